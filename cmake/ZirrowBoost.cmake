@@ -1,0 +1,17 @@
+# Boost.Regex, header-only, in both builds. zirrow_boost is an interface target that puts the
+# boost headers on the include path.
+add_library(zirrow_boost INTERFACE)
+if(WIN32)
+  # Only a link named "boost" to Debian's headers goes on the Windows include path, so that no
+  # Linux system header can reach the mingw build.
+  set(ZIRROW_BOOST_LINK_DIR ${CMAKE_BINARY_DIR}/boost-include)
+  file(MAKE_DIRECTORY ${ZIRROW_BOOST_LINK_DIR})
+  if(NOT EXISTS ${ZIRROW_BOOST_LINK_DIR}/boost)
+    file(CREATE_LINK /usr/include/boost ${ZIRROW_BOOST_LINK_DIR}/boost SYMBOLIC)
+  endif()
+  target_include_directories(zirrow_boost SYSTEM INTERFACE ${ZIRROW_BOOST_LINK_DIR})
+  target_compile_definitions(zirrow_boost INTERFACE BOOST_REGEX_STANDALONE)
+else()
+  find_path(ZIRROW_BOOST_INCLUDE boost/regex.hpp REQUIRED)
+  target_include_directories(zirrow_boost SYSTEM INTERFACE ${ZIRROW_BOOST_INCLUDE})
+endif()

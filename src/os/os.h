@@ -1,0 +1,124 @@
+// os.h - the narrow seam between the portable layers and the operating system.
+//
+// Everything the portable code (base, framework, sdk, plugin) needs from Windows goes through
+// these functions. os_win32.cpp calls the real Win32 API; os_posix.cpp is the stand-in used by
+// the native Linux build: a private-profile (INI) implementation with Win32's reading rules, and
+// recorders that tests can read and script (shell opens, message boxes, debug lines, hotkeys).
+// No portable header includes <windows.h>; handles cross this seam as opaque pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#define OS_CALLBACK __stdcall
+#else
+#define OS_CALLBACK
+#endif
+
+namespace os {
+
+using WindowHandle = void*;    // HWND
+using InstanceHandle = void*;  // HINSTANCE / HMODULE
+
+// A window procedure with the Win32 signature (WNDPROC).
+using WindowProc = intptr_t(OS_CALLBACK*)(WindowHandle, unsigned msg, uintptr_t wParam,
+                                          intptr_t lParam);
+
+constexpr unsigned WM_HOTKEY_MESSAGE = 0x312;
+
+// --- shell -----------------------------------------------------------------------------------
+// ShellExecuteA(owner 0, verb null, file, params, dir, show). Null params/dir pass as null.
+// The result is not examined by any caller.
+void shellExecute(const char* file, const char* params, const char* dir, int show);
+
+// --- private-profile INI functions (Win32 semantics) ----------------------------------------
+// GetPrivateProfileStringA: copies the value (or def) into buf, cut to size - 1 bytes and
+// terminated; returns the number of bytes copied, without the terminator.
+unsigned getPrivateProfileString(const char* section, const char* key, const char* def,
+                                 char* buf, unsigned size, const char* file);
+// GetPrivateProfileIntA: the leading decimal number of the value, def when the key is missing,
+// 0 when the value does not start with a number.
+int getPrivateProfileInt(const char* section, const char* key, int def, const char* file);
+// WritePrivateProfileStringA: value null removes the key. Returns false when the file could
+// not be written.
+bool writePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file);
+
+// --- diagnostics -----------------------------------------------------------------------------
+void outputDebugString(const char* text);                 // OutputDebugStringA
+int messageBox(WindowHandle owner, const char* text, const char* caption, unsigned type);
+bool isDebuggerPresent();  // kernel32's IsDebuggerPresent, looked up at run time
+void debugBreak();         // DebugBreak
+[[noreturn]] void exitProcess(unsigned code);
+uint16_t addAtom(const char* name);  // AddAtomA (local atom table)
+void deleteAtom(uint16_t atom);      // DeleteAtom
+bool findAtom(const char* name);     // FindAtomA != 0, for tests
+
+// --- text and modules ------------------------------------------------------------------------
+int compareNoCase(const char* a, const char* b);  // lstrcmpiA (ASCII folding on posix)
+// GetModuleFileNameA(module, buf, size).
+unsigned getModuleFileName(InstanceHandle module, char* buf, unsigned size);
+
+// --- the hotkey window -----------------------------------------------------------------------
+bool registerWindowClass(const char* className, InstanceHandle instance, WindowProc proc);
+void unregisterWindowClass(const char* className, InstanceHandle instance);
+// CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 100, 100, no parent, no menu, instance, 0)
+WindowHandle createHiddenWindow(const char* className, InstanceHandle instance);
+void destroyWindow(WindowHandle window);
+bool registerHotKey(WindowHandle window, int id, unsigned modifiers, unsigned key);
+void unregisterHotKey(WindowHandle window, int id);
+intptr_t defWindowProc(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+#if !defined(_WIN32)
+// --- posix stand-in: recorders and scripts for tests ----------------------------------------
+namespace stub {
+
+struct ShellCall {
+  std::string file;
+  bool hasParams;
+  std::string params;
+  bool hasDir;
+  std::string dir;
+  int show;
+};
+
+struct BoxCall {
+  void* owner;
+  std::string text;
+  std::string caption;
+  unsigned type;
+};
+
+struct HotkeyEvent {
+  std::string what;  // "registerClass", "unregisterClass", "create", "destroy", "register",
+                     // "unregister"
+  void* window;
+  unsigned modifiers;
+  unsigned key;
+};
+
+// Thrown by exitProcess in the stand-in so that tests can observe the exit code.
+struct ExitCalled {
+  unsigned code;
+};
+
+std::vector<ShellCall>& shellCalls();
+std::vector<BoxCall>& boxCalls();
+std::vector<std::string>& debugLines();  // each OutputDebugStringA call, as passed
+std::vector<HotkeyEvent>& hotkeyEvents();
+int& debugBreaks();
+// Scripted answers.
+int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)
+bool& debuggerPresent();      // what isDebuggerPresent returns (default false)
+std::string& moduleFileName();  // what getModuleFileName writes (default "C:\\Tolvo\\host.exe")
+WindowProc lastWindowProc();  // the procedure given to the last registerWindowClass
+// Clears every recorder and restores the default answers.
+void reset();
+
+}  // namespace stub
+#endif
+
+}  // namespace os
