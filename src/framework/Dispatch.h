@@ -43,3 +43,43 @@ class DispatchInterface {
   virtual int dispatch(int code, void* result, void** params, int count) = 0;
   virtual ~DispatchInterface() {}
 };
+
+// Caller side of the protocol: one dispatch with the given argument pointers. Returns what
+// dispatch returned; 0 when obj is null. result may be null for calls without a result.
+int callDispatch(DispatchInterface* obj, int code, void* result, void** params, int count);
+
+// Calls that want one 32-bit value or a pointer: the value when the callee handled the code,
+// else 0 / null.
+template <class T, class... Args>
+T dispatchValue(DispatchInterface* obj, int code, Args... args) {
+  T result{};
+  void* params[sizeof...(Args) + 1] = {static_cast<void*>(&args)...};
+  if (callDispatch(obj, code, &result, sizeof...(Args) ? params : nullptr,
+                   int(sizeof...(Args))) != 1)
+    return T{};
+  return result;
+}
+
+// Calls without a result.
+template <class... Args>
+int dispatchCall(DispatchInterface* obj, int code, Args... args) {
+  void* params[sizeof...(Args) + 1] = {static_cast<void*>(&args)...};
+  return callDispatch(obj, code, nullptr, sizeof...(Args) ? params : nullptr,
+                      int(sizeof...(Args)));
+}
+
+// Callee side: reads argument i as a T (16-byte values are copied, one-byte values read as
+// one byte); T{} when it is missing.
+template <class T>
+T dispatchArg(void** params, int count, int i) {
+  if (!params || i < 0 || i >= count || !params[i]) return T{};
+  T value;
+  std::memcpy(&value, params[i], sizeof(T));
+  return value;
+}
+
+// Callee side: writes a result through the pointer when there is one.
+template <class T>
+void dispatchResult(void* result, const T& value) {
+  if (result) std::memcpy(result, &value, sizeof(T));
+}

@@ -1,11 +1,61 @@
-// HostApi.h - typed wrappers over the host's dispatch interfaces.
+// HostApi.h - typed wrappers over the host's dispatch interfaces, and the process-wide
+// pointers to the host APIs that connectHost acquires.
 //
 // Each wrapper holds a DispatchInterface pointer (possibly null) and turns a call into one
 // dispatch. A result is 0 or null when the pointer is null or the host does not handle the
-// code.
+// code, so a missing host API degrades instead of being called through a null pointer.
 #pragma once
 
 #include "framework/Dispatch.h"
+
+class ServiceManagerApi {
+ public:
+  enum {
+    REGISTER_FACTORY = 10,
+    DEREGISTER_FACTORY = 20,
+    ENUM_FACTORY = 41,
+    GET_FACTORY_BY_GUID = 50,
+    HOLD_SERVICE = 60,
+    RELEASE_SERVICE = 80,
+    UNHOLD_SERVICE = 120,
+  };
+  explicit ServiceManagerApi(DispatchInterface* api) : api(api) {}
+  void registerFactory(DispatchInterface* factory);
+  void deregisterFactory(DispatchInterface* factory);
+  DispatchInterface* enumFactory(const TvGuid& type, int index);
+  DispatchInterface* getFactoryByGuid(const TvGuid& guid);
+  void holdService(DispatchInterface* factory, DispatchInterface* service);
+  void releaseService(DispatchInterface* service);
+  void unholdService(DispatchInterface* service);
+
+ private:
+  DispatchInterface* api;
+};
+
+// The ServiceFactory codes a host factory answers.
+enum {
+  SERVICE_FACTORY_GET_TYPE_CODE = 100,
+  SERVICE_FACTORY_GET_TYPE_GUID = 101,
+  SERVICE_FACTORY_GET_LABEL = 200,
+  SERVICE_FACTORY_GET_FACTORY_GUID = 210,
+  SERVICE_FACTORY_ACQUIRE = 300,
+  SERVICE_FACTORY_CAN_ACQUIRE_UNHELD = 301,
+  SERVICE_FACTORY_RETURN = 310,
+};
+
+// Acquires the service of a host factory with the hold flag. With hold 0, a service that came
+// back from a factory that does not answer canAcquireUnheld with non-zero is unheld again.
+DispatchInterface* acquireFromFactory(DispatchInterface* factory, int hold);
+
+class HostInfoApi {
+ public:
+  enum { GET_HOST_INSTANCE = 60 };
+  explicit HostInfoApi(DispatchInterface* api) : api(api) {}
+  void* getHostInstance();  // null when unanswered (or no HostInfoApi)
+
+ private:
+  DispatchInterface* api;
+};
 
 class TolvoApi {
  public:
@@ -20,6 +70,7 @@ class TolvoApi {
   int getHistoryCount();
   const char* getHistoryItemText(int index);  // UTF-8, index 0 the newest; null if unanswered
   void settingsChanged();
+  // The low 16 bits of the host's answer: the hotkey-box value; 0 when unanswered.
   int hotkeyToControl(int key, int modifiers);
   void controlToHotkey(int* key, int* modifiers, int value);
 
@@ -27,5 +78,26 @@ class TolvoApi {
   DispatchInterface* api;
 };
 
-// The host's TolvoApi, acquired by connectHost; null before.
-extern DispatchInterface* g_tolvo;
+class PopupMenuApi {
+ public:
+  enum { ADD_MENU_ITEM = 30, ADD_SUBMENU = 40 };
+  explicit PopupMenuApi(DispatchInterface* api) : api(api) {}
+  // flags are Win32 menu flags; text may be null for separators.
+  void addMenuItem(int flags, int id, const char* text);
+  DispatchInterface* addSubmenu(const char* label);  // null when unanswered
+
+ private:
+  DispatchInterface* api;
+};
+
+constexpr TvGuid HOST_INFO_API_GUID = {0x23B96771, 0x09D7, 0x46D3,
+                                       {0x9A, 0xE2, 0x20, 0xDC, 0xEA, 0x6C, 0x86, 0xEA}};
+constexpr TvGuid SECOND_API_GUID = {0x3130D81C, 0xAE1F, 0x4954,
+                                    {0x97, 0x65, 0x69, 0x84, 0x73, 0xB6, 0x27, 0xB0}};
+constexpr TvGuid TOLVO_API_GUID = {0xABAEECFD, 0x1B9E, 0x4C90,
+                                   {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
+
+// Process-wide host pointers, null until connectHost sets them.
+extern DispatchInterface* TIVANE_API_SVC;  // the host's ServiceManagerApi
+extern DispatchInterface* hostInfoApi;     // the host's HostInfoApi
+extern DispatchInterface* g_tolvo;         // the host's TolvoApi
