@@ -1,5 +1,7 @@
-# Boost.Regex, header-only, in both builds. zirrow_boost is an interface target that puts the
-# boost headers on the include path.
+# ZirrowBoost.cmake - Boost.Regex, header-only, in both builds.
+# zirrow_boost is an interface target that puts the boost headers on the include path as SYSTEM
+# headers, so our warnings do not apply to them. BOOST_REGEX_STANDALONE: no other Boost library,
+# no ICU, nothing to link.
 add_library(zirrow_boost INTERFACE)
 if(WIN32)
   # Only a link named "boost" to Debian's headers goes on the Windows include path, so that no
@@ -10,8 +12,9 @@ if(WIN32)
     file(CREATE_LINK /usr/include/boost ${ZIRROW_BOOST_LINK_DIR}/boost SYMBOLIC)
   endif()
   target_include_directories(zirrow_boost SYSTEM INTERFACE ${ZIRROW_BOOST_LINK_DIR})
-  target_compile_definitions(zirrow_boost INTERFACE BOOST_REGEX_STANDALONE)
 else()
   find_path(ZIRROW_BOOST_INCLUDE boost/regex.hpp REQUIRED)
   target_include_directories(zirrow_boost SYSTEM INTERFACE ${ZIRROW_BOOST_INCLUDE})
 endif()
+# The same configuration of the engine in both builds, so that they match alike.
+target_compile_definitions(zirrow_boost INTERFACE BOOST_REGEX_STANDALONE)

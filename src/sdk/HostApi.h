@@ -7,45 +7,9 @@
 #pragma once
 
 #include "framework/Dispatch.h"
-
-class ServiceManagerApi {
- public:
-  enum {
-    REGISTER_FACTORY = 10,
-    DEREGISTER_FACTORY = 20,
-    ENUM_FACTORY = 41,
-    GET_FACTORY_BY_GUID = 50,
-    HOLD_SERVICE = 60,
-    RELEASE_SERVICE = 80,
-    UNHOLD_SERVICE = 120,
-  };
-  explicit ServiceManagerApi(DispatchInterface* api) : api(api) {}
-  void registerFactory(DispatchInterface* factory);
-  void deregisterFactory(DispatchInterface* factory);
-  DispatchInterface* enumFactory(const TvGuid& type, int index);
-  DispatchInterface* getFactoryByGuid(const TvGuid& guid);
-  void holdService(DispatchInterface* factory, DispatchInterface* service);
-  void releaseService(DispatchInterface* service);
-  void unholdService(DispatchInterface* service);
-
- private:
-  DispatchInterface* api;
-};
-
-// The ServiceFactory codes a host factory answers.
-enum {
-  SERVICE_FACTORY_GET_TYPE_CODE = 100,
-  SERVICE_FACTORY_GET_TYPE_GUID = 101,
-  SERVICE_FACTORY_GET_LABEL = 200,
-  SERVICE_FACTORY_GET_FACTORY_GUID = 210,
-  SERVICE_FACTORY_ACQUIRE = 300,
-  SERVICE_FACTORY_CAN_ACQUIRE_UNHELD = 301,
-  SERVICE_FACTORY_RETURN = 310,
-};
-
-// Acquires the service of a host factory with the hold flag. With hold 0, a service that came
-// back from a factory that does not answer canAcquireUnheld with non-zero is unheld again.
-DispatchInterface* acquireFromFactory(DispatchInterface* factory, int hold);
+// ServiceManagerApi, the ServiceFactory codes, acquireFromFactory and TIVANE_API_SVC live in the
+// framework layer, which needs them for its factories and enumerator.
+#include "framework/ServiceManagerApi.h"
 
 class HostInfoApi {
  public:
@@ -97,7 +61,7 @@ constexpr TvGuid SECOND_API_GUID = {0x3130D81C, 0xAE1F, 0x4954,
 constexpr TvGuid TOLVO_API_GUID = {0xABAEECFD, 0x1B9E, 0x4C90,
                                    {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
 
-// Process-wide host pointers, null until connectHost sets them.
-extern DispatchInterface* TIVANE_API_SVC;  // the host's ServiceManagerApi
+// Process-wide host pointers, null until connectHost sets them (TIVANE_API_SVC, the host's
+// ServiceManagerApi, is declared in framework/ServiceManagerApi.h).
 extern DispatchInterface* hostInfoApi;     // the host's HostInfoApi
 extern DispatchInterface* g_tolvo;         // the host's TolvoApi

@@ -1,0 +1,60 @@
+# ZirrowTargets.cmake - how Zirrow's own targets are built.
+#
+#   zirrow_target_defaults(<target>)
+#       Warnings for our code (never for GoogleTest or Boost, which come in as SYSTEM or as
+#       separate targets). Size flags and -static for the win32 build come from the toolchain.
+#   zirrow_add_layer(NAME <layer> [PUBLIC <targets...>] [PRIVATE <targets...>])
+#       The static library zirrow_<layer> from every .cpp in the calling folder. In src/os the
+#       build picks the *_win32.cpp or the *_posix.cpp siblings. A layer with no sources yet
+#       becomes an interface library, so a half-populated tree still configures.
+#   zirrow_add_windows_subdirectory(<dir>)
+#       add_subdirectory() only in the win32 build and only once <dir> has a CMakeLists.txt:
+#       the home of Windows-only targets (the plug-in DLL, the reference host).
+
+set(ZIRROW_WARNINGS -Wall -Wextra)
+
+function(zirrow_target_defaults target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${ZIRROW_WARNINGS})
+endfunction()
+
+function(zirrow_add_layer)
+  cmake_parse_arguments(L "" "NAME" "PUBLIC;PRIVATE" ${ARGN})
+  if(L_NAME STREQUAL "os")
+    if(WIN32)
+      file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_win32.cpp)
+    else()
+      file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_posix.cpp)
+    endif()
+    # Portable parts of the seam, if any, sit beside the two implementations.
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(f IN LISTS all)
+      if(NOT f MATCHES "_(win32|posix)\\.cpp$")
+        list(APPEND sources ${f})
+      endif()
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+
+  set(target zirrow_${L_NAME})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+    zirrow_target_defaults(${target})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${L_PUBLIC} ${L_PRIVATE})
+  endif()
+endfunction()
+
+function(zirrow_add_windows_subdirectory dir)
+  if(WIN32 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()

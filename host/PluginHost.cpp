@@ -1,0 +1,198 @@
+// PluginHost.cpp - the loader and the host's side of the plug-in's lifecycle.
+#include "host/PluginHost.h"
+
+#include "host/HostWindows.h"
+
+namespace refhost {
+
+namespace {
+
+constexpr int EXPECTED_VERSION = 8;
+
+// Component codes.
+constexpr int CONNECT_HOST = 210, ON_LOADED = 400, ON_UNLOADING = 410, DISCONNECT_HOST = 1000;
+// ServiceFactory codes.
+constexpr int ACQUIRE_SERVICE = 300, RETURN_SERVICE = 310;
+
+BOOL CALLBACK matchHotkeyWindow(HWND window, LPARAM found) {
+  char name[64] = {0};
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, "ZIRROWCLASS") == 0) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::string toWindowsPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return "Z:" + path;
+  return path;
+}
+
+void pumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void* findHotkeyWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &matchHotkeyWindow,
+                    reinterpret_cast<LPARAM>(&found));
+  if (!found) {
+    HWND window = FindWindowA("ZIRROWCLASS", nullptr);
+    if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+      found = window;
+  }
+  return found;
+}
+
+PluginHost::PluginHost(const HostOptions& options) : options(options), services(options) {
+  resetRecorders();
+}
+
+PluginHost::~PluginHost() { stop(); }
+
+bool PluginHost::start(const std::string& dllPath, std::string* error) {
+  if (!load(dllPath, error)) return false;
+  connectHost();
+  onLoaded();
+  if (!acquireServices(error)) {
+    stop();
+    return false;
+  }
+  return true;
+}
+
+void PluginHost::stop() {
+  if (!module) return;
+  returnServices();
+  if (connected) {
+    onUnloading();
+    disconnectHost();
+  }
+  freeLibrary();
+}
+
+bool PluginHost::load(const std::string& dllPath, std::string* error) {
+  std::string path = toWindowsPath(dllPath);
+  HMODULE dll = LoadLibraryA(path.c_str());
+  if (!dll) {
+    if (error)
+      *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    FreeLibrary(dll);
+    return false;
+  };
+  init = reinterpret_cast<InitFn>(GetProcAddress(dll, "TVC_init"));
+  version = reinterpret_cast<VersionFn>(GetProcAddress(dll, "TVC_getVersion"));
+  getComponent = reinterpret_cast<ComponentFn>(GetProcAddress(dll, "TVC_getTvComponent"));
+  const char* missing = !init ? "TVC_init" : !version ? "TVC_getVersion"
+                                : !getComponent     ? "TVC_getTvComponent"
+                                                    : nullptr;
+  if (missing) return fail(path + " does not export " + missing);
+
+  std::string patchError;
+  patched = patchImports(dll, &patchError);
+  if (!patchError.empty()) return fail(path + ": " + patchError);
+
+  initReturned = init(dll);
+  versionSeen = version();
+  if (versionSeen != EXPECTED_VERSION)
+    return fail(path + " reports component interface version " + std::to_string(versionSeen) +
+                ", expected " + std::to_string(EXPECTED_VERSION));
+  tvComponent = getComponent();
+  if (!tvComponent) return fail(path + ": TVC_getTvComponent returned null");
+  module = dll;
+  return true;
+}
+
+void PluginHost::connectHost() {
+  DispatchInterface* manager = &services;
+  hostCallNoResult(tvComponent, CONNECT_HOST, manager);
+  connected = true;
+}
+
+void PluginHost::onLoaded() { hostCallNoResult(tvComponent, ON_LOADED); }
+
+bool PluginHost::acquireServices(std::string* error) {
+  static const uint32_t TYPES[] = {SERVICE_COMPONENT, SERVICE_CLIPBOARD_MONITOR,
+                                   SERVICE_CONFIG_PAGE, SERVICE_POPUP_MODIFIER};
+  for (uint32_t type : TYPES) {
+    if (service(type)) continue;
+    DispatchInterface* factory = services.findFactory(serviceTypeGuid(type));
+    DispatchInterface* svc = factory ? hostCall<DispatchInterface*>(factory, ACQUIRE_SERVICE, 1)
+                                     : nullptr;
+    if (!svc) {
+      if (error)
+        *error = "the plug-in registered no service of type " +
+                 guidToString(serviceTypeGuid(type));
+      return false;
+    }
+    acquired.push_back({type, factory, svc});
+  }
+  return true;
+}
+
+void PluginHost::returnServices() {
+  for (const Acquired& a : acquired) hostCall<int>(a.factory, RETURN_SERVICE, a.service);
+  acquired.clear();
+}
+
+void PluginHost::onUnloading() { hostCallNoResult(tvComponent, ON_UNLOADING); }
+
+void PluginHost::disconnectHost() {
+  hostCallNoResult(tvComponent, DISCONNECT_HOST);
+  connected = false;
+}
+
+void PluginHost::freeLibrary() {
+  acquired.clear();
+  if (module) FreeLibrary(static_cast<HMODULE>(module));
+  module = nullptr;
+  tvComponent = nullptr;
+  connected = false;
+}
+
+DispatchInterface* PluginHost::service(uint32_t typeCode) const {
+  for (const Acquired& a : acquired)
+    if (a.typeCode == typeCode) return a.service;
+  return nullptr;
+}
+
+void PluginHost::loadSettings(const std::string& iniPath, const std::string& section) {
+  hostCallNoResult(configPage(), 60, iniPath.c_str(), section.c_str());
+}
+
+void PluginHost::saveSettings(const std::string& iniPath, const std::string& section) {
+  hostCallNoResult(configPage(), 50, iniPath.c_str(), section.c_str());
+}
+
+bool PluginHost::postHotkey() {
+  HWND window = static_cast<HWND>(findHotkeyWindow());
+  if (!window) return false;
+  PostMessageA(window, WM_HOTKEY, 0, 0);
+  pumpMessages();
+  return true;
+}
+
+void PluginHost::modifyPopup(DispatchInterface* menu) {
+  hostCallNoResult(popupModifier(), 10, menu);
+}
+
+void PluginHost::modifyPopupFiltered(DispatchInterface* menu, int a, int b) {
+  hostCallNoResult(popupModifier(), 20, menu, a, b);
+}
+
+void PluginHost::menuCommand(int id) { hostCallNoResult(popupModifier(), 30, id); }
+
+void PluginHost::showAbout() { hostCallNoResult(componentService(), 20); }
+
+}  // namespace refhost

@@ -1,0 +1,76 @@
+// Recorders.h - what the plug-in asks of Windows, caught at its import table.
+//
+// Right after LoadLibrary and before TVC_init, patchImports rewrites the slots of the plug-in's
+// import address table for ShellExecuteA, MessageBoxA, OutputDebugStringA, TrackPopupMenu,
+// GetOpenFileNameA and GetSaveFileNameA, so that the plug-in calls the recorders here instead.
+// Each recorder keeps a record of its call and gives a scripted answer; ShellExecuteA launches
+// nothing unless launching was asked for. What the plug-in does during LoadLibrary itself (its
+// static constructors) happens before the patch and is not recorded.
+//
+// The records are process-wide, because the recorders are plain WINAPI functions; one plug-in
+// is observed at a time, and resetRecorders() starts a fresh record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace refhost {
+
+struct ShellCall {
+  bool hasVerb, hasFile, hasParams, hasDir;
+  std::string verb, file, params, dir;
+  int show;
+};
+
+struct MessageBoxCall {
+  void* owner;
+  std::string text, caption;
+  unsigned style;
+  int answer;
+};
+
+struct TrackPopupCall {
+  unsigned flags;
+  int itemCount;  // GetMenuItemCount of the tracked menu
+  int answer;
+};
+
+struct FileChooserCall {
+  bool save;             // GetSaveFileNameA rather than GetOpenFileNameA
+  std::string title;     // lpstrTitle, "" when null
+  std::string filter;    // the first description of lpstrFilter, "" when null
+  std::string answer;    // the path handed back, "" when cancelled
+};
+
+struct Recorders {
+  std::vector<ShellCall> shellCalls;
+  std::vector<MessageBoxCall> boxes;
+  std::vector<std::string> debugLines;
+  std::vector<TrackPopupCall> trackedMenus;
+  std::vector<FileChooserCall> fileChoosers;
+
+  // Scripted answers.
+  int messageBoxAnswer = 1;       // IDOK
+  int trackPopupAnswer = 0;       // the command id TrackPopupMenu returns (0: nothing chosen)
+  std::string openFileAnswer;     // "" cancels GetOpenFileNameA
+  std::string saveFileAnswer;     // "" cancels GetSaveFileNameA
+  bool launch = false;            // also call the real ShellExecuteA
+  bool echoDebug = false;         // print each debug string as it arrives, prefixed "debug: "
+};
+
+Recorders& recorders();
+void resetRecorders();  // clears the records and restores the default answers
+
+// One import the plug-in was found to use, and whether its slot now reaches a recorder.
+struct PatchedImport {
+  std::string dll, function;
+  int slots;  // number of IAT slots replaced
+};
+
+// Rewrites the import table of the loaded module. Returns the imports it replaced, one entry
+// per function found (a function the module does not import is simply absent). Writes the
+// reason into *error and returns an empty list when the module's headers are not a valid PE32
+// image.
+std::vector<PatchedImport> patchImports(void* module, std::string* error);
+
+}  // namespace refhost

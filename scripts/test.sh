@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# test.sh - builds both configurations and runs every test ring; the README's test command.
+#
+#   1. native       the unit tests, built with g++, run in parallel
+#   2. win32        the same unit tests (and the Wine integration/UI tests) cross-built with
+#                   mingw-w64 and run under Wine, one at a time, inside xvfb-run
+#   3. native-asan  the unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
+#
+# Every ring runs even when an earlier one fails. The exit code is non-zero when anything
+# failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
+# does not configure, or whose build fails, adds one failure to its tests' count).
+#
+# Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build), one
+#                                folder per configuration, named after its preset.
+set -uo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${ZIRROW_BUILD_DIR:-$repo/build}
+jobs=$(nproc 2>/dev/null || echo 2)
+cd "$repo"
+
+total_passed=0
+total_failed=0
+summary=()
+
+finish() {
+  echo
+  echo "==== summary ===="
+  local line
+  for line in "${summary[@]}"; do
+    echo "$line"
+  done
+  echo "$total_passed passed, $total_failed failed"
+  [[ $total_failed -eq 0 ]]
+  exit
+}
+
+if ! bash "$repo/scripts/bootstrap.sh"; then
+  summary+=("bootstrap    FAILED: the packages above are needed for every ring")
+  total_failed=$((total_failed + 1))
+  finish
+fi
+
+# run_ring NAME CTEST_PREFIX... -- CTEST_ARGS...
+# Configures and builds the preset NAME in $build_root/NAME, then runs its ctest (through the
+# given command prefix, e.g. xvfb-run) and adds its counts to the totals.
+run_ring() {
+  local name=$1
+  shift
+  local prefix=()
+  while [[ $1 != -- ]]; do
+    prefix+=("$1")
+    shift
+  done
+  shift
+  local dir=$build_root/$name
+  local log=$dir/ctest.log
+  local start=$SECONDS
+
+  echo
+  echo "==== $name: configure and build ($dir) ===="
+  if ! cmake --preset "$name" -B "$dir"; then
+    summary+=("$(printf '%-12s FAILED to configure (%ds)' "$name" $((SECONDS - start)))")
+    total_failed=$((total_failed + 1))
+    return
+  fi
+  # Keep going past a broken target: the tests that did build still run, and ctest reports
+  # the missing ones as not run.
+  local build_note=""
+  if ! cmake --build "$dir" --parallel "$jobs" -- -k 0; then
+    build_note="; the build FAILED"
+    total_failed=$((total_failed + 1))
+  fi
+
+  echo
+  echo "==== $name: tests ===="
+  "${prefix[@]}" ctest --test-dir "$dir" --output-on-failure "$@" </dev/null 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+
+  local passed=0 failed=0 result
+  result=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  if [[ -n $result ]]; then
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$result")
+    local count
+    count=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$result")
+    passed=$((count - failed))
+  elif grep -q 'No tests were found' "$log"; then
+    result="no tests yet"
+  else
+    result="ctest ended without a result (exit code $rc)"
+    failed=1
+  fi
+  if [[ $rc -ne 0 && $failed -eq 0 ]]; then
+    result="$result; ctest exit code $rc"
+    failed=1
+  fi
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  summary+=("$(printf '%-12s %d passed, %d failed (%ds)  %s%s' "$name" "$passed" "$failed" \
+    $((SECONDS - start)) "$result" "$build_note")")
+}
+
+run_ring native -- -j "$jobs"
+# Wine's tests share one wineserver: one at a time. xvfb-run gives the UI tests a display.
+run_ring win32 xvfb-run -a -s "-screen 0 1024x768x24" -- -j 1
+run_ring native-asan -- -j "$jobs"
+
+finish
