@@ -10,6 +10,10 @@
 #   zirrow_add_windows_subdirectory(<dir>)
 #       add_subdirectory() only in the win32 build and only once <dir> has a CMakeLists.txt:
 #       the home of Windows-only targets (the plug-in DLL, the reference host).
+#
+# Windows-only targets call zirrow_target_defaults() too. The plug-in DLL is a SHARED library
+# with PREFIX "" and SUFFIX ".tvc", its exports listed in a .def file among its sources, and
+# -Wl,--enable-stdcall-fixup; -static, -Os and --gc-sections already come from the toolchain.
 
 set(ZIRROW_WARNINGS -Wall -Wextra)
 

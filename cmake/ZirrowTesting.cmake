@@ -3,7 +3,8 @@
 #   zirrow_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [NEEDS_DISPLAY])
 #       One GoogleTest executable, registered with one add_test so that Wine starts once per
 #       executable. Natively it runs directly; in the win32 build under Wine (the emulator),
-#       inside the "wine" fixture.
+#       inside the "wine" fixture. tests/ is on its include path, so helpers in tests/<layer>/
+#       are included as "<layer>/Helper.h" from any layer's tests.
 #   zirrow_add_wine_test(NAME <name> COMMAND <target-or-program> [args...] [NEEDS_DISPLAY]
 #                        [WORKING_DIRECTORY <dir>])
 #       A Windows program run with arguments under Wine, inside the "wine" fixture (integration
@@ -17,7 +18,7 @@
 
 if(WIN32)
   # Debian's googletest package installs the sources; build them with the mingw toolchain.
-  # The project adds GTest::gtest and GTest::gtest_main aliases itself.
+  # GoogleTest's own CMake defines the GTest::gtest and GTest::gtest_main aliases.
   set(ZIRROW_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -78,6 +79,8 @@ function(zirrow_add_test)
   cmake_parse_arguments(T "NEEDS_DISPLAY" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Test helpers (fakes) are shared by path from the tests folder: "framework/FakeX.h".
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zirrow_target_defaults(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   _zirrow_test_properties(${T_NAME} "${T_NEEDS_DISPLAY}")

@@ -24,6 +24,12 @@ BOOL CALLBACK matchHotkeyWindow(HWND window, LPARAM found) {
   return TRUE;
 }
 
+// An export as the function type it has (GetProcAddress hands out a generic FARPROC).
+template <class Fn>
+Fn exportOf(HMODULE dll, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
 }  // namespace
 
 std::string toWindowsPath(const std::string& path) {
@@ -91,9 +97,9 @@ bool PluginHost::load(const std::string& dllPath, std::string* error) {
     FreeLibrary(dll);
     return false;
   };
-  init = reinterpret_cast<InitFn>(GetProcAddress(dll, "TVC_init"));
-  version = reinterpret_cast<VersionFn>(GetProcAddress(dll, "TVC_getVersion"));
-  getComponent = reinterpret_cast<ComponentFn>(GetProcAddress(dll, "TVC_getTvComponent"));
+  init = exportOf<InitFn>(dll, "TVC_init");
+  version = exportOf<VersionFn>(dll, "TVC_getVersion");
+  getComponent = exportOf<ComponentFn>(dll, "TVC_getTvComponent");
   const char* missing = !init ? "TVC_init" : !version ? "TVC_getVersion"
                                 : !getComponent     ? "TVC_getTvComponent"
                                                     : nullptr;

@@ -66,10 +66,10 @@ run_ring() {
   fi
   # Keep going past a broken target: the tests that did build still run, and ctest reports
   # the missing ones as not run.
-  local build_note=""
+  local build_note="" build_failed=0
   if ! cmake --build "$dir" --parallel "$jobs" -- -k 0; then
     build_note="; the build FAILED"
-    total_failed=$((total_failed + 1))
+    build_failed=1
   fi
 
   echo
@@ -94,6 +94,7 @@ run_ring() {
     result="$result; ctest exit code $rc"
     failed=1
   fi
+  failed=$((failed + build_failed))
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
   summary+=("$(printf '%-12s %d passed, %d failed (%ds)  %s%s' "$name" "$passed" "$failed" \

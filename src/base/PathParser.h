@@ -1,8 +1,8 @@
 // PathParser.h - splits a path into its elements at any byte of a separator set.
 #pragma once
 
-#include "PtrList.h"
-#include "String.h"
+#include "base/PtrList.h"
+#include "base/String.h"
 
 class PathParser {
  public:

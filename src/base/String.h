@@ -7,7 +7,7 @@
 
 #include <cstdarg>
 
-#include "PtrList.h"
+#include "base/PtrList.h"
 
 class String {
  public:

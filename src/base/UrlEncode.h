@@ -1,7 +1,7 @@
 // UrlEncode.h - percent and HTML escapes of a String, in place, and percent decoding.
 #pragma once
 
-#include "String.h"
+#include "base/String.h"
 
 enum {
   URLENC_KEEP_DEFAULT = 0x01,

@@ -5,8 +5,11 @@
 // to its factory. The accepted service is held when the caller asks, and the caller gives it
 // back with releaseService (ServiceManagerApi) when done with it.
 //
-//   TextConverterEnum e(encoding);               // a SvcEnum with its own testService
-//   if (DispatchInterface* s = e.getNext(1)) { ...; ServiceManagerApi(TIVANE_API_SVC).releaseService(s); }
+//   TextConverterEnum e(encoding);        // a SvcEnum with its own testService
+//   if (DispatchInterface* s = e.getNext(1)) {
+//     ...
+//     ServiceManagerApi(TIVANE_API_SVC).releaseService(s);
+//   }
 #pragma once
 
 #include "framework/Dispatch.h"

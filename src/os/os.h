@@ -98,6 +98,8 @@ struct HotkeyEvent {
   void* window;
   unsigned modifiers;
   unsigned key;
+  int id = 0;             // the hotkey id ("register", "unregister")
+  std::string className;  // the window class ("registerClass", "unregisterClass", "create")
 };
 
 // Thrown by exitProcess in the stand-in so that tests can observe the exit code.
@@ -115,7 +117,10 @@ int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)
 bool& debuggerPresent();      // what isDebuggerPresent returns (default false)
 std::string& moduleFileName();  // what getModuleFileName writes (default "C:\\Tolvo\\host.exe")
 WindowProc lastWindowProc();  // the procedure given to the last registerWindowClass
-// Clears every recorder and restores the default answers.
+// The window procedure registered for a class name, or null when none is registered.
+WindowProc windowProcOf(const char* className);
+// Clears every recorder, the atom table and the window classes, and restores the default
+// answers.
 void reset();
 
 }  // namespace stub

@@ -56,9 +56,10 @@ enum class TargetOutcome {
 };
 
 // Compiles the entry's expression, matches the whole text, expands the template, trims the
-// result and URL-encodes it when the entry asks. target is set only for TARGET (and "" for the
-// other outcomes). This is what navigateEntry opens and what the editor's preview and the popup
-// submenu show, so they always agree.
+// result and URL-encodes it when the entry asks. target holds the result for TARGET (it may be
+// empty: nothing is then opened, yet the entry counts as matched) and is emptied (null) for the
+// other outcomes. navigateEntry opens exactly this text, and the editor's preview and the popup
+// submenu use it too, so what they show is what gets opened.
 TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& target);
 
 // Navigates text (already trimmed) with one entry. True when the expression compiled and

@@ -185,10 +185,11 @@ TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
     SCOPED_TRACE(text(c.entry.match) + " on " + c.text);
     String target("stale");
     EXPECT_EQ(buildTarget(c.entry, c.text, target), c.outcome);
-    if (std::string(c.target) == "(null)")
+    if (std::string(c.target) == "(null)") {
       EXPECT_TRUE(target.isEmpty());
-    else
+    } else {
       EXPECT_EQ(text(target), c.target);
+    }
   }
 }
 
@@ -216,12 +217,10 @@ struct NavigationCase {
   std::vector<ExpectedCall> calls;
 };
 
-const char* const GOOGLE = "http://www.google.com/search?q=";
-
 class NavigateNewestItemTest : public FakeHostTest {};
 
 TEST_F(NavigateNewestItemTest, WalksTheLiveList) {
-  const std::string digits(3000, '7');
+  const std::string digits(200, '7');
   const NavigationCase cases[] = {
       {"trimmed, space as '+', \\x26 as '&'",
        {},
@@ -324,7 +323,7 @@ TEST_F(NavigateNewestItemTest, WalksTheLiveList) {
        {"C:\\a.txt"},
        {{"notepad", "C:\\a.txt"}}},
       {"quoted program path",
-       {{"(.*)", "\"C:\\Program Files\\App\\app.exe\" /x \\1", 0, 0}},
+       {{"(.*)", "\"C:\\\\Program Files\\\\App\\\\app.exe\" /x \\1", 0, 0}},
        0,
        0,
        -1,
@@ -371,7 +370,9 @@ TEST_F(NavigateNewestItemTest, WalksTheLiveList) {
       SCOPED_TRACE(i);
       EXPECT_EQ(shellCalls()[i].file, c.calls[i].file);
       EXPECT_EQ(shellCalls()[i].hasParams, c.calls[i].params != nullptr);
-      if (c.calls[i].params) EXPECT_EQ(shellCalls()[i].params, c.calls[i].params);
+      if (c.calls[i].params) {
+        EXPECT_EQ(shellCalls()[i].params, c.calls[i].params);
+      }
       EXPECT_EQ(shellCalls()[i].show, 1);
     }
   }

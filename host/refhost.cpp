@@ -1,0 +1,157 @@
+// refhost.cpp - the reference host: loads Zirrow.tvc as Tolvo does and plays a script at it.
+//
+//   refhost [options] <Zirrow.tvc> [script-file | -]
+//
+// Start-up is Tolvo's: load the library, connect it, report it loaded, acquire its services
+// and have its configuration page load the settings (from --ini, or from a file that does not
+// exist, which gives the built-in defaults). Then the script runs (from a file, from stdin
+// with "-", or none), and the plug-in is unloaded. Every call the plug-in makes to the shell or
+// to a message box is recorded and printed; nothing is launched unless --launch is given.
+// Paths that start with "/" are taken as Unix paths under Wine's Z: drive.
+//
+// Exit codes: 0 success, 1 a failed load or script step, 2 a usage error.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/HostWindows.h"
+#include "host/PluginHost.h"
+#include "host/ScriptRunner.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: refhost [options] <Zirrow.tvc> [script-file | -]\n"
+    "  --ini PATH          settings file to load after connecting (default: none, built-in\n"
+    "                      defaults)\n"
+    "  --section NAME      section of the settings file (default: Zirrow)\n"
+    "  --launch            really open what the plug-in asks the shell to open\n"
+    "  --show-debug        print the plug-in's debug output as it arrives\n"
+    "  --no-hostinfo       offer no HostInfoApi factory\n"
+    "  --no-second-api     offer no factory for the second host API\n"
+    "  --no-converter      register no 'u-16' text converter\n"
+    "  --no-hotkey-control leave TolvoApi's hotkeyToControl (code 160) unanswered\n";
+
+int error(const std::string& message, int code) {
+  std::fprintf(stderr, "refhost: %s\n", message.c_str());
+  std::fflush(stderr);
+  return code;
+}
+
+void say(const std::string& text) {
+  std::printf("%s", text.c_str());
+  std::fflush(stdout);
+}
+
+// A settings file that does not exist, so that a load gives the plug-in's built-in defaults.
+std::string missingSettingsFile() {
+  char folder[MAX_PATH] = {0};
+  GetTempPathA(sizeof folder, folder);
+  char name[MAX_PATH + 64];
+  std::snprintf(name, sizeof name, "%srefhost-defaults-%lu.ini", folder,
+                static_cast<unsigned long>(GetCurrentProcessId()));
+  DeleteFileA(name);
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Binary stdout: "\n" stays one byte, so the output is the same under Wine and Windows.
+  _setmode(_fileno(stdout), _O_BINARY);
+  refhost::HostOptions options;
+  std::string iniPath, section = "Zirrow", dllPath, scriptPath;
+  bool launch = false, showDebug = false, haveScript = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= argc) return false;
+      *into = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      say(USAGE);
+      return 0;
+    } else if (arg == "--ini") {
+      if (!value(&iniPath)) return error("--ini needs a path\n" + std::string(USAGE), 2);
+    } else if (arg == "--section") {
+      if (!value(&section) || section.empty())
+        return error("--section needs a name\n" + std::string(USAGE), 2);
+    } else if (arg == "--launch") {
+      launch = true;
+    } else if (arg == "--show-debug") {
+      showDebug = true;
+    } else if (arg == "--no-hostinfo") {
+      options.hostInfoApi = false;
+    } else if (arg == "--no-second-api") {
+      options.secondApi = false;
+    } else if (arg == "--no-converter") {
+      options.textConverter = false;
+    } else if (arg == "--no-hotkey-control") {
+      options.hotkeyToControl = false;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg.compare(0, 2, "--") == 0) {
+      return error("unknown option " + arg + "\n" + USAGE, 2);
+    } else if (dllPath.empty()) {
+      dllPath = arg;
+    } else if (!haveScript) {
+      scriptPath = arg;
+      haveScript = true;
+    } else {
+      return error("too many arguments\n" + std::string(USAGE), 2);
+    }
+  }
+  if (dllPath.empty()) return error("no plug-in given\n" + std::string(USAGE), 2);
+
+  std::string problem;
+  if (!iniPath.empty()) {
+    iniPath = refhost::toWindowsPath(iniPath);
+    if (!refhost::checkIniPath(iniPath, false, &problem)) return error(problem, 1);
+  }
+  std::FILE* script = nullptr;
+  if (haveScript) {
+    if (scriptPath == "-") {
+      script = stdin;
+    } else {
+      scriptPath = refhost::toWindowsPath(scriptPath);
+      script = std::fopen(scriptPath.c_str(), "rb");
+      if (!script) return error("cannot read the script " + scriptPath, 1);
+    }
+  }
+
+  refhost::PluginHost host(options);
+  refhost::recorders().launch = launch;
+  refhost::recorders().echoDebug = showDebug;
+  if (!host.start(dllPath, &problem)) {
+    if (script && script != stdin) std::fclose(script);
+    return error(problem, 1);
+  }
+
+  say("refhost: loaded " + refhost::toWindowsPath(dllPath) + " (component interface " +
+      std::to_string(host.reportedVersion()) + ")\n");
+  for (const auto& r : host.manager().registrations())
+    say("  registered " + refhost::showText(r.label) + "  type " +
+        refhost::guidToString(r.typeGuid) + "\n");
+  if (iniPath.empty()) {
+    host.loadSettings(missingSettingsFile(), section);
+    say("  settings: none given, the plug-in's built-in defaults\n");
+  } else {
+    host.loadSettings(iniPath, section);
+    say("  settings: " + iniPath + " [" + section + "]\n");
+  }
+
+  bool ok = true;
+  if (script) {
+    refhost::ScriptRunner runner(host);
+    ok = runner.runFile(script, &problem);
+    if (script != stdin) std::fclose(script);
+  }
+  bool wasLoaded = host.isLoaded();
+  host.stop();
+  if (wasLoaded) say("refhost: unloaded\n");
+  if (!ok) return error(problem, 1);
+  return 0;
+}
