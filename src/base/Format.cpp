@@ -145,6 +145,9 @@ bool formatOne(std::string& out, const Spec& spec, va_list& args) {
       appendPadded(out, spec, text, std::strlen(text));
       return true;
     }
+    case '%':  // "%5%" and the like: a percent sign, as the C runtimes print it
+      out += '%';
+      return true;
     case 'n':
       (void)va_arg(args, void*);  // refused: a format must not write into the caller's memory
       return true;

@@ -49,6 +49,18 @@ StubState& state() {
   return s;
 }
 
+stub::HotkeyEvent windowEvent(const char* what, void* window, const char* className = nullptr,
+                              int id = 0, unsigned modifiers = 0, unsigned key = 0) {
+  stub::HotkeyEvent event;
+  event.what = what;
+  event.window = window;
+  event.modifiers = modifiers;
+  event.key = key;
+  event.id = id;
+  event.className = className ? className : "";
+  return event;
+}
+
 // Local atoms are numbered from 0xC000, as string atoms are on Win32.
 constexpr uint16_t FIRST_ATOM = 0xC000;
 
@@ -124,9 +136,7 @@ unsigned getModuleFileName(InstanceHandle, char* buf, unsigned size) {
 }
 
 bool registerWindowClass(const char* className, InstanceHandle, WindowProc proc) {
-  stub::HotkeyEvent event{"registerClass", nullptr, 0, 0};
-  event.className = className ? className : "";
-  state().hotkeyEvents.push_back(event);
+  state().hotkeyEvents.push_back(windowEvent("registerClass", nullptr, className));
   std::string key = folded(className);
   if (state().classes.count(key)) return false;  // RegisterClassA refuses a second time
   state().classes[key] = proc;
@@ -135,9 +145,7 @@ bool registerWindowClass(const char* className, InstanceHandle, WindowProc proc)
 }
 
 void unregisterWindowClass(const char* className, InstanceHandle) {
-  stub::HotkeyEvent event{"unregisterClass", nullptr, 0, 0};
-  event.className = className ? className : "";
-  state().hotkeyEvents.push_back(event);
+  state().hotkeyEvents.push_back(windowEvent("unregisterClass", nullptr, className));
   state().classes.erase(folded(className));
 }
 
@@ -147,27 +155,21 @@ WindowHandle createHiddenWindow(const char* className, InstanceHandle) {
     window = reinterpret_cast<WindowHandle>(state().nextWindow);
     state().nextWindow += 0x10;
   }
-  stub::HotkeyEvent event{"create", window, 0, 0};
-  event.className = className ? className : "";
-  state().hotkeyEvents.push_back(event);
+  state().hotkeyEvents.push_back(windowEvent("create", window, className));
   return window;
 }
 
 void destroyWindow(WindowHandle window) {
-  state().hotkeyEvents.push_back({"destroy", window, 0, 0});
+  state().hotkeyEvents.push_back(windowEvent("destroy", window));
 }
 
 bool registerHotKey(WindowHandle window, int id, unsigned modifiers, unsigned key) {
-  stub::HotkeyEvent event{"register", window, modifiers, key};
-  event.id = id;
-  state().hotkeyEvents.push_back(event);
+  state().hotkeyEvents.push_back(windowEvent("register", window, nullptr, id, modifiers, key));
   return true;
 }
 
 void unregisterHotKey(WindowHandle window, int id) {
-  stub::HotkeyEvent event{"unregister", window, 0, 0};
-  event.id = id;
-  state().hotkeyEvents.push_back(event);
+  state().hotkeyEvents.push_back(windowEvent("unregister", window, nullptr, id));
 }
 
 intptr_t defWindowProc(WindowHandle, unsigned, uintptr_t, intptr_t) { return 0; }

@@ -175,8 +175,8 @@ ShellTarget classifyTarget(const char* result) {
   const char* probe = result[0] == '"' ? result + 1 : result;
   const char* space = std::strchr(probe, ' ');
   const char* scheme = std::strstr(probe, "://");
-  target.document =
-      (scheme != nullptr && (space == nullptr || scheme < space)) || startsWithNoCase(probe, "mailto:");
+  target.document = (scheme != nullptr && (space == nullptr || scheme < space)) ||
+                    startsWithNoCase(probe, "mailto:");
   if (target.document) {
     target.file = result;
     return target;

@@ -1,11 +1,11 @@
 // Presets.cpp - the 13 built-in presets from which pattern entries and the default entry are
 // made, and the helpers that turn a row into an entry.
 //
-// The texts are used exactly as written: "\\1" is the template's reference to group 1, "\\x26"
-// its escape for "&" (the literal "&" would insert the whole match), and the "%%" of the Email
-// expression is two percent signs, which name the same bracket member twice; no formatting pass
-// ever runs over these texts. Rows 0-8 are web searches offered for the default entry, rows
-// 9-12 are offered as new list entries.
+// The texts are used exactly as they stand (C++ doubles each backslash below): \1 is the
+// template's reference to group 1, \x26 its escape for "&" (a plain "&" would insert the whole
+// match), and the "%%" of the Email expression is two percent signs, which name the same
+// bracket member twice; no formatting pass ever runs over these texts. Rows 0-8 are web
+// searches offered for the default entry, rows 9-12 are offered as new list entries.
 #include "plugin/Patterns.h"
 
 const PresetRecord g_presets[PRESET_COUNT] = {
@@ -29,8 +29,8 @@ const PresetRecord g_presets[PRESET_COUNT] = {
      "http://en.wikipedia.org/wiki/Special:Search?search=\\1\\x26fulltext=fulltext"
      "\\x26sourceid=tolvo-search",
      0, 1},
-    {"Yahoo Answers", "(.*)", "http://answers.search.yahoo.com/search/search_result?p=\\1\\x26ei=UTF-8",
-     0, 1},
+    {"Yahoo Answers", "(.*)",
+     "http://answers.search.yahoo.com/search/search_result?p=\\1\\x26ei=UTF-8", 0, 1},
     {"Extract URL", ".*?(http://[^\\s]*).*", "\\1", 1, 1},
     {"Email", ".*([A-Z0-9._%%-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}).*", "mailto:\\1", 1, 1},
     {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1,

@@ -24,11 +24,15 @@ class TestService : public DispatchInterface {
 };
 
 // Two dispatch bases, like the component: the factory must hand out the second one.
+class FirstSide : public DispatchInterface {
+ public:
+  int dispatch(int, void*, void**, int) override { return 0; }
+};
 class HostSide : public DispatchInterface {
  public:
   int dispatch(int, void*, void**, int) override { return 0; }
 };
-class TwoSided : public DispatchInterface, public HostSide {
+class TwoSided : public FirstSide, public HostSide {
  public:
   int dispatch(int, void*, void**, int) override { return 0; }
 };
@@ -202,8 +206,7 @@ TEST_F(ServiceFactoryTest, ReturningAForeignServiceFailsTheIdentityCheck) {
   tvServiceFactoryTSingle<TwoSided, HostSide> factory(TYPE, LABEL);
   factory.acquireService(0);
   // The object's other base is not what the factory handed out.
-  DispatchInterface* otherSide = static_cast<DispatchInterface*>(
-      static_cast<TwoSided*>(factory.getSingleService()));
+  DispatchInterface* otherSide = static_cast<FirstSide*>(factory.getSingleService());
   TestService stranger;
   for (DispatchInterface* wrong : {otherSide, static_cast<DispatchInterface*>(&stranger),
                                    static_cast<DispatchInterface*>(nullptr)}) {

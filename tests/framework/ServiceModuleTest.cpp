@@ -112,7 +112,8 @@ TEST_F(ServiceModuleTest, UserPassRegistersInListOrderAndStopDeregistersInListOr
   EXPECT_EQ(dispatchValue<TvGuid>(manager.factories[0], SERVICE_FACTORY_GET_TYPE_GUID),
             serviceTypeGuid(fourCC("tv01")));
 
-  std::vector<DispatchInterface*> registered = manager.firstArgs(ServiceManagerApi::REGISTER_FACTORY);
+  std::vector<DispatchInterface*> registered =
+      manager.firstArgs(ServiceManagerApi::REGISTER_FACTORY);
   stopServiceModules();
   EXPECT_EQ(registered, manager.firstArgs(ServiceManagerApi::DEREGISTER_FACTORY));
   EXPECT_TRUE(manager.factories.empty());
@@ -141,7 +142,7 @@ TEST_F(ServiceModuleTest, SweepsRetryUntilOneStartsNothing) {
   EXPECT_EQ(3, serviceModuleCount());
 #if !defined(_WIN32)
   EXPECT_EQ(1, countReports("Warning: 1 service modules not started due to missing "
-                            "prerequisites\n"));
+                            "prerequisites"));
 #endif
   stopServiceModules();
   EXPECT_EQ(2, manager.countCalls(ServiceManagerApi::DEREGISTER_FACTORY));
@@ -160,7 +161,7 @@ TEST_F(ServiceModuleTest, SystemPassRunsOnlyTheSystemList) {
   EXPECT_EQ(0, user.checks);
 #if !defined(_WIN32)
   EXPECT_EQ(1, countReports("Warning: 2 system service modules not started due to missing "
-                            "prerequisites\n"));
+                            "prerequisites"));
   EXPECT_EQ(0, countReports("Warning: 2 service modules"));
 #endif
 

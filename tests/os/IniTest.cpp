@@ -1,0 +1,352 @@
+// IniTest.cpp - the private-profile functions of the OS seam, in both builds.
+//
+// The same fixture files and the same table of expected values run natively against the posix
+// stand-in and under Wine against the real Win32 functions, so the stand-in is checked against
+// an oracle. Where Wine is known to read differently from Windows (a section name ending at
+// the first ']', a header without ']', ';' key lines, in-place writes), the stand-in follows
+// Windows, and those cases are checked natively only, at the end of this file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "os/os.h"
+#include "TempFolder.h"
+
+namespace {
+
+struct Fixture {
+  const char* name;
+  std::string bytes;
+};
+
+// Comments, blank lines, names and values with spaces and tabs around them, quotes, duplicate
+// keys and sections, and every kind of line ending, the last line sometimes without one.
+const std::vector<Fixture>& fixtures() {
+  static const std::vector<Fixture> all = {
+      {"crlf.ini",
+       "; a comment before any section\r\n"
+       "\r\n"
+       "[General]\r\n"
+       "plain=value\r\n"
+       "  spaced   =   some value  \r\n"
+       "tabbed\t=\tx\t\r\n"
+       "dq=\"quoted value\"\r\n"
+       "sq='single'\r\n"
+       "inner=a \"b\" c\r\n"
+       "mixed=\"abc'\r\n"
+       "lone=\"\r\n"
+       "emptyq=\"\"\r\n"
+       "keptspace=\" padded \"\r\n"
+       "twice=\"\"x\"\"\r\n"
+       "empty=\r\n"
+       "UPPER=Case\r\n"
+       "dup=first\r\n"
+       "dup=second\r\n"
+       "eqs=a=b=c\r\n"
+       "novalue\r\n"
+       "; commented=hidden\r\n"
+       ";semi=hidden\r\n"
+       "num=42\r\n"
+       "neg=-17\r\n"
+       "plus=+5\r\n"
+       "lead=12abc\r\n"
+       "word=abc\r\n"
+       "qnum=\"7\"\r\n"
+       "\r\n"
+       "[ Spaced Section ]\r\n"
+       "k=v\r\n"
+       "[general]\r\n"
+       "dup=third\r\n"
+       "onlysecond=x\r\n"},
+      {"lf.ini", "[S]\nA=1\nB = two\n\n[T]\nA=3"},
+      {"cr.ini", "[S]\rA=1\rB=2\r\r[T]\rC=3\r"},
+      {"mixed.ini", "[S]\r\nA=1\nB=2\rC=3"},
+  };
+  return all;
+}
+
+struct TextCase {
+  const char* file;
+  const char* section;
+  const char* key;
+  const char* def;
+  const char* expected;
+};
+
+const TextCase TEXT_CASES[] = {
+    // Names compare ignoring case; names and values lose surrounding spaces and tabs.
+    {"crlf.ini", "General", "plain", "d", "value"},
+    {"crlf.ini", "GENERAL", "PLAIN", "d", "value"},
+    {"crlf.ini", "General", "spaced", "d", "some value"},
+    {"crlf.ini", "General", "tabbed", "d", "x"},
+    {"crlf.ini", "General", "upper", "d", "Case"},
+    {"crlf.ini", "spaced section", "k", "d", "v"},
+    // One pair of matching outer quotes goes; anything else stays.
+    {"crlf.ini", "General", "dq", "d", "quoted value"},
+    {"crlf.ini", "General", "sq", "d", "single"},
+    {"crlf.ini", "General", "inner", "d", "a \"b\" c"},
+    {"crlf.ini", "General", "mixed", "d", "\"abc'"},
+    {"crlf.ini", "General", "lone", "d", "\""},
+    {"crlf.ini", "General", "emptyq", "d", ""},
+    {"crlf.ini", "General", "keptspace", "d", " padded "},
+    {"crlf.ini", "General", "twice", "d", "\"x\""},
+    // An empty value is a value, not a missing key; the value runs past further '='.
+    {"crlf.ini", "General", "empty", "d", ""},
+    {"crlf.ini", "General", "eqs", "d", "a=b=c"},
+    // The first duplicate key wins, and so does the first duplicate section: a key that only
+    // the second one holds is not found.
+    {"crlf.ini", "General", "dup", "d", "first"},
+    {"crlf.ini", "General", "onlysecond", "d", "d"},
+    // Missing things give the default, without its trailing blanks; a line without '=' holds
+    // no value; a commented line is not a key.
+    {"crlf.ini", "General", "missing", "default", "default"},
+    {"crlf.ini", "General", "missing", "trailing  \t ", "trailing"},
+    {"crlf.ini", "General", "missing", nullptr, ""},
+    {"crlf.ini", "Nowhere", "plain", "d", "d"},
+    {"absent.ini", "General", "plain", "d", "d"},
+    {"crlf.ini", "General", "novalue", "d", "d"},
+    {"crlf.ini", "General", "commented", "d", "d"},
+    {"crlf.ini", "General", "semi", "d", "d"},
+    // LF-only, CR-only and mixed line endings; a last line without an ending.
+    {"lf.ini", "S", "A", "d", "1"},
+    {"lf.ini", "S", "B", "d", "two"},
+    {"lf.ini", "T", "A", "d", "3"},
+    {"cr.ini", "S", "B", "d", "2"},
+    {"cr.ini", "T", "C", "d", "3"},
+    {"cr.ini", "S", "C", "d", "d"},
+    {"mixed.ini", "S", "A", "d", "1"},
+    {"mixed.ini", "S", "B", "d", "2"},
+    {"mixed.ini", "S", "C", "d", "3"},
+};
+
+struct IntCase {
+  const char* file;
+  const char* section;
+  const char* key;
+  int def;
+  int expected;
+};
+
+const IntCase INT_CASES[] = {
+    {"crlf.ini", "General", "num", 99, 42},
+    {"crlf.ini", "General", "neg", 99, -17},
+    {"crlf.ini", "General", "plus", 99, 5},
+    {"crlf.ini", "General", "lead", 99, 12},   // the leading number
+    {"crlf.ini", "General", "word", 99, 0},    // no number at all
+    {"crlf.ini", "General", "qnum", 99, 7},    // quotes go first
+    {"crlf.ini", "General", "empty", 99, 99},  // an empty value counts as missing
+    {"crlf.ini", "General", "missing", -3, -3},
+    {"absent.ini", "General", "num", 99, 99},
+    {"cr.ini", "T", "C", 99, 3},
+};
+
+class IniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.ok());
+    for (const Fixture& f : fixtures()) temp.write(f.name, f.bytes);
+  }
+
+  std::string path(const char* name) { return temp.path() + sep() + name; }
+  static const char* sep() {
+#if defined(_WIN32)
+    return "\\";
+#else
+    return "/";
+#endif
+  }
+
+  std::string readString(const std::string& file, const char* section, const char* key,
+                         const char* def = "<missing>", unsigned size = 1024) {
+    std::vector<char> buf(size + 1, 'X');
+    unsigned n = os::getPrivateProfileString(section, key, def, buf.data(), size, file.c_str());
+    EXPECT_EQ(buf[n], '\0');
+    return std::string(buf.data(), n);
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(IniTest, ReadsTextsLikeWindows) {
+  for (const TextCase& c : TEXT_CASES) {
+    SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key);
+    EXPECT_EQ(readString(path(c.file), c.section, c.key, c.def), c.expected);
+  }
+}
+
+TEST_F(IniTest, ReadsNumbersLikeWindows) {
+  for (const IntCase& c : INT_CASES) {
+    SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key);
+    EXPECT_EQ(os::getPrivateProfileInt(c.section, c.key, c.def, path(c.file).c_str()),
+              c.expected);
+  }
+}
+
+TEST_F(IniTest, CutsAValueToTheBufferAndSaysSo) {
+  const std::string file = path("crlf.ini");
+  char buf[6];
+  // Cut: size - 1 bytes and the terminator, and the count says the buffer is full.
+  EXPECT_EQ(os::getPrivateProfileString("General", "spaced", "", buf, 6, file.c_str()), 5u);
+  EXPECT_STREQ(buf, "some ");
+  // The default is cut the same way.
+  EXPECT_EQ(os::getPrivateProfileString("General", "missing", "defaultvalue", buf, 6,
+                                        file.c_str()),
+            5u);
+  EXPECT_STREQ(buf, "defau");
+  // A value that fits exactly one byte less than the buffer also fills it.
+  EXPECT_EQ(os::getPrivateProfileString("General", "plain", "", buf, 6, file.c_str()), 5u);
+  EXPECT_STREQ(buf, "value");
+  EXPECT_EQ(os::getPrivateProfileString("General", "num", "", buf, 6, file.c_str()), 2u);
+  EXPECT_STREQ(buf, "42");
+}
+
+// --- writes, checked through what reads back ---------------------------------------------------
+
+TEST_F(IniTest, WriteCreatesReplacesAndRemovesKeys) {
+  const std::string file = temp.file("new.ini");
+  ASSERT_FALSE(TempFolder::exists(file));
+  EXPECT_TRUE(os::writePrivateProfileString("Main", "alpha", "1", file.c_str()));
+  EXPECT_TRUE(TempFolder::exists(file));
+  EXPECT_TRUE(os::writePrivateProfileString("Main", "beta", "two", file.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("Other", "alpha", "x", file.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("MAIN", "ALPHA", "replaced", file.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("Main", "empty", "", file.c_str()));
+
+  EXPECT_EQ(readString(file, "Main", "alpha"), "replaced");
+  EXPECT_EQ(readString(file, "Main", "beta"), "two");
+  EXPECT_EQ(readString(file, "Main", "empty"), "");
+  EXPECT_EQ(readString(file, "Other", "alpha"), "x");
+
+  EXPECT_TRUE(os::writePrivateProfileString("Main", "beta", nullptr, file.c_str()));
+  EXPECT_EQ(readString(file, "Main", "beta"), "<missing>");
+  EXPECT_EQ(readString(file, "Main", "alpha"), "replaced");
+  // Removing a key that is not there changes nothing and is no failure.
+  EXPECT_TRUE(os::writePrivateProfileString("Main", "never", nullptr, file.c_str()));
+  EXPECT_EQ(readString(file, "Other", "alpha"), "x");
+}
+
+TEST_F(IniTest, WriteKeepsOtherKeysOfAHandWrittenFile) {
+  const std::string file = path("crlf.ini");
+  EXPECT_TRUE(os::writePrivateProfileString("General", "plain", "changed", file.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("General", "added", "new", file.c_str()));
+  EXPECT_EQ(readString(file, "General", "plain"), "changed");
+  EXPECT_EQ(readString(file, "General", "added"), "new");
+  EXPECT_EQ(readString(file, "General", "dq"), "quoted value");
+  EXPECT_EQ(readString(file, "General", "dup"), "first");
+  EXPECT_EQ(readString(file, "Spaced Section", "k"), "v");
+}
+
+TEST_F(IniTest, LongValuesSurviveWholeInBothDirections) {
+  const std::string file = temp.file("long.ini");
+  std::string big;
+  for (int i = 0; big.size() < 200000; ++i) big += "%" + std::to_string(i % 97) + "Ab";
+  const std::string around32k(32767, 'q');
+  ASSERT_TRUE(os::writePrivateProfileString("S", "before", "1", file.c_str()));
+  ASSERT_TRUE(os::writePrivateProfileString("S", "big", big.c_str(), file.c_str()));
+  ASSERT_TRUE(os::writePrivateProfileString("S", "edge", around32k.c_str(), file.c_str()));
+  ASSERT_TRUE(os::writePrivateProfileString("S", "after", "2", file.c_str()));
+
+  EXPECT_EQ(readString(file, "S", "big", "", unsigned(big.size() + 2)), big);
+  EXPECT_EQ(readString(file, "S", "edge", "", 40000), around32k);
+  EXPECT_EQ(readString(file, "S", "before"), "1");
+  EXPECT_EQ(readString(file, "S", "after"), "2");
+  // A buffer that is too small is filled, and the count says so.
+  EXPECT_EQ(readString(file, "S", "big", "", 8192).size(), 8191u);
+}
+
+TEST_F(IniTest, WriteToAFileThatCannotBeWrittenFails) {
+  // A folder where the file should be, and a file in a folder that does not exist.
+  EXPECT_FALSE(os::writePrivateProfileString("S", "k", "v", temp.path().c_str()));
+  const std::string nowhere = temp.path() + sep() + "no-such-folder" + sep() + "x.ini";
+  EXPECT_FALSE(os::writePrivateProfileString("S", "k", "v", nowhere.c_str()));
+  EXPECT_FALSE(TempFolder::exists(nowhere));
+}
+
+#if !defined(_WIN32)
+// --- Windows' rules where Wine differs, and the exact bytes of in-place writes ---------------
+
+TEST_F(IniTest, SectionNamesEndAtTheFirstBracketAndNeedNoBracket) {
+  const std::string file = temp.write("brackets.ini",
+                                      "[a]b]\r\nk=first\r\n"
+                                      "[open\r\nk=unclosed\r\n"
+                                      "[ pad ] trailing text\r\nk=padded\r\n");
+  EXPECT_EQ(readString(file, "a", "k"), "first");
+  EXPECT_EQ(readString(file, "a]b", "k"), "<missing>");
+  EXPECT_EQ(readString(file, "open", "k"), "unclosed");
+  EXPECT_EQ(readString(file, "pad", "k"), "padded");
+}
+
+TEST_F(IniTest, ACommentLineIsNoKeyUnderAnyName) {
+  const std::string file = temp.write("comment.ini", "[S]\r\n;k=hidden\r\n  ; j=hidden\r\n");
+  EXPECT_EQ(readString(file, "S", ";k"), "<missing>");
+  EXPECT_EQ(readString(file, "S", "; j"), "<missing>");
+  EXPECT_EQ(readString(file, "S", "k"), "<missing>");
+}
+
+TEST_F(IniTest, WritesEditTheFileInPlace) {
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a replaced key keeps its place, its line ending and every other line",
+       "; top\r\n[S]\r\n  a = 1 \r\n; note\rb=2\n\n[T]\r\na=9\r\n", "s", "A", "new",
+       "; top\r\n[S]\r\nA=new\r\n; note\rb=2\n\n[T]\r\na=9\r\n"},
+      {"a null value removes only the key's line",
+       "[S]\r\na=1\r\nb=2\r\nc=3\r\n", "S", "b", nullptr, "[S]\r\na=1\r\nc=3\r\n"},
+      {"a removed last line without an ending leaves the rest as it was",
+       "[S]\r\na=1\r\nb=2", "S", "b", nullptr, "[S]\r\na=1\r\n"},
+      {"a new key goes after the section's last key line, before blank lines and comments",
+       "[S]\r\na=1\r\n\r\n; about T\r\n[T]\r\nx=1\r\n", "S", "b", "2",
+       "[S]\r\na=1\r\nb=2\r\n\r\n; about T\r\n[T]\r\nx=1\r\n"},
+      {"a new key in a section without keys goes right after its header",
+       "[S]\r\n\r\n[T]\r\n", "S", "k", "v", "[S]\r\nk=v\r\n\r\n[T]\r\n"},
+      {"a new key after a last line without an ending", "[S]\na=1", "S", "b", "2",
+       "[S]\na=1\r\nb=2\r\n"},
+      {"a new key goes into the first of duplicate sections",
+       "[S]\r\na=1\r\n[S]\r\nz=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n[S]\r\nz=1\r\n"},
+      {"a missing section is appended at the end", "[S]\r\na=1", "New", "k", "v",
+       "[S]\r\na=1\r\n[New]\r\nk=v\r\n"},
+      {"CR-only endings stay CR-only", "[S]\ra=1\rb=2\r", "S", "a", "x",
+       "[S]\ra=x\rb=2\r"},
+      {"removing a missing key changes nothing", "[S]\ra=1", "S", "b", nullptr, "[S]\ra=1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = temp.write("edit" + std::to_string(n++) + ".ini", c.before);
+    EXPECT_TRUE(os::writePrivateProfileString(c.section, c.key, c.value, file.c_str()));
+    EXPECT_EQ(TempFolder::read(file), c.after);
+  }
+}
+
+TEST_F(IniTest, AWriteIntoAMissingFileMakesIt) {
+  const std::string file = temp.file("made.ini");
+  EXPECT_TRUE(os::writePrivateProfileString("S", "k", "v", file.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("S", "j", "w", file.c_str()));
+  EXPECT_EQ(TempFolder::read(file), "[S]\r\nk=v\r\nj=w\r\n");
+  // Removing from a missing file makes none.
+  const std::string none = temp.file("none.ini");
+  EXPECT_TRUE(os::writePrivateProfileString("S", "k", nullptr, none.c_str()));
+  EXPECT_FALSE(TempFolder::exists(none));
+}
+
+TEST_F(IniTest, AFileChangedBehindTheCacheIsReadAgain) {
+  // Same path, same size, written within the same timestamp tick.
+  const std::string file = temp.write("changing.ini", "[S]\r\nk=1\r\n");
+  EXPECT_EQ(readString(file, "S", "k"), "1");
+  temp.write("changing.ini", "[S]\r\nk=2\r\n");
+  EXPECT_EQ(readString(file, "S", "k"), "2");
+  EXPECT_TRUE(os::writePrivateProfileString("S", "j", "3", file.c_str()));
+  temp.write("changing.ini", "[S]\r\nk=4\r\n");
+  EXPECT_EQ(readString(file, "S", "k"), "4");
+  EXPECT_EQ(readString(file, "S", "j"), "<missing>");
+}
+#endif
+
+}  // namespace
