@@ -15,8 +15,8 @@ class PathParser {
   const char* enumString(int i);
 
  protected:
-  virtual void preProcess(String& path) {}
-  virtual void postProcess(char* element) {}
+  virtual void preProcess(String& /*path*/) {}
+  virtual void postProcess(char* /*element*/) {}
 
  private:
   void process();

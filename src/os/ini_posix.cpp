@@ -240,10 +240,10 @@ unsigned getPrivateProfileString(const char* section, const char* key, const cha
   if (!buf || size == 0) return 0;
   std::string value;
   if (!section || !key || !file || !lookUp(section, key, file, value)) {
-    // Like Windows, the default loses its trailing blanks.
+    // Like Windows, the default loses its trailing spaces.
     const char* d = def ? def : "";
     const char* e = d + std::strlen(d);
-    while (e > d && isBlank(e[-1])) --e;
+    while (e > d && e[-1] == ' ') --e;
     value.assign(d, e);
   }
   unsigned n = value.size() < size - 1 ? unsigned(value.size()) : size - 1;

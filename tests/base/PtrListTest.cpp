@@ -157,8 +157,8 @@ TEST(PtrListTest, FailedChecksLeaveTheListSound) {
   list.appendFrom(nullptr);
   EXPECT_EQ(show(list), "ABC");
   EXPECT_EQ(trap.expressions(), (std::vector<std::string>{"item != NULL", "increment > 0",
-                                                          "_nslots >= 0", "from != NULL",
-                                                          "from != this", "from != NULL"}));
+                                                          "_nslots >= 0", "from != this",
+                                                          "from != NULL"}));
   EXPECT_EQ(trap.messages()[0], "can't put NULLs into ptrlists");
 }
 

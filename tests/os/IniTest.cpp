@@ -98,10 +98,10 @@ const TextCase TEXT_CASES[] = {
     // the second one holds is not found.
     {"crlf.ini", "General", "dup", "d", "first"},
     {"crlf.ini", "General", "onlysecond", "d", "d"},
-    // Missing things give the default, without its trailing blanks; a line without '=' holds
+    // Missing things give the default, without its trailing spaces; a line without '=' holds
     // no value; a commented line is not a key.
     {"crlf.ini", "General", "missing", "default", "default"},
-    {"crlf.ini", "General", "missing", "trailing  \t ", "trailing"},
+    {"crlf.ini", "General", "missing", "trailing   ", "trailing"},
     {"crlf.ini", "General", "missing", nullptr, ""},
     {"crlf.ini", "Nowhere", "plain", "d", "d"},
     {"absent.ini", "General", "plain", "d", "d"},
