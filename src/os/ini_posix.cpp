@@ -8,9 +8,13 @@
 // the last one needs no ending at all. Writes edit the file in place: every other line keeps
 // its bytes and its line ending, a changed key keeps its position, a new key goes after the
 // last key line of its section, a new section is appended at the end. Values may be of any
-// length. A null key (Windows: remove the whole section) is not supported: such a write
-// returns false and changes nothing. The parsed file is cached and revalidated by inode, size and modification time on
-// every call, so a file changed behind our back is read again.
+// length. A new file or section gets CRLF line endings. A write goes through a temporary file
+// that replaces the old one, so a failed write leaves the file as it was. A null key (Windows:
+// remove the whole section) is not supported: such a write returns false and changes nothing.
+//
+// The last file used is kept parsed. Every call checks it by inode, size and modification
+// time; a file modified within the last tenth of a second is also compared byte for byte,
+// since a change that quick may leave its timestamp unchanged.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +92,8 @@ void parse(ParsedFile& f) {
     size_t end = pos;
     while (end < s.size() && s[end] != '\r' && s[end] != '\n') ++end;
     line.length = end - pos;
-    if (end < s.size()) line.ending = (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n') ? 2 : 1;
+    if (end < s.size())
+      line.ending = (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n') ? 2 : 1;
     pos = end + line.ending;
 
     const char* b = s.data() + line.begin;

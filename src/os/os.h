@@ -59,7 +59,8 @@ bool findAtom(const char* name);     // FindAtomA != 0, for tests
 
 // --- text and modules ------------------------------------------------------------------------
 int compareNoCase(const char* a, const char* b);  // lstrcmpiA (ASCII folding on posix)
-// GetModuleFileNameA(module, buf, size).
+// GetModuleFileNameA(module, buf, size): the length written, or size when the name was cut to
+// size - 1 bytes; buf is always terminated (size 0: nothing written, 0 returned).
 unsigned getModuleFileName(InstanceHandle module, char* buf, unsigned size);
 
 // --- the hotkey window -----------------------------------------------------------------------

@@ -47,7 +47,10 @@ bool findAtom(const char* name) { return FindAtomA(name) != 0; }
 int compareNoCase(const char* a, const char* b) { return lstrcmpiA(a, b); }
 
 unsigned getModuleFileName(InstanceHandle module, char* buf, unsigned size) {
-  return GetModuleFileNameA(static_cast<HMODULE>(module), buf, size);
+  DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), buf, size);
+  // Windows XP and Wine leave a cut name unterminated; callers always get a terminated text.
+  if (size > 0 && n >= size) buf[size - 1] = '\0';
+  return n;
 }
 
 bool registerWindowClass(const char* className, InstanceHandle instance, WindowProc proc) {

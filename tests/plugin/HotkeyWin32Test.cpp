@@ -2,7 +2,8 @@
 //
 // The class and window must exist with the host's instance, the window must stay hidden,
 // a posted WM_HOTKEY must reach navigation through the host's message loop (pumped here), and
-// an unload followed by a new registration must make a working window again.
+// an unload followed by a new registration must make a working window again. Wine makes
+// windows only with an X display (the win32 test run uses Xvfb); without one these tests skip.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
@@ -28,11 +29,21 @@ class HotkeyWin32Test : public FakeHostTest {
   void SetUp() override {
     FakeHostTest::SetUp();
     hostInfoApi = &hostInfo;
+    if (!windowsCanBeMade()) GTEST_SKIP() << "Wine makes no windows without an X display";
   }
   void TearDown() override {
     unregisterHotkey(true);
     hostInfoApi = nullptr;
     FakeHostTest::TearDown();
+  }
+
+  // False only when no window at all can be made (Wine without a display), not when ours fails.
+  static bool windowsCanBeMade() {
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 nullptr, nullptr);
+    if (!probe) return false;
+    DestroyWindow(probe);
+    return true;
   }
 
   static void pump() {

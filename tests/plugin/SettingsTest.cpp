@@ -57,7 +57,8 @@ class SettingsTest : public FakeHostTest {
 
   std::vector<std::string> liveNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < liveSettings.count(); ++i) names.push_back(show(liveSettings.entry(i)->name));
+    for (int i = 0; i < liveSettings.count(); ++i)
+      names.push_back(show(liveSettings.entry(i)->name));
     return names;
   }
 
