@@ -1,4 +1,8 @@
 // PathParser.h - splits a path into its elements at any byte of a separator set.
+//
+// The split happens once, on first use, in the parser's own copy of the path; empty elements
+// never appear. With the unique flag, an element equal (ignoring case) to an earlier one is left
+// out. preProcess and postProcess let a subclass adjust the path and each element.
 #pragma once
 
 #include "base/PtrList.h"

@@ -1,4 +1,9 @@
 // UrlEncode.h - percent and HTML escapes of a String, in place, and percent decoding.
+//
+// The flags say which bytes pass unchanged; later rules override earlier ones and
+// URLENC_KEEP_SLASH overrides all. Whatever the flags, the percent form always escapes '%' and
+// the HTML forms always escape '&'. Settings encoded with URLENC_SETTINGS_FLAGS decode back
+// exactly.
 #pragma once
 
 #include "base/String.h"

@@ -73,6 +73,10 @@ bool registerHotKey(WindowHandle window, int id, unsigned modifiers, unsigned ke
 void unregisterHotKey(WindowHandle window, int id);
 intptr_t defWindowProc(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 
+// --- window messages -------------------------------------------------------------------------
+// PostMessageA(window, msg, wParam, lParam); false when it could not be posted.
+bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
 #if !defined(_WIN32)
 // --- posix stand-in: recorders and scripts for tests ----------------------------------------
 namespace stub {
@@ -91,6 +95,13 @@ struct BoxCall {
   std::string text;
   std::string caption;
   unsigned type;
+};
+
+struct PostedMessage {
+  void* window;
+  unsigned msg;
+  uintptr_t wParam;
+  intptr_t lParam;
 };
 
 struct HotkeyEvent {
@@ -112,6 +123,7 @@ std::vector<ShellCall>& shellCalls();
 std::vector<BoxCall>& boxCalls();
 std::vector<std::string>& debugLines();  // each OutputDebugStringA call, as passed
 std::vector<HotkeyEvent>& hotkeyEvents();
+std::vector<PostedMessage>& postedMessages();  // each postMessage call, in order
 int& debugBreaks();
 // Scripted answers.
 int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)

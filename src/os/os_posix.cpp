@@ -34,6 +34,7 @@ struct StubState {
   std::vector<stub::BoxCall> boxCalls;
   std::vector<std::string> debugLines;
   std::vector<stub::HotkeyEvent> hotkeyEvents;
+  std::vector<stub::PostedMessage> postedMessages;
   int debugBreaks = 0;
   int nextBoxAnswer = 1;  // IDOK
   bool debuggerPresent = false;
@@ -174,12 +175,18 @@ void unregisterHotKey(WindowHandle window, int id) {
 
 intptr_t defWindowProc(WindowHandle, unsigned, uintptr_t, intptr_t) { return 0; }
 
+bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam) {
+  state().postedMessages.push_back({window, msg, wParam, lParam});
+  return window != nullptr;
+}
+
 namespace stub {
 
 std::vector<ShellCall>& shellCalls() { return state().shellCalls; }
 std::vector<BoxCall>& boxCalls() { return state().boxCalls; }
 std::vector<std::string>& debugLines() { return state().debugLines; }
 std::vector<HotkeyEvent>& hotkeyEvents() { return state().hotkeyEvents; }
+std::vector<PostedMessage>& postedMessages() { return state().postedMessages; }
 int& debugBreaks() { return state().debugBreaks; }
 int& nextBoxAnswer() { return state().nextBoxAnswer; }
 bool& debuggerPresent() { return state().debuggerPresent; }

@@ -84,4 +84,8 @@ intptr_t defWindowProc(WindowHandle window, unsigned msg, uintptr_t wParam, intp
   return DefWindowProcA(static_cast<HWND>(window), msg, wParam, lParam);
 }
 
+bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam) {
+  return PostMessageA(static_cast<HWND>(window), msg, wParam, lParam) != FALSE;
+}
+
 }  // namespace os

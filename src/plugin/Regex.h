@@ -87,3 +87,8 @@ CompiledPattern compilePattern(const char* match, int icase);
 // the library reports while matching is LIBRARY_ERROR, never an exception; callers that only
 // care whether the entry applies treat it as no match.
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result);
+
+// Why match does not compile: the library's own error message, "empty expression" for a null
+// or empty match, and "" when it compiles. For diagnostics (the pattern tester); the engine
+// itself only asks ok().
+std::string patternError(const char* match, int icase);

@@ -1,9 +1,12 @@
 // AssertTrap.h - lets a test observe failed checks instead of ending the process.
 //
-// An AssertTrap plays an attached debugger: the assertion handler then breaks (the stand-in only
-// counts the break) and returns, so the caller goes on after the failed check and the test can
-// read the reports that reached the debug output. On the native build this scripts the OS
-// stand-in; the Windows build has no stand-in, and tests that need one skip there.
+// An AssertTrap plays an attached debugger for its lifetime: the assertion handler then breaks
+// and returns, so the caller goes on after the failed check, and the test reads the reports that
+// reached the debug output and counts the breaks.
+//   native   scripts the OS stand-in (debuggerPresent, debugLines, debugBreaks);
+//   Windows  sets the process's "being debugged" flag, which the run-time IsDebuggerPresent
+//            lookup reads, and installs a vectored exception handler that resumes each
+//            DebugBreak and records each OutputDebugStringA text, so the real seam is used.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,42 +15,61 @@
 #include <vector>
 
 #include "base/Assert.h"
-#include "os/os.h"
 
 #if defined(_WIN32)
-#define ZIRROW_HAS_ASSERT_TRAP 0
+#include "os/WindowsSupport.h"
+
+#include <winternl.h>
 #else
-#define ZIRROW_HAS_ASSERT_TRAP 1
+#include "os/os.h"
 #endif
 
-// In a test body: skips the test where failed checks cannot be observed safely (under Wine the
-// real handler would show a blocking box, or break with no debugger and kill the process).
-#define REQUIRE_ASSERT_TRAP()                                                              \
-  do {                                                                                     \
-    if (!ZIRROW_HAS_ASSERT_TRAP)                                                           \
-      GTEST_SKIP() << "failed checks show a real box or break without a debugger here; " \
-                      "assertion paths are tested on the native build";                    \
-  } while (0)
-
-#if ZIRROW_HAS_ASSERT_TRAP
 class AssertTrap {
  public:
   AssertTrap() {
-    os::stub::reset();
     g_inAssert = 0;
+#if defined(_WIN32)
+    static void* const handler = AddVectoredExceptionHandler(1, &AssertTrap::onException);
+    (void)handler;  // installed once, for the whole run; it acts only while a trap lives
+    if (active()++ == 0) setBeingDebugged(true);
+    recorded().clear();
+    breakCount() = 0;
+#else
+    os::stub::reset();
     os::stub::debuggerPresent() = true;
+#endif
   }
   ~AssertTrap() {
-    os::stub::reset();
     g_inAssert = 0;
+#if defined(_WIN32)
+    if (--active() == 0) setBeingDebugged(false);
+#else
+    os::stub::reset();
+#endif
   }
   AssertTrap(const AssertTrap&) = delete;
   AssertTrap& operator=(const AssertTrap&) = delete;
 
+  // Every text sent to the debug-string channel, one entry per call.
+  std::vector<std::string> debugLines() const {
+#if defined(_WIN32)
+    return recorded();
+#else
+    return os::stub::debugLines();
+#endif
+  }
+  int breaks() const {
+#if defined(_WIN32)
+    return breakCount();
+#else
+    return os::stub::debugBreaks();
+#endif
+  }
+
   // The assertion reports sent so far, in order.
   std::vector<std::string> reports() const {
     std::vector<std::string> result;
-    for (const std::string& line : os::stub::debugLines()) {
+    for (const std::string& line : debugLines()) {
       if (line.find("Expression: ") != std::string::npos) result.push_back(line);
     }
     return result;
@@ -70,15 +92,39 @@ class AssertTrap {
     }
     return result;
   }
-  int breaks() const { return os::stub::debugBreaks(); }
-};
-#else
-// Same shape, so that test bodies compile; REQUIRE_ASSERT_TRAP skips before one is used.
-class AssertTrap {
- public:
-  std::vector<std::string> reports() const { return {}; }
-  std::vector<std::string> expressions() const { return {}; }
-  std::vector<std::string> messages() const { return {}; }
-  int breaks() const { return 0; }
-};
+
+ private:
+#if defined(_WIN32)
+  static std::vector<std::string>& recorded() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  static int& breakCount() {
+    static int count;
+    return count;
+  }
+  static int& active() {
+    static int count;
+    return count;
+  }
+  static void setBeingDebugged(bool on) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"  // mingw's inline fs: read of the TEB
+    NtCurrentTeb()->ProcessEnvironmentBlock->BeingDebugged = on ? 1 : 0;
+#pragma GCC diagnostic pop
+  }
+  static LONG CALLBACK onException(EXCEPTION_POINTERS* e) {
+    if (active() == 0) return EXCEPTION_CONTINUE_SEARCH;
+    DWORD code = e->ExceptionRecord->ExceptionCode;
+    if (code == EXCEPTION_BREAKPOINT) {  // resume after the int3, as a debugger would
+      breakCount()++;
+      if (*reinterpret_cast<unsigned char*>(e->ContextRecord->Eip) == 0xCC) e->ContextRecord->Eip++;
+      return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    if (code == DBG_PRINTEXCEPTION_C) {  // OutputDebugStringA: record, then let it go on
+      recorded().push_back(reinterpret_cast<const char*>(e->ExceptionRecord->ExceptionInformation[1]));
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
 #endif
+};

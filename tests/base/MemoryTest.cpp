@@ -70,7 +70,6 @@ TEST(MemoryTest, MoveHandlesOverlapAndCopyOfNothingSkipsChecks) {
 }
 
 TEST(MemoryTest, FailedChecks) {
-  REQUIRE_ASSERT_TRAP();
   AssertTrap trap;
   EXPECT_EQ(memAlloc(0, true), nullptr);
   char buf[1];

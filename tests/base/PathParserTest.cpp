@@ -75,7 +75,6 @@ TEST(PathParserTest, HooksRunOnceBeforeAndPerElement) {
 }
 
 TEST(PathParserTest, NullSeparatorsRaise) {
-  REQUIRE_ASSERT_TRAP();
   AssertTrap trap;
   PathParser parser("a/b", nullptr);
   EXPECT_EQ(trap.expressions(), std::vector<std::string>{"sep != NULL"});

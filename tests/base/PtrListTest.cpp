@@ -145,7 +145,6 @@ TEST(PtrListTest, IteratorWalksTheSnapshot) {
 }
 
 TEST(PtrListTest, FailedChecksLeaveTheListSound) {
-  REQUIRE_ASSERT_TRAP();
   AssertTrap trap;
   PtrList list;
   fill(list, "AB");
@@ -180,7 +179,6 @@ TEST(MemBlockTest, SizesAndCopies) {
 }
 
 TEST(MemBlockTest, NegativeSizeRaisesAndEmpties) {
-  REQUIRE_ASSERT_TRAP();
   AssertTrap trap;
   MemBlock block(4);
   EXPECT_EQ(block.setSize(-1), nullptr);

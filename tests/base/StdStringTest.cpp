@@ -63,7 +63,6 @@ TEST(StdStringTest, CaseInsensitiveComparisons) {
 }
 
 TEST(StdStringTest, NullArgumentsRaiseTheirChecks) {
-  REQUIRE_ASSERT_TRAP();
   const char* none = nullptr;
   char buf[4] = "abc";
   struct Case {

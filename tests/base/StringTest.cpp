@@ -104,7 +104,8 @@ TEST(StringTest, CopiesOwnTheirText) {
   String none;
   String copy(none);
   EXPECT_EQ(copy.value(), nullptr);
-  c = c;
+  const String& alias = c;
+  c = alias;  // self-assignment keeps the text
   EXPECT_STREQ(c.value(), "one");
   char* stolen = c.stealValue();
   EXPECT_EQ(c.value(), nullptr);
@@ -187,43 +188,46 @@ TEST(StringPrintfTest, ReturnsTheLengthAndReusesTheBlock) {
   EXPECT_STREQ(s.value(), "");
 }
 
-#if ZIRROW_HAS_ASSERT_TRAP  // reads the stand-in's recorder
 TEST(StringPrintfTest, DebugStringAlsoReachesTheDebugOutput) {
-  os::stub::reset();
+  AssertTrap trap;  // records the debug output
   DebugString d("count=%d", 3);
   EXPECT_STREQ(d.value(), "count=3");
-  EXPECT_EQ(os::stub::debugLines(), (std::vector<std::string>{"count=3", "\n"}));
-  os::stub::reset();
+  EXPECT_EQ(trap.debugLines(), (std::vector<std::string>{"count=3", "\n"}));
 }
-#endif
 
 TEST(StringPrintfTest, UndefinedConversionsAndOverflowRaise) {
-  REQUIRE_ASSERT_TRAP();
-  AssertTrap trap;
-  EXPECT_STREQ(StringPrintf("%ld", 5L).value(), "5");
-  EXPECT_EQ(trap.messages(), std::vector<std::string>{"undefined format passed to stringprintf!"});
-  EXPECT_EQ(trap.expressions(), std::vector<std::string>{"0"});
-
-  // Width does not count in the estimate: 1 byte is expected, 10 are produced.
-  AssertTrap overflow;
-  String s;
-  EXPECT_EQ(s.printf("%10c", 'x'), 10);
-  EXPECT_EQ(overflow.messages(), std::vector<std::string>{"String.printf overflow"});
-  EXPECT_EQ(overflow.expressions(), std::vector<std::string>{"real_len <= length"});
-  EXPECT_STREQ(s.value(), " ");  // the part that fit
-
-  // After an undefined conversion the arguments are out of step; %s must not read one.
-  AssertTrap stray;
-  StringPrintf later("%ld %s", 123456789L, "tail");
-  // The estimate counts the 'd' as a plain byte and the %s as "(null)": 8 bytes.
-  EXPECT_EQ(stray.messages(), (std::vector<std::string>{"undefined format passed to stringprintf!",
-                                                        "String.printf overflow"}));
-  EXPECT_STREQ(later.value(), "12345678");
-
-  // A '%' at the very end counts nothing, so the estimate is one byte short.
-  AssertTrap trailing;
-  EXPECT_STREQ(StringPrintf("100%").value(), "100");
-  EXPECT_EQ(trailing.expressions(), (std::vector<std::string>{"0", "real_len <= length"}));
+  {
+    AssertTrap trap;
+    EXPECT_STREQ(StringPrintf("%ld", 5L).value(), "5");
+    EXPECT_EQ(trap.messages(),
+              std::vector<std::string>{"undefined format passed to stringprintf!"});
+    EXPECT_EQ(trap.expressions(), std::vector<std::string>{"0"});
+  }
+  {
+    // Width does not count in the estimate: 1 byte is expected, 10 are produced.
+    AssertTrap trap;
+    String s;
+    EXPECT_EQ(s.printf("%10c", 'x'), 10);
+    EXPECT_EQ(trap.messages(), std::vector<std::string>{"String.printf overflow"});
+    EXPECT_EQ(trap.expressions(), std::vector<std::string>{"real_len <= length"});
+    EXPECT_STREQ(s.value(), " ");  // the part that fit
+  }
+  {
+    // After an undefined conversion the arguments are out of step, so %s must not read one:
+    // the estimate counts the 'd' as a plain byte and the %s as "(null)", 8 bytes in all.
+    AssertTrap trap;
+    StringPrintf later("%ld %s", 123456789L, "tail");
+    EXPECT_EQ(trap.messages(), (std::vector<std::string>{
+                                   "undefined format passed to stringprintf!",
+                                   "String.printf overflow"}));
+    EXPECT_STREQ(later.value(), "12345678");
+  }
+  {
+    // A '%' at the very end counts nothing, so the estimate is one byte short.
+    AssertTrap trap;
+    EXPECT_STREQ(StringPrintf("100%").value(), "100");
+    EXPECT_EQ(trap.expressions(), (std::vector<std::string>{"0", "real_len <= length"}));
+  }
 }
 
 TEST(StringBuilderTest, JoinsPieces) {

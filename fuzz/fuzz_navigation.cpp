@@ -1,0 +1,118 @@
+// fuzz_navigation.cpp - the whole navigation of one entry: random expression, template,
+// flags and text.
+//
+// Properties: no fault, no exception, no report; buildTarget's outcome is one of its three
+// values, with a null target unless it is TARGET; a TARGET is trimmed and, with the encode
+// flag, holds only bytes 0x21-0x7F; navigateEntry agrees with buildTarget and hands the shell
+// exactly that target (one call when it is not empty, none when it is), split into file and
+// parameters without losing or adding a byte, in hostFolder. And the text cannot change the
+// kind of target the template names: a template whose literal head has "://" before any
+// space always opens a document, and one whose head is "program " always opens that program.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "plugin/Navigation.h"
+#include "plugin/Patterns.h"
+
+namespace {
+
+bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
+
+// The template's bytes before its first "\" or "&": they reach the target unchanged.
+std::string literalHead(const std::string& templ) {
+  return templ.substr(0, templ.find_first_of("\\&"));
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::resetStub();
+  hostFolder.set("C:\\Tolvo");
+  FuzzedDataProvider in(data, size);
+  const uint8_t flags = in.ConsumeIntegral<uint8_t>();
+  const std::string match(in.ConsumeRandomLengthString(48).c_str());
+  const std::string replace(in.ConsumeRandomLengthString(64).c_str());
+  const std::string raw(in.ConsumeRemainingBytesAsString().c_str());
+  const bool nullMatch = (flags & 4) != 0 && (flags & 8) != 0;
+  const bool nullReplace = (flags & 16) != 0 && (flags & 32) != 0;
+  PatternEntry entry("fuzz", nullMatch ? nullptr : match.c_str(),
+                     nullReplace ? nullptr : replace.c_str(), flags & 1, (flags >> 1) & 1);
+
+  // The callers hand over a trimmed text; an untrimmed one must be safe too.
+  String text(raw.c_str());
+  if ((flags & 64) == 0) trimText(text);
+
+  String target("stale");
+  TargetOutcome outcome = buildTarget(entry, text.value(), target);
+  FUZZ_CHECK(outcome == TargetOutcome::INVALID_EXPRESSION || outcome == TargetOutcome::NO_MATCH ||
+             outcome == TargetOutcome::TARGET);
+  if (nullMatch || match.empty()) FUZZ_CHECK(outcome == TargetOutcome::INVALID_EXPRESSION);
+  if (outcome != TargetOutcome::TARGET) {
+    FUZZ_CHECK(target.value() == nullptr);
+  } else {
+    const std::string t = target.value() ? target.value() : "";
+    if (nullReplace) FUZZ_CHECK(t.empty());
+    if (!t.empty()) {
+      FUZZ_CHECK(!isTrimmed(static_cast<unsigned char>(t.front())));
+      FUZZ_CHECK(!isTrimmed(static_cast<unsigned char>(t.back())));
+    }
+    if (entry.encode)
+      for (unsigned char c : t) FUZZ_CHECK(c > 0x20 && c < 0x80);
+  }
+
+  os::stub::shellCalls().clear();
+  const bool navigated = navigateEntry(entry, text.value());
+  FUZZ_CHECK(navigated == (outcome == TargetOutcome::TARGET));
+  const auto& calls = os::stub::shellCalls();
+  if (!navigated || target.isEmpty()) {
+    FUZZ_CHECK(calls.empty());
+  } else {
+    FUZZ_CHECK(calls.size() == 1);
+    const os::stub::ShellCall& call = calls[0];
+    const std::string t = target.value();
+    FUZZ_CHECK(call.hasDir && call.dir == "C:\\Tolvo");
+    FUZZ_CHECK(call.show == SHELL_SW_SHOWNORMAL);
+    ShellTarget kind = classifyTarget(t.c_str());
+    if (kind.document) {
+      FUZZ_CHECK(!call.hasParams);
+    } else {
+      // The program and its arguments are the target split at one space.
+      FUZZ_CHECK(call.hasParams ? call.file + " " + call.params == t : call.file == t);
+      FUZZ_CHECK(!call.hasParams || !call.params.empty());
+    }
+    FUZZ_CHECK(call.file == kind.file);
+
+    // What the template fixes, the text cannot change.
+    const std::string head = literalHead(nullReplace ? std::string() : replace);
+    if (!head.empty() && !isTrimmed(static_cast<unsigned char>(head[0])) && head[0] != '"') {
+      size_t scheme = head.find("://");
+      size_t space = head.find(' ');
+      if (scheme != std::string::npos && (space == std::string::npos || scheme < space))
+        FUZZ_CHECK(kind.document);
+      if (!entry.encode && space != std::string::npos && space > 0 &&
+          scheme == std::string::npos && head.find('"') == std::string::npos &&
+          !startsWithNoCase(head, "mailto:")) {
+        FUZZ_CHECK(!kind.document);
+        FUZZ_CHECK(call.file == head.substr(0, space));
+      }
+    }
+  }
+  hostFolder.set(nullptr);
+  fuzz::expectNoReport();
+  return 0;
+}

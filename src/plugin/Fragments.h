@@ -1,0 +1,42 @@
+// Fragments.h - importing and exporting config fragment files (*.tcf) on the working copy.
+//
+// A fragment is an INI file whose keys, all in the section "fragment", are those of the
+// settings. An entries fragment holds the entry count and the entries; a configuration
+// fragment also holds the default entry, the navigate-to-default flag and the hotkey. Each
+// command swaps the working copy in for the live settings, runs the page object's own load or
+// save (which act on the live settings) and swaps back, so liveSettings is the same afterwards
+// as before. Only the file chooser is platform code; this part runs anywhere.
+#pragma once
+
+class ZirrowConfigPage;
+
+extern const char FRAGMENT_SECTION[];  // "fragment"
+
+// The four commands, by their menu ids.
+enum class FragmentCommand {
+  IMPORT_ENTRIES = 1089,
+  EXPORT_ENTRIES = 1090,
+  IMPORT_CONFIGURATION = 1091,
+  EXPORT_CONFIGURATION = 1092,
+};
+
+// True for the ids 1089 to 1092.
+bool isFragmentCommand(int menuId);
+// Import commands read an existing file (open chooser); export commands write one.
+bool fragmentCommandReads(FragmentCommand command);
+// Entries commands work with entriesOnly set.
+bool fragmentCommandEntriesOnly(FragmentCommand command);
+
+// What the page does once the command has run.
+enum class FragmentRefresh {
+  NONE,         // exports: nothing on the page changes, the host is not told
+  LIST,         // Import Entries: refill the list (no selection), buttons, settingsChanged
+  ALL_CONTROLS  // Import Configuration: fill every control again, settingsChanged
+};
+
+// Runs the command on file, through the page object's own loadSettings and saveSettings
+// with the section "fragment" (normally configPageInstance); a null page uses the settings
+// routines directly. entriesOnly is 1 during an entries command and 0 again afterwards. Returns what
+// the page must refresh.
+FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
+                                   ZirrowConfigPage* page);
