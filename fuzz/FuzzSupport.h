@@ -28,14 +28,22 @@ namespace fuzz {
 // Clears the recorders before an input.
 inline void resetStub() { os::stub::reset(); }
 
-// No assertion box and no debug report was raised while the input ran.
+// No assertion box was shown and no assertion report reached the debug output while the
+// input ran. Other diagnostics (an expression that gave up, say) are allowed.
 inline void expectNoReport() {
-  for (const os::stub::BoxCall& box : os::stub::boxCalls())
+  bool report = false;
+  for (const os::stub::BoxCall& box : os::stub::boxCalls()) {
     std::fprintf(stderr, "box: %s\n%s\n", box.caption.c_str(), box.text.c_str());
-  for (const std::string& line : os::stub::debugLines())
+    report = true;
+  }
+  for (const std::string& line : os::stub::debugLines()) {
+    if (line.find("Expression:") == std::string::npos &&
+        line.find("Assertion") == std::string::npos)
+      continue;
     std::fprintf(stderr, "debug: %s\n", line.c_str());
-  FUZZ_CHECK(os::stub::boxCalls().empty());
-  FUZZ_CHECK(os::stub::debugLines().empty());
+    report = true;
+  }
+  FUZZ_CHECK(!report);
 }
 
 // A file path private to this process, in $TMPDIR or /tmp; suffix tells several apart.

@@ -47,18 +47,60 @@ void WINAPI recordOutputDebugStringA(LPCSTR text) {
   }
 }
 
-BOOL WINAPI recordTrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND, const RECT*) {
-  g_recorders.trackedMenus.push_back(
-      {flags, menu ? GetMenuItemCount(menu) : -1, g_recorders.trackPopupAnswer});
-  return g_recorders.trackPopupAnswer;
+std::vector<MenuItemRecord> menuItems(HMENU menu, int depth) {
+  std::vector<MenuItemRecord> items;
+  int n = menu ? GetMenuItemCount(menu) : 0;
+  for (int i = 0; i < n; ++i) {
+    char text[256] = {0};
+    MENUITEMINFOA info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text - 1;
+    if (!GetMenuItemInfoA(menu, UINT(i), TRUE, &info)) continue;
+    MenuItemRecord item{info.hSubMenu ? -1 : int(info.wID), (info.fType & MFT_SEPARATOR) != 0,
+                        text, {}};
+    if (info.hSubMenu && depth < 4) item.submenu = menuItems(info.hSubMenu, depth + 1);
+    items.push_back(item);
+  }
+  return items;
+}
+
+BOOL WINAPI recordTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
+                                 HWND owner, const RECT* rect) {
+  TrackPopupCall call;
+  call.flags = flags;
+  call.itemCount = menu ? GetMenuItemCount(menu) : -1;
+  call.answer = g_recorders.trackPopupAnswer;
+  call.x = x;
+  call.y = y;
+  call.owner = owner;
+  call.items = menuItems(menu, 0);
+  g_recorders.trackedMenus.push_back(call);
+  if (g_recorders.realMenus) return TrackPopupMenu(menu, flags, x, y, reserved, owner, rect);
+  int answer = g_recorders.trackPopupAnswer;
+  if (answer != 0 && !(flags & TPM_RETURNCMD) && owner)
+    PostMessageA(owner, WM_COMMAND, WPARAM(answer), 0);
+  return flags & TPM_RETURNCMD ? answer : (answer != 0);
 }
 
 BOOL chooseFile(LPOPENFILENAMEA ofn, bool save) {
   const std::string& answer = save ? g_recorders.saveFileAnswer : g_recorders.openFileAnswer;
-  FileChooserCall call{save, "", "", ""};
+  FileChooserCall call;
+  call.save = save;
   if (ofn) {
     call.title = textOrEmpty(ofn->lpstrTitle);
     call.filter = textOrEmpty(ofn->lpstrFilter);
+    call.structSize = ofn->lStructSize;
+    call.flags = ofn->Flags;
+    call.owner = ofn->hwndOwner;
+    call.defExt = textOrEmpty(ofn->lpstrDefExt);
+    for (const char* f = ofn->lpstrFilter; f && *f; f += std::strlen(f) + 1)
+      call.filters += (call.filters.empty() ? "" : "|") + std::string(f);
+    call.filterIndex = ofn->nFilterIndex;
+    call.maxFile = ofn->nMaxFile;
+    call.firstByte = ofn->lpstrFile ? static_cast<unsigned char>(ofn->lpstrFile[0]) : -1;
   }
   bool ok = ofn && ofn->lpstrFile && !answer.empty() && answer.size() < ofn->nMaxFile;
   if (ok) {

@@ -29,17 +29,37 @@ struct MessageBoxCall {
   int answer;
 };
 
+// One item of a tracked menu: its id (-1 for a submenu), its text ("" for a separator) and,
+// for a submenu, its items.
+struct MenuItemRecord {
+  int id;
+  bool separator;
+  std::string text;
+  std::vector<MenuItemRecord> submenu;
+};
+
 struct TrackPopupCall {
-  unsigned flags;
-  int itemCount;  // GetMenuItemCount of the tracked menu
-  int answer;
+  unsigned flags = 0;
+  int itemCount = 0;  // GetMenuItemCount of the tracked menu
+  int answer = 0;
+  int x = 0, y = 0;
+  void* owner = nullptr;
+  std::vector<MenuItemRecord> items;
 };
 
 struct FileChooserCall {
-  bool save;             // GetSaveFileNameA rather than GetOpenFileNameA
+  bool save = false;     // GetSaveFileNameA rather than GetOpenFileNameA
   std::string title;     // lpstrTitle, "" when null
   std::string filter;    // the first description of lpstrFilter, "" when null
   std::string answer;    // the path handed back, "" when cancelled
+  unsigned structSize = 0;     // lStructSize
+  unsigned flags = 0;          // Flags
+  void* owner = nullptr;       // hwndOwner
+  std::string defExt;          // lpstrDefExt, "" when null
+  std::string filters;         // every string of lpstrFilter, joined with '|'
+  unsigned filterIndex = 0;    // nFilterIndex
+  unsigned maxFile = 0;        // nMaxFile
+  int firstByte = -1;          // lpstrFile[0] as passed, -1 when null
 };
 
 struct Recorders {
@@ -51,7 +71,10 @@ struct Recorders {
 
   // Scripted answers.
   int messageBoxAnswer = 1;       // IDOK
-  int trackPopupAnswer = 0;       // the command id TrackPopupMenu returns (0: nothing chosen)
+  int trackPopupAnswer = 0;       // the command id TrackPopupMenu returns (0: nothing chosen);
+                                  // without TPM_RETURNCMD it is also posted to the owner as
+                                  // WM_COMMAND, as the real menu does
+  bool realMenus = false;         // show the real menu instead (screenshots, the demo)
   std::string openFileAnswer;     // "" cancels GetOpenFileNameA
   std::string saveFileAnswer;     // "" cancels GetSaveFileNameA
   bool launch = false;            // also call the real ShellExecuteA

@@ -2,6 +2,12 @@
 # demo.sh - the main job: builds Zirrow.tvc and shows it at work in the reference host under
 # Wine. Installs what is missing first (scripts/bootstrap.sh).
 #
+# The reference host (refhost) plays Tolvo: it loads the plug-in, hands it a clipboard history,
+# presses the hotkey, opens the popup menu, picks a submenu item and shows the About box, as
+# host/samples/demo.txt says. Nothing is really opened: every target the plug-in hands to the
+# Windows shell is printed instead. The tour runs twice: with the built-in defaults (no
+# settings file) and with the sample settings host/samples/demo-settings.ini.
+#
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build).
 set -euo pipefail
 
@@ -12,9 +18,50 @@ cd "$repo"
 
 bash "$repo/scripts/bootstrap.sh"
 
-echo "demo: building the win32 configuration in $dir"
-cmake --preset win32 -B "$dir"
-cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+echo "demo: building Zirrow.tvc and the reference host in $dir"
+cmake --preset win32 -B "$dir" >/dev/null
+cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" --target zirrow_dll refhost
 
-echo "demo: the build is ready. The demo run (the reference host loading Zirrow.tvc under Wine)"
-echo "demo: arrives together with the plug-in DLL and the host."
+dll=$dir/src/plugin/win32/Zirrow.tvc
+refhost=$dir/host/refhost.exe
+script=$repo/host/samples/demo.txt
+settings=$repo/host/samples/demo-settings.ini
+
+# The plug-in makes a (hidden) window for its hotkey, so Wine needs an X display: a private
+# Xvfb. Wine's note when that display goes away at the end is not part of the demo.
+run_host() {
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$repo/cmake/wine-run.sh" "$dir/wineprefix" "$refhost" "$@" 2>&1 |
+    grep -v '^X connection to .* broken'
+}
+
+cat <<'TEXT'
+
+==============================================================================================
+Zirrow is a plug-in for the clipboard manager Tolvo. It matches the newest clipboard text
+against an ordered list of regular-expression patterns and opens what the first matching
+pattern makes of it: a web address, a mailto: address or a command line. The hotkey opens it
+at once; the "Zirrow" submenu in Tolvo's popup menu lists every pattern that matches.
+
+Below, the reference host loads Zirrow.tvc under Wine and plays host/samples/demo.txt at it.
+Lines starting with ">" are what the host does; "open document ..." is what Zirrow asks the
+Windows shell to open (recorded, not really opened); "Zirrow >" is the submenu Zirrow adds,
+each item with the id the host reports back when the user picks it.
+==============================================================================================
+
+Run 1 of 2: no settings file. The pattern list is empty and the built-in default pattern
+"Google Search" handles every text.
+
+TEXT
+run_host "$dll" "$script"
+
+cat <<'TEXT'
+
+Run 2 of 2: the sample settings host/samples/demo-settings.ini. Four patterns (Extract URL,
+Email, Mozilla Bug, MSDN Query), "Wikipedia Search" as the default pattern, hotkey Ctrl+Alt+Z.
+
+TEXT
+run_host --ini "$settings" "$dll" "$script"
+
+echo
+echo "demo: done. Zirrow.tvc is $dll"

@@ -15,6 +15,17 @@
 // letters when icase is non-zero. Matching: the whole text must match; the dot matches every
 // byte, CR and LF included; among several ways to match, the POSIX leftmost-longest rule
 // chooses, group by group. Texts are bytes (UTF-8 in practice).
+//
+// Speed (docs/performance.md): compiled expressions are kept in a small cache keyed by the
+// expression text and icase, so a trigger compiles only what it has not seen; common shapes
+// are decided without walking every way to match ("(.*)" takes the whole text; ".*(R).*" and
+// ".*?lit[c]*(R).*" reduce to a leftmost-longest search of R), and everything else is first
+// tried in the library's Perl mode, whose "no match" is final. The results are those of the
+// plain algorithm (compile afresh, match with the POSIX flag), which matchWholeReference keeps.
+//
+// Bound: every entry has a budget of matching states (matchStateBudget). An entry that needs
+// more is cut: LIBRARY_ERROR, as when the library gives up by itself, and one line goes to the
+// debug output. The budget keeps one entry well below 50 ms on the user-interface thread.
 #pragma once
 
 #include <memory>
@@ -92,3 +103,35 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
 // or empty match, and "" when it compiles. For diagnostics (the pattern tester); the engine
 // itself only asks ok().
 std::string patternError(const char* match, int icase);
+
+// The plain algorithm, kept as the yardstick of tests and benchmarks: compiles match afresh
+// (nothing cached), matches the whole text with the library's POSIX flag and the library's
+// own complexity limit. Same outcomes and groups as matchWhole wherever neither gives up.
+MatchOutcome matchWholeReference(const char* text, const char* match, int icase,
+                                 MatchResult& result);
+
+// How the last matchWhole decided; for tests and benchmarks.
+enum class MatchPath {
+  NONE,          // not ok(), or nothing matched yet
+  WHOLE_TEXT,    // "(.*)" and its kin: the whole text, no search
+  GROUP_SEARCH,  // ".*(R).*": a leftmost-longest search of R
+  LEAD_SEARCH,   // ".*?lit[c]*(R).*": the leading literal, its run, then R
+  PERL_FILTER,   // general: the Perl-mode match said no (final)
+  FULL,          // general: Perl mode matched, then the POSIX choice
+};
+struct MatchStats {
+  MatchPath path = MatchPath::NONE;
+  long long states = 0;  // matching states the library counted, summed over its calls
+  bool cut = false;      // the budget (or the library's own limit) stopped the entry
+};
+const MatchStats& lastMatchStats();
+
+// The most matching states one matchWhole may spend (default MATCH_STATE_BUDGET). Returns the
+// previous value; a value below 1 restores the default.
+constexpr long long MATCH_STATE_BUDGET = 4000000;
+long long setMatchStateBudget(long long states);
+long long matchStateBudget();
+
+// The cache of compiled expressions (bounded; the oldest half goes when it is full).
+void clearPatternCache();
+int patternCacheSize();

@@ -35,7 +35,11 @@ DispatchInterface* acquireHostApi(const TvGuid& guid) {
 
 TolvoPlugin::TolvoPlugin() : moduleHandle(nullptr) {}
 
-TolvoPlugin::~TolvoPlugin() {}
+TolvoPlugin::~TolvoPlugin() {
+  // Children still here were never unloaded; they are owned all the same.
+  for (int i = 0; i < children.getNumItems(); ++i)
+    delete static_cast<TolvoPluginChild*>(children.getItem(i));
+}
 
 int TolvoPlugin::dispatch(int code, void* result, void** params, int count) {
   return guardedDispatch([&]() -> int {

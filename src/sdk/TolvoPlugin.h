@@ -57,6 +57,7 @@ class TvComponent : public DispatchInterface {
 class TolvoPlugin : public TvComponent {
  public:
   TolvoPlugin();
+  // Deletes any children that onUnloading did not.
   ~TolvoPlugin() override;
   TolvoPlugin(const TolvoPlugin&) = delete;
   TolvoPlugin& operator=(const TolvoPlugin&) = delete;

@@ -179,7 +179,8 @@ TEST_F(PluginTest, AcquireHoldsAndReturnAnswersOne) {
 TEST_F(PluginTest, AboutBox) {
   host.showAbout();
   ASSERT_EQ(recorders().boxes.size(), 1u);
-  const MessageBoxCall& box = recorders().boxes[0];
+  // A copy: the second box below grows the recorder and would leave a reference dangling.
+  const MessageBoxCall box = recorders().boxes[0];
   EXPECT_EQ(box.caption, "About This Plugin");
   EXPECT_EQ(box.style, 0x40u);  // MB_ICONINFORMATION alone: one OK button
   EXPECT_EQ(box.owner, nullptr);

@@ -1,0 +1,45 @@
+// RegexReference.cpp - the plain matching algorithm, kept as the yardstick of the fast one.
+//
+// Compile afresh, match the whole text with the library's POSIX flag, keep nothing: the
+// behaviour the engine must reproduce. It lives in its own unit because Regex.cpp changes how
+// the library counts and limits its matching states (for its own allocator type only); here
+// the library runs exactly as it comes, with its own complexity limit. Only tests and the
+// benchmark call it, so the plug-in's DLL does not link it.
+#include <boost/regex.hpp>
+
+#include <cstring>
+
+#include "plugin/Regex.h"
+
+MatchOutcome matchWholeReference(const char* text, const char* match, int icase,
+                                 MatchResult& result) {
+  result.clear();
+  if (match == nullptr || *match == '\0') {
+    result.outcome = MatchOutcome::LIBRARY_ERROR;
+    return result.outcome;
+  }
+  try {
+    boost::regex::flag_type flags = boost::regex::normal;
+    if (icase != 0) flags |= boost::regex::icase;
+    boost::regex expression(match, match + std::strlen(match), flags);
+    result.subject = text ? text : "";
+    const char* begin = result.subject.c_str();
+    const char* end = begin + result.subject.size();
+    boost::cmatch found;
+    if (!boost::regex_match(begin, end, found, expression, boost::match_posix)) {
+      result.outcome = MatchOutcome::NO_MATCH;
+      return result.outcome;
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (found[i].matched)
+        result.groups.push_back({int(found[i].first - begin), int(found[i].length())});
+      else
+        result.groups.push_back({-1, 0});
+    }
+    result.outcome = MatchOutcome::MATCHED;
+  } catch (...) {
+    result.groups.clear();
+    result.outcome = MatchOutcome::LIBRARY_ERROR;
+  }
+  return result.outcome;
+}

@@ -1,0 +1,231 @@
+// RegexCorpus.h - texts and expressions shared by the engine's differential test and the
+// benchmark: English prose with the presets' targets placed where asked, the pathological
+// clipboards (lists of URLs or addresses, a long URL, a base64 blob), user-style expressions,
+// and a seeded generator of short random texts built from the expressions' own pieces.
+//
+// Everything is generated from fixed seeds with our own generator, so every build and every
+// machine sees the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+// A small deterministic generator (64-bit LCG, high bits), the same everywhere.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return uint32_t(state >> 33);
+  }
+  size_t below(size_t n) { return n == 0 ? 0 : size_t(next()) % n; }
+
+ private:
+  uint64_t state;
+};
+
+// Where the targets (a URL, an e-mail address, "bug 4711", "msdn CreateFileW") sit in prose.
+enum class Placement { START, MIDDLE, END, ABSENT };
+
+inline const char* placementName(Placement p) {
+  switch (p) {
+    case Placement::START: return "start";
+    case Placement::MIDDLE: return "middle";
+    case Placement::END: return "end";
+    case Placement::ABSENT: return "absent";
+  }
+  return "?";
+}
+
+// Prose of about `size` bytes: sentences of ordinary words, with no "@", no "://", no digits
+// and neither "bug" nor "msdn" anywhere except in the targets.
+inline std::string prose(size_t size, uint64_t seed = 1) {
+  static const char* const words[] = {
+      "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and", "then",
+      "clipboard", "history", "manager", "keeps", "every", "piece", "of", "text", "you",
+      "copy", "so", "that", "later", "it", "can", "be", "pasted", "again", "without",
+      "searching", "for", "where", "came", "from", "a", "plain", "sentence", "is", "here",
+      "with", "some", "longer", "words", "like", "documentation", "configuration",
+      "Windows", "Program", "Files", "Settings"};
+  const size_t count = sizeof words / sizeof words[0];
+  Random random(seed);
+  std::string out;
+  out.reserve(size + 16);
+  size_t inSentence = 0;
+  while (out.size() < size) {
+    std::string word = words[random.below(count)];
+    if (inSentence == 0 && word[0] >= 'a') word[0] = char(word[0] - 'a' + 'A');
+    out += word;
+    if (++inSentence > 8 + random.below(8)) {
+      out += random.below(5) == 0 ? ".\r\n" : ". ";
+      inSentence = 0;
+    } else {
+      out += random.below(12) == 0 ? ", " : " ";
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+inline const char* targets() {
+  return "see http://example.org/path?q=1 or mail john.smith@example.com about bug 4711 "
+         "and msdn CreateFileW ";
+}
+
+// Prose of `size` bytes with the targets placed as asked (they count in the size).
+inline std::string proseWithTargets(size_t size, Placement where) {
+  std::string t = targets();
+  if (where == Placement::ABSENT || size <= t.size()) {
+    std::string p = prose(size);
+    return p;
+  }
+  std::string p = prose(size - t.size());
+  size_t at = where == Placement::START ? std::min<size_t>(40, p.size())
+              : where == Placement::MIDDLE ? p.size() / 2
+                                           : p.size();
+  // Keep the targets between words.
+  while (at > 0 && at < p.size() && p[at - 1] != ' ') --at;
+  return p.substr(0, at) + t + p.substr(at);
+}
+
+// The pathological clipboards, `size` bytes each.
+enum class Pathological { URL_LIST, EMAIL_LIST, LONG_URL, BASE64 };
+
+inline const char* pathologicalName(Pathological p) {
+  switch (p) {
+    case Pathological::URL_LIST: return "url-list";
+    case Pathological::EMAIL_LIST: return "email-list";
+    case Pathological::LONG_URL: return "long-url";
+    case Pathological::BASE64: return "base64";
+  }
+  return "?";
+}
+
+inline std::string pathological(Pathological kind, size_t size, uint64_t seed = 7) {
+  Random random(seed);
+  static const char alnum[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static const char b64[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(size + 64);
+  auto word = [&](size_t n) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += alnum[random.below(36)];
+    return w;
+  };
+  switch (kind) {
+    case Pathological::URL_LIST:
+      while (out.size() < size)
+        out += "http://www." + word(6 + random.below(6)) + ".com/" + word(4) + "/" +
+               word(8) + "?id=" + word(5) + "\r\n";
+      break;
+    case Pathological::EMAIL_LIST:
+      while (out.size() < size)
+        out += word(4 + random.below(6)) + "." + word(5) + "@" + word(6) + ".example.com\r\n";
+      break;
+    case Pathological::LONG_URL:
+      out = "http://www.example.com/search?";
+      while (out.size() < size) out += word(5) + "=" + word(10) + "&";
+      break;
+    case Pathological::BASE64:
+      while (out.size() < size) {
+        for (int i = 0; i < 76 && out.size() < size; ++i) out += b64[random.below(64)];
+        out += "\r\n";
+      }
+      break;
+  }
+  out.resize(size);
+  return out;
+}
+
+// Expressions a user might type, with their icase flag: the common shapes (".*?(R).*",
+// ".*(R).*", a leading literal and run) and general ones, cheap and expensive.
+struct UserPattern {
+  const char* match;
+  int icase;
+};
+
+inline const std::vector<UserPattern>& userPatterns() {
+  static const std::vector<UserPattern> patterns = {
+      {"(\\d{3})-(\\d{4})", 0},
+      {".*?(https?://[^\\s]+).*", 1},
+      {".*(\\d+).*", 0},
+      {".*?([A-Z]{2,}-\\d+).*", 0},
+      {"#(\\d+)", 0},
+      {"(\\w+)@(\\w+)\\.com", 1},
+      {".*\\b(\\d{5})\\b.*", 0},
+      {"([a-z]+)\\s+([a-z]+)", 1},
+      {".*?(0x[0-9a-f]+).*", 1},
+      {"(?:ticket|issue)\\s*#?(\\d+)", 1},
+      {".*?ticket[\\s#]*(\\d+).*", 1},
+      {".*?(\\w+\\.(?:exe|dll|sys)).*", 1},
+      {"[A-Z]:\\\\(.*)", 1},
+      {"(.*)\\.(txt|log)", 0},
+      {".*(ISBN[- ]?\\d{9}[\\dX]).*", 0},
+      {".*?([0-9a-f]{40}).*", 0},
+      {".*?(\\d{1,3}(?:\\.\\d{1,3}){3}).*", 0},
+      {"(\\S+)", 0},
+      {"\\s*(.+?)\\s*", 0},
+      {".*?RFC\\s*(\\d+).*", 1},
+      {".*?PEP\\s*(\\d+).*", 1},
+      {".*?CVE-(\\d{4}-\\d+).*", 1},
+      {"(.*) (.*)", 0},
+      {".*?(@\\w+).*", 0},
+      {".*?(\\$[A-Z]{1,5}).*", 0},
+      {"([^,]*),([^,]*)", 0},
+      {".*?(\\d+)\\s*(?:km|mi).*", 1},
+      {"(?:.*\\s)?(\\w+\\.pdf)", 1},
+      {".*?wiki[: ]*(\\w+).*", 1},
+      {".*([a-z0-9.-]+\\.(?:com|org|net)).*", 1},
+      {"(\\d+)(?:st|nd|rd|th)", 0},
+      {".*(\\d{4}-\\d{2}-\\d{2}).*", 0},
+      {".*?(\\d{2}:\\d{2}(?::\\d{2})?).*", 0},
+      {".*?PR\\s*#?(\\d+).*", 1},
+      {".*?commit\\s+([0-9a-f]{7,40}).*", 1},
+      {"(a|ab)(c|bcd)(d*)", 0},
+      {"(x*)(x*)", 0},
+      {".*?(y+).*", 0},
+      {".*(a+|b+).*", 0},
+      {".*(ab|a).*", 0},
+      {".*?\\((\\w+)\\).*", 0},
+      {".*?\"([^\"]*)\".*", 0},
+      {".*?at\\s+(\\S+):(\\d+).*", 0},
+      {"(?i)foo(.*)", 0},
+      {".*?(\\w+)=(\\w+).*", 0},
+      {".*([[:upper:]][[:lower:]]+).*", 0},
+      {".*?bug[\\s]+(\\d+).*", 1},
+      {".*?x(.*).*", 0},
+      {".*?ab*(b+c).*", 0},
+      {".*?aa(a*).*", 0},
+  };
+  return patterns;
+}
+
+// Short random texts made of the pieces the expressions look for, so that near misses (a
+// literal present without a match: "http:/", "bug x", "a@b", "msdn" at the very end) are
+// common, with some plain letters, digits, spaces and line breaks between them.
+inline std::vector<std::string> randomTexts(size_t count, uint64_t seed) {
+  static const char* const pieces[] = {
+      "http://", "http:/", "https://x.org/a", "bug", "BUG ", "bugs", " 4711", "12", "msdn",
+      "MSDN  ", "CreateFileW", "@", "a@b", "x@y.com", "john.smith", ".com", ".org", ".",
+      " ", "  ", "\t", "\r\n", "\n", "a", "b", "c", "d", "x", "y", "ab", "bcd", "aa", "abc",
+      "A", "Z", "-", "_", "%", "%%", "#", "ticket", "RFC", "=", ",", ":", "0x1f", "(", ")",
+      "\"", "2024-01-31", "10:20", "foo", "wiki: ", "ISBN", "0123456789", "km", "\xC3\xA9",
+      "\xFF", "c:\\temp\\a.txt", "e.pdf", "q.exe", "1.2.3.4"};
+  const size_t n = sizeof pieces / sizeof pieces[0];
+  Random random(seed);
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string text;
+    size_t parts = random.below(9);
+    for (size_t j = 0; j < parts; ++j) text += pieces[random.below(n)];
+    out.push_back(text);
+  }
+  return out;
+}
+
+}  // namespace corpus

@@ -1,0 +1,166 @@
+// TesterCheck.cpp - reading and running sample tests.
+//
+// A test passes when the hotkey press (TesterEngine's hotkeyOpens, the real
+// navigateNewestItem) opens exactly the expected targets, in order. A malformed test is
+// reported with its place and counts as failed; the others still run.
+#include "TesterCheck.h"
+
+#include <cstdio>
+
+#include "TesterEngine.h"
+#include "TesterPlatform.h"
+#include "TextEscapes.h"
+#include "os/os.h"
+
+namespace {
+
+const char TESTS_SECTION[] = "zirrow-tests";
+
+std::vector<std::string> splitTabs(const std::string& text) {
+  std::vector<std::string> fields(1);
+  for (char c : text) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
+// Fills test.expected from the raw (still escaped) expected part.
+void parseExpected(const std::string& raw, SampleTest& test) {
+  if (raw == "-") return;
+  for (const std::string& field : splitTabs(raw)) {
+    std::string target, error;
+    if (field.empty()) {
+      test.error = "an empty expected target (write - when nothing opens)";
+      return;
+    }
+    if (!unescapeText(field, target, error)) {
+      test.error = "expected target: " + error;
+      return;
+    }
+    test.expected.push_back(target);
+  }
+}
+
+bool readWholeFile(const std::string& file, std::string& data) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
+  std::fclose(in);
+  return true;
+}
+
+// The value of key in the tests section; false when the key is missing.
+bool readValue(const std::string& file, const std::string& key, std::string& value) {
+  static const char MISSING[] = "\x01<missing>";
+  std::vector<char> buf(4096);
+  for (;;) {
+    unsigned size = unsigned(buf.size());
+    unsigned n = os::getPrivateProfileString(TESTS_SECTION, key.c_str(), MISSING, buf.data(),
+                                             size, file.c_str());
+    if (n + 1 < size) break;
+    buf.assign(size_t(size) * 2, '\0');
+  }
+  value = buf.data();
+  return value != MISSING;
+}
+
+void readSectionTests(const std::string& shownFile, const std::string& file,
+                      std::vector<SampleTest>& tests) {
+  for (int n = 1;; ++n) {
+    const std::string number = std::to_string(n);
+    std::string text, expected;
+    if (!readValue(file, "test" + number, text)) break;
+    SampleTest test;
+    test.where = shownFile + " [" + TESTS_SECTION + "] test" + number;
+    std::string error;
+    if (!readValue(file, "expect" + number, expected))
+      test.error = "no key expect" + number;
+    else if (!unescapeText(text, test.text, error))
+      test.error = "text: " + error;
+    else
+      parseExpected(expected, test);
+    tests.push_back(test);
+  }
+}
+
+void readLineTests(const std::string& file, const std::string& data,
+                   std::vector<SampleTest>& tests) {
+  size_t start = 0;
+  for (int lineNumber = 1; start < data.size(); ++lineNumber) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos || line[0] == '#') continue;
+
+    SampleTest test;
+    test.where = file + ":" + std::to_string(lineNumber);
+    size_t tab = line.find('\t');
+    std::string error;
+    if (tab == std::string::npos)
+      test.error = "no tab between the text and the expected target";
+    else if (!unescapeText(line.substr(0, tab), test.text, error))
+      test.error = "text: " + error;
+    else
+      parseExpected(line.substr(tab + 1), test);
+    tests.push_back(test);
+  }
+}
+
+std::string targetList(const std::vector<std::string>& targets) {
+  if (targets.empty()) return "nothing";
+  std::string out;
+  for (size_t i = 0; i < targets.size(); ++i) out += (i ? ", " : "") + quoteText(targets[i]);
+  return out;
+}
+
+}  // namespace
+
+bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests,
+                     std::string& error) {
+  std::string data;
+  if (!readWholeFile(file, data)) {
+    error = "cannot read the check file " + file;
+    return false;
+  }
+  const std::string profile = profilePath(file);
+  std::string first;
+  if (readValue(profile, "test1", first))
+    readSectionTests(file, profile, tests);
+  else
+    readLineTests(file, data, tests);
+  if (tests.empty()) {
+    error = "no sample tests in " + file;
+    return false;
+  }
+  return true;
+}
+
+int runSampleTests(const std::vector<SampleTest>& tests, std::string& out) {
+  int passed = 0, failed = 0;
+  for (const SampleTest& test : tests) {
+    if (!test.error.empty()) {
+      out += test.where + ": " + test.error + "\n";
+      ++failed;
+      continue;
+    }
+    std::vector<std::string> got;
+    for (const ShellOpen& open : hotkeyOpens(test.text)) got.push_back(open.target());
+    if (got == test.expected) {
+      ++passed;
+      continue;
+    }
+    ++failed;
+    out += test.where + ": " + quoteText(test.text) + "\n";
+    out += "  expected: " + targetList(test.expected) + "\n";
+    out += "  got:      " + targetList(got) + "\n";
+  }
+  out += std::to_string(passed) + " passed, " + std::to_string(failed) + " failed\n";
+  return failed;
+}

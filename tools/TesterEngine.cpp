@@ -1,0 +1,165 @@
+// TesterEngine.cpp - the pattern tester's use of the engine: loading, per-entry reports, and
+// the hotkey press played against a stand-in host.
+//
+// The per-entry verdict needs more than buildTarget tells (it folds "the library gave up" into
+// "no match" and has no error text), so the expression is also compiled and matched here
+// through Regex.h; the target itself is always buildTarget's, exactly the text navigateEntry
+// would open.
+#include "TesterEngine.h"
+
+#include <cstdio>
+
+#include "TesterPlatform.h"
+#include "framework/Dispatch.h"
+#include "os/os.h"
+#include "plugin/Navigation.h"
+#include "plugin/Regex.h"
+#include "plugin/Settings.h"
+#include "sdk/HostApi.h"
+
+namespace {
+
+// The settings keys of which a section must hold at least one to count as present.
+const char* const SETTINGS_KEYS[] = {
+    "zirrow_numentries",  "zirrow_defaultset",  "zirrow_navigatedefault",
+    "zirrow_navigateall", "zirrow_hotkey_key",  "zirrow_hotkey_mod",
+    "zirrow_default_match", "zirrow_entry0_match",
+};
+
+bool hasKey(const std::string& file, const std::string& section, const char* key) {
+  // A default that no stored value can be: values never hold a control byte this early.
+  static const char MISSING[] = "\x01<missing>";
+  char buf[sizeof MISSING + 1];
+  os::getPrivateProfileString(section.c_str(), key, MISSING, buf, sizeof buf, file.c_str());
+  return std::string(buf) != MISSING;
+}
+
+// A TolvoApi whose history holds one item.
+class OneItemHistory : public DispatchInterface {
+ public:
+  explicit OneItemHistory(const std::string& text) : text(text) {}
+  int dispatch(int code, void* result, void** params, int count) override {
+    switch (code) {
+      case TolvoApi::GET_HISTORY_COUNT:
+        dispatchResult(result, 1);
+        return 1;
+      case TolvoApi::GET_HISTORY_ITEM_TEXT:
+        dispatchResult(result, dispatchArg<int>(params, count, 0) == 0 ? text.c_str() : nullptr);
+        return 1;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  std::string text;
+};
+
+std::vector<ShellOpen>* recording = nullptr;
+
+void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/) {
+  if (recording == nullptr) return;
+  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : ""};
+  // The engine split the finished target at one space; joined again, it tells the form.
+  open.document = classifyTarget(open.target().c_str()).document;
+  recording->push_back(open);
+}
+
+EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed) {
+  EntryReport report{};
+  report.name = entry.name.value() ? entry.name.value() : "";
+  report.match = entry.match.value() ? entry.match.value() : "";
+  report.replace = entry.replace.value() ? entry.replace.value() : "";
+  report.icase = entry.icase;
+  report.encode = entry.encode;
+
+  CompiledPattern pattern = compilePattern(entry.match.value(), entry.icase);
+  if (!pattern.ok()) {
+    report.verdict = EntryVerdict::INVALID_EXPRESSION;
+    report.error = patternError(entry.match.value(), entry.icase);
+    if (report.error.empty()) report.error = "library error";
+    return report;
+  }
+  MatchResult match;
+  switch (matchWhole(trimmed.c_str(), pattern, match)) {
+    case MatchOutcome::MATCHED:
+      report.verdict = EntryVerdict::MATCHED;
+      break;
+    case MatchOutcome::NO_MATCH:
+      report.verdict = EntryVerdict::NO_MATCH;
+      return report;
+    default:  // the library gave up (its limits, or a bound on the time an entry may take)
+      report.verdict = EntryVerdict::LIBRARY_ERROR;
+      return report;
+  }
+  for (int n = 0; n <= match.groupCount(); ++n) {
+    GroupReport group{match.groupTookPart(n), std::string()};
+    match.appendGroup(n, group.text);
+    report.groups.push_back(group);
+  }
+
+  String target;
+  if (buildTarget(entry, trimmed.c_str(), target) != TargetOutcome::TARGET) {
+    // Matched a moment ago, yet the engine gave up this time: what the plug-in would see.
+    report.verdict = EntryVerdict::LIBRARY_ERROR;
+    report.groups.clear();
+    return report;
+  }
+  report.target = target.value() ? target.value() : "";
+  if (!report.target.empty()) {
+    ShellTarget split = classifyTarget(report.target.c_str());
+    report.opens.push_back({split.document, split.file, split.hasParams, split.params});
+  }
+  return report;
+}
+
+}  // namespace
+
+std::string loadTesterSettings(const SettingsSource& source) {
+  std::FILE* probe = std::fopen(source.file.c_str(), "rb");
+  if (probe == nullptr) return "cannot read the settings file " + source.file;
+  std::fclose(probe);
+
+  const std::string file = profilePath(source.file);
+  bool present = false;
+  for (const char* key : SETTINGS_KEYS) present = present || hasKey(file, source.section, key);
+  if (!present)
+    return "no section [" + source.section + "] with Zirrow settings in " + source.file;
+
+  // A full load takes the global hotkey down and puts it up again; on Windows that would make
+  // the hidden hotkey window. With pageOpen set, as while the configuration page is open,
+  // loadSettings leaves the hotkey alone and the tester stays a plain console program.
+  const int savedPageOpen = pageOpen;
+  pageOpen = 1;
+  entriesOnly = 0;
+  loadSettings(file.c_str(), source.section.c_str());
+  pageOpen = savedPageOpen;
+  return std::string();
+}
+
+std::vector<ShellOpen> hotkeyOpens(const std::string& text) {
+  std::vector<ShellOpen> opens;
+  OneItemHistory history(text);
+  DispatchInterface* savedTolvo = g_tolvo;
+  g_tolvo = &history;
+  recording = &opens;
+  ShellOpenFunction savedShell = setShellOpenFunction(&recordShellOpen);
+  navigateNewestItem();
+  setShellOpenFunction(savedShell);
+  recording = nullptr;
+  g_tolvo = savedTolvo;
+  return opens;
+}
+
+TextReport evaluateText(const std::string& text) {
+  TextReport report;
+  report.text = text;
+  String trimmed(text.c_str());
+  trimText(trimmed);
+  report.trimmed = trimmed.value() ? trimmed.value() : "";
+  for (int i = 0; i < liveSettings.count(); ++i)
+    report.entries.push_back(evaluateEntry(*liveSettings.entry(i), report.trimmed));
+  report.fallback = evaluateEntry(defaultEntry, report.trimmed);
+  report.hotkeyOpens = hotkeyOpens(text);
+  return report;
+}

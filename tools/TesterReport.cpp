@@ -1,0 +1,146 @@
+// TesterReport.cpp - text and JSON layouts of the pattern tester's reports.
+//
+// Every text goes through quoteText or quoteJson (TextEscapes.h), so control bytes, quotes and
+// bytes that are not UTF-8 can never break a line or the JSON syntax.
+#include "TesterReport.h"
+
+#include "TextEscapes.h"
+#include "plugin/Patterns.h"
+
+namespace {
+
+const char* verdictText(EntryVerdict verdict) {
+  switch (verdict) {
+    case EntryVerdict::MATCHED: return "matched";
+    case EntryVerdict::NO_MATCH: return "no match";
+    case EntryVerdict::INVALID_EXPRESSION: return "invalid expression";
+    case EntryVerdict::LIBRARY_ERROR: return "library error";
+  }
+  return "library error";
+}
+
+std::string openText(const ShellOpen& open) {
+  if (open.document) return "document " + quoteText(open.file);
+  std::string line = "program " + quoteText(open.file);
+  if (open.hasParams) line += " arguments " + quoteText(open.params);
+  return line;
+}
+
+void appendEntry(std::string& out, const std::string& label, const EntryReport& entry) {
+  out += "  " + label + " " + quoteText(entry.name) + ": " + verdictText(entry.verdict);
+  if (entry.verdict == EntryVerdict::INVALID_EXPRESSION) out += ": " + entry.error;
+  out += "\n";
+  if (entry.verdict != EntryVerdict::MATCHED) return;
+  for (size_t n = 0; n < entry.groups.size(); ++n) {
+    out += "    group " + std::to_string(n) + ": ";
+    out += entry.groups[n].tookPart ? quoteText(entry.groups[n].text) : "(did not take part)";
+    out += "\n";
+  }
+  out += "    target: " + quoteText(entry.target) + "\n";
+  if (entry.opens.empty()) out += "    opens nothing (empty target)\n";
+  for (const ShellOpen& open : entry.opens) out += "    opens " + openText(open) + "\n";
+}
+
+std::string jsonOpen(const ShellOpen& open) {
+  std::string out = "{\"kind\": ";
+  out += open.document ? "\"document\"" : "\"program\"";
+  out += ", \"file\": " + quoteJson(open.file);
+  out += ", \"arguments\": " + (open.hasParams ? quoteJson(open.params) : "null");
+  out += ", \"target\": " + quoteJson(open.target()) + "}";
+  return out;
+}
+
+std::string jsonOpens(const std::vector<ShellOpen>& opens) {
+  std::string out = "[";
+  for (size_t i = 0; i < opens.size(); ++i) out += (i ? ", " : "") + jsonOpen(opens[i]);
+  return out + "]";
+}
+
+std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
+  const std::string in = indent + "  ";
+  std::string out = "{\n";
+  out += in + "\"name\": " + quoteJson(entry.name) + ",\n";
+  out += in + "\"match\": " + quoteJson(entry.match) + ",\n";
+  out += in + "\"replace\": " + quoteJson(entry.replace) + ",\n";
+  out += in + "\"icase\": " + std::to_string(entry.icase) + ",\n";
+  out += in + "\"encode\": " + std::to_string(entry.encode) + ",\n";
+  out += in + "\"outcome\": \"" + verdictText(entry.verdict) + "\",\n";
+  out += in + "\"error\": " +
+         (entry.verdict == EntryVerdict::INVALID_EXPRESSION ? quoteJson(entry.error) : "null") +
+         ",\n";
+  const bool matched = entry.verdict == EntryVerdict::MATCHED;
+  out += in + "\"groups\": ";
+  if (!matched) {
+    out += "null";
+  } else {
+    out += "[";
+    for (size_t n = 0; n < entry.groups.size(); ++n) {
+      out += n ? ", " : "";
+      out += entry.groups[n].tookPart ? quoteJson(entry.groups[n].text) : "null";
+    }
+    out += "]";
+  }
+  out += ",\n";
+  out += in + "\"target\": " + (matched ? quoteJson(entry.target) : "null") + ",\n";
+  out += in + "\"opens\": " + (entry.opens.empty() ? "null" : jsonOpen(entry.opens[0])) + "\n";
+  out += indent + "}";
+  return out;
+}
+
+}  // namespace
+
+std::string settingsHeading(const SettingsSource& source) {
+  std::string out = "settings: " + quoteText(source.file) + " [" + source.section + "], ";
+  out += std::to_string(liveSettings.count()) +
+         (liveSettings.count() == 1 ? " entry" : " entries");
+  out += ", navigateAll " + std::to_string(liveSettings.navigateAll);
+  out += ", navigateToDefault " + std::to_string(liveSettings.navigateToDefault) + "\n";
+  out += "hotkey: ";
+  out += liveSettings.navigateAll ? "every matching entry opens"
+                                  : "the first matching entry opens";
+  out += liveSettings.navigateToDefault ? "; the default entry when none matched\n"
+                                        : "; nothing when none matched\n";
+  return out;
+}
+
+std::string formatText(const TextReport& report, int number) {
+  std::string out = "\ntext " + std::to_string(number) + ": " + quoteText(report.text) + "\n";
+  out += "  trimmed: " + quoteText(report.trimmed) + "\n";
+  for (size_t i = 0; i < report.entries.size(); ++i)
+    appendEntry(out, "entry " + std::to_string(i + 1), report.entries[i]);
+  appendEntry(out, "default", report.fallback);
+  if (report.hotkeyOpens.empty()) {
+    out += "  hotkey opens nothing\n";
+  } else {
+    out += "  hotkey opens:\n";
+    for (const ShellOpen& open : report.hotkeyOpens) out += "    " + openText(open) + "\n";
+  }
+  return out;
+}
+
+std::string formatJson(const SettingsSource& source, const std::vector<TextReport>& texts) {
+  std::string out = "{\n";
+  out += "  \"settings\": {\"file\": " + quoteJson(source.file) +
+         ", \"section\": " + quoteJson(source.section) +
+         ", \"entries\": " + std::to_string(liveSettings.count()) +
+         ", \"navigateAll\": " + std::to_string(liveSettings.navigateAll) +
+         ", \"navigateToDefault\": " + std::to_string(liveSettings.navigateToDefault) + "},\n";
+  out += "  \"texts\": [";
+  for (size_t t = 0; t < texts.size(); ++t) {
+    const TextReport& report = texts[t];
+    out += t ? ",\n" : "\n";
+    out += "    {\n";
+    out += "      \"text\": " + quoteJson(report.text) + ",\n";
+    out += "      \"trimmed\": " + quoteJson(report.trimmed) + ",\n";
+    out += "      \"entries\": [";
+    for (size_t i = 0; i < report.entries.size(); ++i)
+      out += (i ? ", " : "") + jsonEntry(report.entries[i], "        ");
+    out += "],\n";
+    out += "      \"default\": " + jsonEntry(report.fallback, "      ") + ",\n";
+    out += "      \"hotkeyOpens\": " + jsonOpens(report.hotkeyOpens) + "\n";
+    out += "    }";
+  }
+  out += texts.empty() ? "]\n" : "\n  ]\n";
+  out += "}\n";
+  return out;
+}

@@ -1,0 +1,195 @@
+// zirrow_tester.cpp - zirrow-tester, the command-line pattern tester: shows what Zirrow makes
+// of clipboard texts with a given set of patterns, and checks sample tests.
+//
+// The settings come from a settings INI section or a config fragment, loaded by the plug-in's
+// own loadSettings; every answer comes from the plug-in's engine (TesterEngine.h). Exit status:
+// 0 done (all sample tests passed), 1 a sample test failed, 2 the input cannot be used (bad
+// options, a missing file or section, an unreadable or empty check file).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TesterCheck.h"
+#include "TesterEngine.h"
+#include "TesterPlatform.h"
+#include "TesterReport.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: zirrow-tester (--ini FILE --section NAME | --fragment FILE) [--json]\n"
+    "                     [TEXT... | --file FILE... | --lines FILE...]\n"
+    "       zirrow-tester (--ini FILE --section NAME | --fragment FILE) --check FILE\n"
+    "\n"
+    "Shows, for each text and each pattern entry in priority order, whether it matches, its\n"
+    "groups, its finished target and how the shell would open it, then what a hotkey press\n"
+    "opens. Texts come from the arguments, from --file (a whole file is one text), from\n"
+    "--lines (each line is one text; - reads standard input), or, when none is given, from\n"
+    "standard input as one text. --json prints the same as one JSON object.\n"
+    "--check runs the sample tests of FILE (lines \"text<TAB>target\", or the section\n"
+    "[zirrow-tests] of an INI file) and prints each mismatch and \"N passed, N failed\".\n"
+    "Exit status: 0 done, 1 a sample test failed, 2 the input cannot be used.\n";
+
+const int EXIT_MISMATCH = 1;
+const int EXIT_BAD_INPUT = 2;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "zirrow-tester: %s\n", message.c_str());
+  return EXIT_BAD_INPUT;
+}
+
+void writeOut(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+bool readStream(std::FILE* in, std::string& data) {
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
+  return !std::ferror(in);
+}
+
+// The whole of file ("-": standard input).
+bool readInput(const std::string& file, std::string& data) {
+  if (file == "-") return readStream(stdin, data);
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return false;
+  bool ok = readStream(in, data);
+  std::fclose(in);
+  return ok;
+}
+
+// One text a line: LF ends a line and one CR before it is dropped; no text follows a final LF.
+void splitLines(const std::string& data, std::vector<std::string>& texts) {
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    texts.push_back(line);
+    start = end + 1;
+  }
+}
+
+struct Options {
+  SettingsSource source;
+  bool haveIni = false, haveFragment = false, haveSection = false;
+  bool json = false;
+  std::string checkFile;
+  std::vector<std::string> texts;
+  bool textsGiven = false;
+};
+
+// Parses the arguments into options; an empty result, or the message of what is wrong.
+std::string parseArguments(const std::vector<std::string>& args, char** argv, Options& o) {
+  bool optionsEnd = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string arg = argv[i];  // options and paths in the system's own form
+    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+      o.texts.push_back(args[i]);  // texts as UTF-8
+      o.textsGiven = true;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == "--json") {
+      o.json = true;
+      continue;
+    }
+    if (arg != "--ini" && arg != "--section" && arg != "--fragment" && arg != "--file" &&
+        arg != "--lines" && arg != "--check")
+      return "unknown option " + arg;
+    if (i + 1 >= args.size()) return arg + " needs a value";
+    const std::string value = argv[++i];
+    if (arg == "--ini") {
+      o.source.file = value;
+      o.haveIni = true;
+    } else if (arg == "--section") {
+      o.source.section = args[i];
+      o.haveSection = true;
+    } else if (arg == "--fragment") {
+      o.source.file = value;
+      o.source.section = "fragment";
+      o.haveFragment = true;
+    } else if (arg == "--check") {
+      o.checkFile = value;
+    } else {
+      std::string data;
+      if (!readInput(value, data)) return "cannot read the text file " + value;
+      if (arg == "--file")
+        o.texts.push_back(data);
+      else
+        splitLines(data, o.texts);
+      o.textsGiven = true;
+    }
+  }
+  if (o.haveIni == o.haveFragment) return "give either --ini FILE --section NAME or --fragment FILE";
+  if (o.haveIni && !o.haveSection) return "--ini needs --section NAME";
+  if (o.haveFragment && o.haveSection) return "--fragment reads the section \"fragment\"; drop --section";
+  if (!o.checkFile.empty() && (o.textsGiven || o.json))
+    return "--check takes no texts and no --json";
+  return std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  useBinaryStdio();
+  const std::vector<std::string> args = utf8Arguments(argc, argv);
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      writeOut(USAGE);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--") == 0) break;
+  }
+
+  Options options;
+  std::string problem = parseArguments(args, argv, options);
+  if (!problem.empty()) {
+    std::fputs(USAGE, stderr);
+    return fail(problem);
+  }
+  problem = loadTesterSettings(options.source);
+  if (!problem.empty()) return fail(problem);
+
+  if (!options.checkFile.empty()) {
+    std::vector<SampleTest> tests;
+    if (!readSampleTests(options.checkFile, tests, problem)) return fail(problem);
+    std::string out;
+    int failed = runSampleTests(tests, out);
+    writeOut(out);
+    return failed ? EXIT_MISMATCH : 0;
+  }
+
+  if (!options.textsGiven) {
+    std::string data;
+    if (!readInput("-", data)) return fail("cannot read standard input");
+    options.texts.push_back(data);
+  }
+  for (size_t i = 0; i < options.texts.size(); ++i) {
+    std::string& text = options.texts[i];
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+      // The host hands texts over as C strings; the engine sees what comes before the NUL.
+      std::fprintf(stderr, "zirrow-tester: text %zu holds a NUL byte; it is cut there\n", i + 1);
+      text.resize(nul);
+    }
+  }
+
+  std::vector<TextReport> reports;
+  for (const std::string& text : options.texts) reports.push_back(evaluateText(text));
+  if (options.json) {
+    writeOut(formatJson(options.source, reports));
+  } else {
+    std::string out = settingsHeading(options.source);
+    for (size_t i = 0; i < reports.size(); ++i) out += formatText(reports[i], int(i) + 1);
+    writeOut(out);
+  }
+  std::fflush(stdout);
+  return 0;
+}
