@@ -7,6 +7,7 @@
 
 #include "host/HostWindows.h"
 #include "host/PopupMenu.h"
+#include "host/SettingsDialog.h"
 
 namespace refhost {
 
@@ -315,6 +316,25 @@ bool ScriptRunner::runLine(const std::string& line, int lineNumber, std::string*
       host.saveSettings(path, words[2].text);
       out("> save: settings written to " + path + " [" + words[2].text + "]\n");
     }
+    return true;
+  }
+
+  if (step == "settings") {
+    if (args != 2 && args != 4) return fail("usage: settings PATH SECTION [tour FOLDER]");
+    if (args == 4 && words[3].text != "tour") return fail("usage: settings PATH SECTION [tour FOLDER]");
+    if (!needPlugin(&why)) return fail(why);
+    std::string path = toWindowsPath(words[1].text);
+    if (!checkIniPath(path, true, &why)) return fail(why);
+    SettingsDialog dialog(host, path, words[2].text);
+    if (!dialog.open(&why)) return fail(why);
+    out("> settings: the settings dialog with the page\n");
+    if (args == 4) {
+      dialog.runTour(toWindowsPath(words[4].text));
+    } else {
+      dialog.runModal();
+    }
+    out(std::string("  closed with ") + (dialog.result() == SettingsDialog::CLOSED_OK ? "OK" : "Cancel") +
+        ", " + std::to_string(dialog.applies()) + " saves\n");
     return true;
   }
 

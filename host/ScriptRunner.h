@@ -11,6 +11,10 @@
 //   choose N                             menuCommand(N), print the opens
 //   load PATH SECTION                    loadSettings (the INI's folder must exist)
 //   save PATH SECTION                    saveSettings
+//   settings PATH SECTION                the host's settings dialog with the plug-in's page,
+//                                        until it is closed (OK / Apply save into PATH)
+//   settings PATH SECTION tour FOLDER    the same, shown stage by stage for screenshots
+//                                        (see SettingsDialog::runTour)
 //   about                                showAbout, print the message box
 //   info                                 the component's name, GUID and version
 //   answer box|menu|open|save VALUE      the scripted answer of MessageBoxA (a number),

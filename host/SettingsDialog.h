@@ -31,6 +31,11 @@ class SettingsDialog {
   // Pumps messages (with dialog navigation) until the dialog is closed; returns the result.
   Result runModal();
 
+  // Shows the dialog in three stages for screenshots: the page, the Add menu (shown for
+  // real), the editor on the first entry. For stage N it creates FOLDER/ready-N and waits
+  // until FOLDER/done-N exists; then it moves on, and at the end cancels the dialog.
+  void runTour(const std::string& folder);
+
   void ok();      // commit, save, close
   void apply();   // commit, save
   void cancel();  // take the working copy again, close

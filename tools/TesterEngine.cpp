@@ -88,8 +88,13 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
     case MatchOutcome::NO_MATCH:
       report.verdict = EntryVerdict::NO_MATCH;
       return report;
-    default:  // the library gave up (its limits, or a bound on the time an entry may take)
+    default:  // the library gave up, or the engine's budget of matching states cut the entry
       report.verdict = EntryVerdict::LIBRARY_ERROR;
+      // The engine says that it cut the entry and after how many states, not which limit
+      // (its budget or the library's own) came first; the budget is shown beside it.
+      if (lastMatchStats().cut)
+        report.error = "gave up after " + std::to_string(lastMatchStats().states) +
+                       " matching states (budget " + std::to_string(matchStateBudget()) + ")";
       return report;
   }
   for (int n = 0; n <= match.groupCount(); ++n) {

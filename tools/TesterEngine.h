@@ -29,7 +29,8 @@ enum class EntryVerdict {
   MATCHED,             // the expression matched the whole text
   NO_MATCH,            // it did not
   INVALID_EXPRESSION,  // it does not compile (or is empty); error holds the library's message
-  LIBRARY_ERROR,       // the library gave up while matching; the entry counts as no match
+  LIBRARY_ERROR,       // the library gave up while matching, or the engine's budget of
+                       // matching states cut the entry (error then says so); no match
 };
 
 struct GroupReport {
@@ -52,7 +53,7 @@ struct EntryReport {
   std::string name, match, replace;
   int icase, encode;
   EntryVerdict verdict;
-  std::string error;                // INVALID_EXPRESSION: why
+  std::string error;                // INVALID_EXPRESSION: why; LIBRARY_ERROR: the cut, if any
   std::vector<GroupReport> groups;  // MATCHED: group 0 (the whole match), 1, ...
   std::string target;               // MATCHED: the finished target, possibly empty
   std::vector<ShellOpen> opens;     // MATCHED: what navigating with this entry alone opens

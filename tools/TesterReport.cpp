@@ -28,7 +28,7 @@ std::string openText(const ShellOpen& open) {
 
 void appendEntry(std::string& out, const std::string& label, const EntryReport& entry) {
   out += "  " + label + " " + quoteText(entry.name) + ": " + verdictText(entry.verdict);
-  if (entry.verdict == EntryVerdict::INVALID_EXPRESSION) out += ": " + entry.error;
+  if (!entry.error.empty()) out += ": " + entry.error;
   out += "\n";
   if (entry.verdict != EntryVerdict::MATCHED) return;
   for (size_t n = 0; n < entry.groups.size(); ++n) {
@@ -65,9 +65,7 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
   out += in + "\"icase\": " + std::to_string(entry.icase) + ",\n";
   out += in + "\"encode\": " + std::to_string(entry.encode) + ",\n";
   out += in + "\"outcome\": \"" + verdictText(entry.verdict) + "\",\n";
-  out += in + "\"error\": " +
-         (entry.verdict == EntryVerdict::INVALID_EXPRESSION ? quoteJson(entry.error) : "null") +
-         ",\n";
+  out += in + "\"error\": " + (entry.error.empty() ? "null" : quoteJson(entry.error)) + ",\n";
   const bool matched = entry.verdict == EntryVerdict::MATCHED;
   out += in + "\"groups\": ";
   if (!matched) {

@@ -19,7 +19,7 @@ namespace {
 
 const char USAGE[] =
     "usage: zirrow-tester (--ini FILE --section NAME | --fragment FILE) [--json]\n"
-    "                     [TEXT... | --file FILE... | --lines FILE...]\n"
+    "                     [TEXT | --file FILE | --lines FILE]...\n"
     "       zirrow-tester (--ini FILE --section NAME | --fragment FILE) --check FILE\n"
     "\n"
     "Shows, for each text and each pattern entry in priority order, whether it matches, its\n"
@@ -78,9 +78,35 @@ struct Options {
   bool haveIni = false, haveFragment = false, haveSection = false;
   bool json = false;
   std::string checkFile;
-  std::vector<std::string> texts;
-  bool textsGiven = false;
+  // The text sources in the order given: a text itself, or a --file or --lines path.
+  struct Input {
+    enum Kind { TEXT, FILE, LINES } kind;
+    std::string value;
+  };
+  std::vector<Input> inputs;
 };
+
+// Reads every text source; an empty result, or the message of what cannot be read.
+std::string readTexts(const Options& o, std::vector<std::string>& texts) {
+  for (const Options::Input& input : o.inputs) {
+    if (input.kind == Options::Input::TEXT) {
+      texts.push_back(input.value);
+      continue;
+    }
+    std::string data;
+    if (!readInput(input.value, data)) return "cannot read the text file " + input.value;
+    if (input.kind == Options::Input::FILE)
+      texts.push_back(data);
+    else
+      splitLines(data, texts);
+  }
+  if (o.inputs.empty()) {
+    std::string data;
+    if (!readInput("-", data)) return "cannot read standard input";
+    texts.push_back(data);
+  }
+  return std::string();
+}
 
 // Parses the arguments into options; an empty result, or the message of what is wrong.
 std::string parseArguments(const std::vector<std::string>& args, char** argv, Options& o) {
@@ -88,8 +114,7 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string arg = argv[i];  // options and paths in the system's own form
     if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      o.texts.push_back(args[i]);  // texts as UTF-8
-      o.textsGiven = true;
+      o.inputs.push_back({Options::Input::TEXT, args[i]});  // texts as UTF-8
       continue;
     }
     if (arg == "--") {
@@ -118,19 +143,13 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
     } else if (arg == "--check") {
       o.checkFile = value;
     } else {
-      std::string data;
-      if (!readInput(value, data)) return "cannot read the text file " + value;
-      if (arg == "--file")
-        o.texts.push_back(data);
-      else
-        splitLines(data, o.texts);
-      o.textsGiven = true;
+      o.inputs.push_back({arg == "--file" ? Options::Input::FILE : Options::Input::LINES, value});
     }
   }
   if (o.haveIni == o.haveFragment) return "give either --ini FILE --section NAME or --fragment FILE";
   if (o.haveIni && !o.haveSection) return "--ini needs --section NAME";
   if (o.haveFragment && o.haveSection) return "--fragment reads the section \"fragment\"; drop --section";
-  if (!o.checkFile.empty() && (o.textsGiven || o.json))
+  if (!o.checkFile.empty() && (!o.inputs.empty() || o.json))
     return "--check takes no texts and no --json";
   return std::string();
 }
@@ -150,10 +169,7 @@ int main(int argc, char** argv) {
 
   Options options;
   std::string problem = parseArguments(args, argv, options);
-  if (!problem.empty()) {
-    std::fputs(USAGE, stderr);
-    return fail(problem);
-  }
+  if (!problem.empty()) return fail(problem + " (see zirrow-tester --help)");
   problem = loadTesterSettings(options.source);
   if (!problem.empty()) return fail(problem);
 
@@ -166,13 +182,11 @@ int main(int argc, char** argv) {
     return failed ? EXIT_MISMATCH : 0;
   }
 
-  if (!options.textsGiven) {
-    std::string data;
-    if (!readInput("-", data)) return fail("cannot read standard input");
-    options.texts.push_back(data);
-  }
-  for (size_t i = 0; i < options.texts.size(); ++i) {
-    std::string& text = options.texts[i];
+  std::vector<std::string> texts;
+  problem = readTexts(options, texts);
+  if (!problem.empty()) return fail(problem);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string& text = texts[i];
     size_t nul = text.find('\0');
     if (nul != std::string::npos) {
       // The host hands texts over as C strings; the engine sees what comes before the NUL.
@@ -182,7 +196,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<TextReport> reports;
-  for (const std::string& text : options.texts) reports.push_back(evaluateText(text));
+  for (const std::string& text : texts) reports.push_back(evaluateText(text));
   if (options.json) {
     writeOut(formatJson(options.source, reports));
   } else {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ class UiTest : public PluginTest {
   void SetUp() override {
     PluginTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    resetRecorders();
+    refhost::resetRecorders();
     char temp[MAX_PATH] = {0};
     GetTempPathA(sizeof temp, temp);
     scratch = std::string(temp) + "zirrow-ui-" + std::to_string(GetCurrentProcessId()) + "-";

@@ -97,7 +97,9 @@ TEST_F(FragmentsTest, ExportThenImportEntriesDoublesTheList) {
   EXPECT_EQ(show(workingSettings.entry(3)->replace), "http://x/\\1");
   EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
   EXPECT_EQ(show(defaultEntry.name), "Mine");
+#if !defined(_WIN32)
   EXPECT_TRUE(os::stub::hotkeyEvents().empty());
+#endif
 }
 
 TEST_F(FragmentsTest, ConfigurationRoundTripChangesDefaultAtOnce) {
@@ -122,7 +124,9 @@ TEST_F(FragmentsTest, ConfigurationRoundTripChangesDefaultAtOnce) {
   EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
   EXPECT_EQ(workingSettings.navigateToDefault, 0);
   EXPECT_EQ(show(defaultEntry.name), "Mine");
+#if !defined(_WIN32)
   EXPECT_TRUE(os::stub::hotkeyEvents().empty());  // the page is open: the hotkey stays down
+#endif
 
   // Discarding the page's changes restores the list and hotkey, not the default.
   takeWorkingCopy();

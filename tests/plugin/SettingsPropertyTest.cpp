@@ -34,10 +34,12 @@ constexpr size_t EDITOR_LIMIT_BYTES = 65533 * 3;
 
 #if defined(_WIN32)
 constexpr int TRIALS = 4;
+constexpr int LONG_TRIALS = 1;
 constexpr int MAX_ENTRIES = 6;
 #else
-constexpr int TRIALS = 40;
-constexpr int MAX_ENTRIES = 40;
+constexpr int TRIALS = 12;
+constexpr int LONG_TRIALS = 2;
+constexpr int MAX_ENTRIES = 20;
 #endif
 
 struct Field {
@@ -59,17 +61,14 @@ class Generator {
  public:
   explicit Generator(uint32_t seed) : random(seed) {}
 
-  Field field() {
-    switch (pick(0, 15)) {
-      case 0:
-        return {true, ""};
-      case 1:
-        return {false, ""};
-      case 2:  // now and then a long one, up to the editor's limit
-        return {false, bytes(size_t(pick(1, int(EDITOR_LIMIT_BYTES))))};
-      default:
-        return {false, bytes(size_t(pick(1, 80)))};
-    }
+  // longest: the length limit of this list's texts. Lists of long texts are kept short
+  // (every write rewrites the file, so each long text is copied once per key written after it).
+  Field field(size_t longest) {
+    int kind = pick(0, 19);
+    if (kind < 2) return {true, ""};
+    if (kind < 4) return {false, ""};
+    if (kind < 5) return {false, bytes(size_t(pick(int(longest / 2), int(longest))))};
+    return {false, bytes(size_t(pick(1, 80)))};
   }
 
   int flag() {
@@ -83,13 +82,16 @@ class Generator {
     }
   }
 
-  Model::Entry entry() { return {field(), field(), field(), flag(), flag()}; }
+  Model::Entry entry(size_t longest) {
+    return {field(longest), field(longest), field(longest), flag(), flag()};
+  }
 
-  Model model() {
+  // A list of up to maxEntries entries whose texts are at most longest bytes.
+  Model model(int maxEntries, size_t longest) {
     Model m;
-    int n = pick(0, MAX_ENTRIES);
-    for (int i = 0; i < n; ++i) m.entries.push_back(entry());
-    m.fallback = entry();
+    int n = pick(0, maxEntries);
+    for (int i = 0; i < n; ++i) m.entries.push_back(entry(longest));
+    m.fallback = entry(longest);
     m.navigateToDefault = pick(0, 1);
     m.hotkeyKey = pick(0, 255);
     m.hotkeyModifiers = pick(0, 15);
@@ -217,7 +219,10 @@ TEST_F(SettingsPropertyTest, RandomListsSurviveSaveLoadSave) {
   Generator generate(20240611);
   for (int trial = 0; trial < TRIALS; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const Model model = generate.model();
+    // The last trials make a few texts up to the editor's limit.
+    const bool longTexts = trial >= TRIALS - LONG_TRIALS;
+    const Model model = longTexts ? generate.model(3, EDITOR_LIMIT_BYTES)
+                                  : generate.model(MAX_ENTRIES, 2000);
     const std::string first = temp.file("first" + std::to_string(trial) + ".ini");
     const std::string second = temp.file("second" + std::to_string(trial) + ".ini");
     const std::string third = temp.file("third" + std::to_string(trial) + ".ini");

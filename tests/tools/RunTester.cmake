@@ -1,7 +1,8 @@
-# RunTester.cmake - runs zirrow-tester once and checks its exit code and output exactly.
+# RunTester.cmake - runs zirrow-tester once and checks its exit code and its output.
 #
 #   cmake -DTESTER=<program> [-DEMULATOR=<wrapper|args>] -DARGS=<a|b|c> -DEXIT=<code>
 #         [-DSTDOUT=<file with the exact expected output>] [-DSTDERR=<regular expression>]
+#         [-DSTDOUT_REGEX=<regular expression for standard output>]
 #         [-DSTDIN=<file>] [-DJSON=1] -P RunTester.cmake
 #
 # Lists are separated by "|" (a ";" would be split by add_test). The program runs in the
@@ -31,6 +32,9 @@ if(STDOUT)
   if(NOT out STREQUAL expected)
     string(APPEND failures "standard output differs from ${STDOUT}\n")
   endif()
+endif()
+if(STDOUT_REGEX AND NOT out MATCHES "${STDOUT_REGEX}")
+  string(APPEND failures "standard output does not match: ${STDOUT_REGEX}\n")
 endif()
 if(STDERR AND NOT err MATCHES "${STDERR}")
   string(APPEND failures "standard error does not match: ${STDERR}\n")

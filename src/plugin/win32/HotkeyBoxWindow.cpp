@@ -21,8 +21,10 @@ int boxValue(HWND box) { return int(reinterpret_cast<INT_PTR>(GetPropW(box, PROP
 void showValue(HWND box, WNDPROC original, int value) {
   SetPropW(box, PROP_VALUE, reinterpret_cast<HANDLE>(INT_PTR(value)));
   String text = hotkeyBoxText(value);
+  wchar_t wide[64] = {0};
+  for (int i = 0; i < 63 && text.value()[i]; ++i) wide[i] = wchar_t(text.value()[i]);  // ASCII
   ++showingValue;
-  CallWindowProcA(original, box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.value()));
+  CallWindowProcW(original, box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
   --showingValue;
 }
 

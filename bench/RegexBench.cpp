@@ -1,0 +1,336 @@
+// RegexBench.cpp - what one trigger costs: the plain algorithm, our engine and the library's
+// Perl mode, over the same texts, in one process and one run.
+//
+// Engines:
+//   reference  the plain algorithm (matchWholeReference): compile afresh, POSIX match
+//   project    compilePattern (cached) + matchWhole, as navigation calls them
+//   perl       the library's Perl mode with the expressions compiled once: a speed floor for
+//              this library, not our semantics
+// Scenarios: the 13 presets as the live list on prose of 100 B to 1 MB with the targets at the
+// start, middle, end or absent; the pathological clipboards at 12 KB, 100 KB and 1 MB; 50
+// user-style expressions as the list; settings load and save with 10 to 1,000 entries. Larger
+// texts (4 and 16 MB) run our engine alone. After the runs it prints the table with the ratios
+// and the worst single entry and trigger of our engine per text (each entry timed alone),
+// and writes both as CSV when asked.
+//
+//   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [benchmark options]
+//   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
+//                                         valgrind --tool=callgrind --toggle-collect=benchMeasured
+#include <benchmark/benchmark.h>
+#include <boost/regex.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/Patterns.h"
+#include "plugin/Regex.h"
+#include "plugin/RegexCorpus.h"
+#include "plugin/Settings.h"
+
+namespace {
+
+struct Entry {
+  std::string match;
+  int icase;
+};
+
+std::vector<Entry> presetList() {
+  std::vector<Entry> out;
+  for (int row = 0; row < PRESET_COUNT; ++row)
+    out.push_back({g_presets[row].match, g_presets[row].icase});
+  return out;
+}
+
+std::vector<Entry> userList() {
+  std::vector<Entry> out;
+  for (const corpus::UserPattern& p : corpus::userPatterns()) out.push_back({p.match, p.icase});
+  return out;
+}
+
+// One trigger as the popup builds it: every entry is tried. Returns the number that matched.
+int triggerReference(const std::vector<Entry>& list, const std::string& text) {
+  int matched = 0;
+  MatchResult result;
+  for (const Entry& e : list)
+    matched += matchWholeReference(text.c_str(), e.match.c_str(), e.icase, result) ==
+               MatchOutcome::MATCHED;
+  return matched;
+}
+
+int triggerProject(const std::vector<Entry>& list, const std::string& text) {
+  int matched = 0;
+  MatchResult result;
+  for (const Entry& e : list)
+    matched += matchWhole(text.c_str(), compilePattern(e.match.c_str(), e.icase), result) ==
+               MatchOutcome::MATCHED;
+  return matched;
+}
+
+struct PerlList {
+  std::vector<std::unique_ptr<boost::regex>> expressions;
+  explicit PerlList(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      boost::regex::flag_type flags = boost::regex::normal;
+      if (e.icase) flags |= boost::regex::icase;
+      try {
+        expressions.push_back(std::make_unique<boost::regex>(e.match, flags));
+      } catch (...) {
+        expressions.push_back(nullptr);
+      }
+    }
+  }
+};
+
+int triggerPerl(const PerlList& list, const std::string& text) {
+  int matched = 0;
+  boost::cmatch m;
+  for (const auto& re : list.expressions) {
+    if (!re) continue;
+    try {
+      matched += boost::regex_match(text.c_str(), text.c_str() + text.size(), m, *re);
+    } catch (...) {
+    }
+  }
+  return matched;
+}
+
+// Texts are made once and kept: the 16 MB ones take a while to build.
+const std::string& textFor(const std::string& key, size_t size) {
+  static std::map<std::string, std::string> texts;
+  auto found = texts.find(key);
+  if (found != texts.end()) return found->second;
+  std::string text;
+  for (corpus::Placement p : {corpus::Placement::START, corpus::Placement::MIDDLE,
+                              corpus::Placement::END, corpus::Placement::ABSENT})
+    if (key.find(std::string("prose-") + corpus::placementName(p) + "/") != std::string::npos)
+      text = corpus::proseWithTargets(size, p);
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
+                                 corpus::Pathological::EMAIL_LIST,
+                                 corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
+    if (key.find(std::string(corpus::pathologicalName(k)) + "/") != std::string::npos)
+      text = corpus::pathological(k, size);
+  return texts.emplace(key, std::move(text)).first->second;
+}
+
+enum Engine { REFERENCE, PROJECT, PERL };
+const char* const ENGINE_NAMES[] = {"reference", "project", "perl"};
+
+void registerTrigger(const std::string& scenario, size_t size, const std::vector<Entry>& list,
+                     bool allEngines) {
+  std::string key = scenario + "/" + std::to_string(size);
+  for (int engine = REFERENCE; engine <= PERL; ++engine) {
+    if (!allEngines && engine != PROJECT) continue;
+    std::string name = key + "/" + ENGINE_NAMES[engine];
+    benchmark::RegisterBenchmark(name.c_str(), [key, size, list, engine](benchmark::State& st) {
+      const std::string& text = textFor(key, size);
+      PerlList perl(list);
+      triggerProject(list, text);  // the cache is warm, as from the second trigger on
+      for (auto _ : st) {
+        int matched = engine == REFERENCE ? triggerReference(list, text)
+                      : engine == PROJECT ? triggerProject(list, text)
+                                          : triggerPerl(perl, text);
+        benchmark::DoNotOptimize(matched);
+      }
+      st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+    })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  }
+}
+
+void registerSettings(int count) {
+  for (const char* what : {"save", "load"}) {
+    std::string name = std::string("settings-") + what + "/" + std::to_string(count) + "/project";
+    bool save = what[0] == 's';
+    benchmark::RegisterBenchmark(name.c_str(), [count, save](benchmark::State& st) {
+      std::string file = "/tmp/zirrow-bench-" + std::to_string(count) + ".ini";
+      std::remove(file.c_str());
+      liveSettings.deleteEntries();
+      for (int i = 0; i < count; ++i)
+        liveSettings.entries.addItem(makeEntryFromPreset(i % PRESET_COUNT), -1);
+      saveSettings(file.c_str(), "Tolvo");
+      for (auto _ : st) {
+        if (save)
+          saveSettings(file.c_str(), "Tolvo");
+        else
+          loadSettings(file.c_str(), "Tolvo");
+      }
+      liveSettings.deleteEntries();
+      std::remove(file.c_str());
+    })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  }
+}
+
+struct Row {
+  double us[3] = {-1, -1, -1};
+};
+
+// Collects every run's time per iteration, keyed by scenario (the name without the engine).
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  std::vector<std::string> order;
+  std::map<std::string, Row> rows;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name();
+      size_t slash = name.rfind('/');
+      std::string scenario = name.substr(0, slash);
+      std::string engine = name.substr(slash + 1);
+      if (engine.find("/") != std::string::npos) continue;
+      for (int e = REFERENCE; e <= PERL; ++e) {
+        if (engine.rfind(ENGINE_NAMES[e], 0) == 0) {
+          if (!rows.count(scenario)) order.push_back(scenario);
+          rows[scenario].us[e] = run.GetAdjustedRealTime();
+        }
+      }
+    }
+  }
+};
+
+std::string cell(double v, const char* format) {
+  if (v < 0) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+void writeTable(const TableReporter& r, FILE* out, bool csv) {
+  const char* sep = csv ? "," : " | ";
+  if (csv)
+    std::fprintf(out, "scenario,reference_us,project_us,perl_us,speedup_vs_reference,project_over_perl\n");
+  else
+    std::fprintf(out, "| scenario | reference µs | project µs | perl floor µs | reference/project | project/perl |\n|---|---:|---:|---:|---:|---:|\n");
+  for (const std::string& scenario : r.order) {
+    const Row& row = r.rows.at(scenario);
+    double speedup = row.us[0] > 0 && row.us[1] > 0 ? row.us[0] / row.us[1] : -1;
+    double overPerl = row.us[2] > 0 && row.us[1] > 0 ? row.us[1] / row.us[2] : -1;
+    std::fprintf(out, "%s%s%s%s%s%s%s%s%s%s%s%s%s\n", csv ? "" : "| ", scenario.c_str(), sep,
+                 cell(row.us[0], "%.1f").c_str(), sep, cell(row.us[1], "%.2f").c_str(), sep,
+                 cell(row.us[2], "%.2f").c_str(), sep, cell(speedup, "%.0fx").c_str(), sep,
+                 cell(overPerl, "%.2f").c_str(), csv ? "" : " |");
+  }
+}
+
+double millisecondsOf(const std::function<void()>& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Our engine on every text up to 16 MB: the slowest single entry and the whole trigger.
+void writeBound(FILE* out, bool csv) {
+  const std::vector<Entry> list = presetList();
+  if (csv)
+    std::fprintf(out, "text,bytes,worst_entry_ms,worst_entry,trigger_ms,cut_entries\n");
+  else
+    std::fprintf(out, "| text | bytes | worst entry ms | worst entry | trigger ms | cut |\n|---|---:|---:|---|---:|---:|\n");
+  std::vector<std::string> scenarios = {"prose-start", "prose-middle", "prose-end",
+                                        "prose-absent", "url-list",     "email-list",
+                                        "long-url",     "base64"};
+  for (const std::string& scenario : scenarios) {
+    for (size_t size : {size_t(12) << 10, size_t(1) << 20, size_t(4) << 20, size_t(16) << 20}) {
+      const std::string& text = textFor(scenario + "/" + std::to_string(size), size);
+      triggerProject(list, text);
+      double worst = 0;
+      int worstRow = 0;
+      int cut = 0;
+      MatchResult result;
+      double whole = millisecondsOf([&] { triggerProject(list, text); });
+      for (size_t i = 0; i < list.size(); ++i) {
+        CompiledPattern p = compilePattern(list[i].match.c_str(), list[i].icase);
+        double ms = millisecondsOf([&] { matchWhole(text.c_str(), p, result); });
+        cut += lastMatchStats().cut;
+        if (ms > worst) {
+          worst = ms;
+          worstRow = int(i);
+        }
+      }
+      std::fprintf(out, csv ? "%s,%zu,%.2f,%s,%.2f,%d\n" : "| %s | %zu | %.2f | %s | %.2f | %d |\n",
+                   scenario.c_str(), size, worst, g_presets[worstRow].name, whole, cut);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((noinline)) int benchMeasured(int engine, const std::string* text) {
+  static const std::vector<Entry> list = presetList();
+  static const PerlList perl(list);
+  return engine == REFERENCE ? triggerReference(list, *text)
+         : engine == PROJECT ? triggerProject(list, *text)
+                             : triggerPerl(perl, *text);
+}
+
+int main(int argc, char** argv) {
+  std::string tableFile;
+  std::string boundFile;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--table=", 8) == 0) {
+      tableFile = argv[i] + 8;
+    } else if (std::strncmp(argv[i], "--bound=", 8) == 0) {
+      boundFile = argv[i] + 8;
+    } else if (std::strncmp(argv[i], "--callgrind=", 12) == 0) {
+      size_t size = std::strtoul(argv[i] + 12, nullptr, 10);
+      const char* engineName = std::strchr(argv[i], ':');
+      int engine = PROJECT;
+      for (int e = REFERENCE; e <= PERL; ++e)
+        if (engineName && std::strcmp(engineName + 1, ENGINE_NAMES[e]) == 0) engine = e;
+      std::string text = corpus::proseWithTargets(size, corpus::Placement::START);
+      benchMeasured(engine, &text);  // warm: the cache, the library's static tables
+      return benchMeasured(engine, &text) < 0;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  const std::vector<Entry> presets = presetList();
+  for (corpus::Placement p : {corpus::Placement::START, corpus::Placement::MIDDLE,
+                              corpus::Placement::END, corpus::Placement::ABSENT})
+    for (size_t size : {100, 1 << 10, 10 << 10, 100 << 10, 1 << 20})
+      registerTrigger(std::string("prose-") + corpus::placementName(p), size, presets, true);
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
+                                 corpus::Pathological::EMAIL_LIST,
+                                 corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
+    for (size_t size : {12 << 10, 100 << 10, 1 << 20})
+      registerTrigger(corpus::pathologicalName(k), size, presets, true);
+  for (size_t size : {size_t(4) << 20, size_t(16) << 20}) {
+    registerTrigger("prose-start", size, presets, false);
+    registerTrigger("base64", size, presets, false);
+  }
+  for (size_t size : {1 << 10, 10 << 10})
+    registerTrigger("user50-prose-start", size, userList(), true);
+  for (int count : {10, 100, 1000}) registerSettings(count);
+
+  int restCount = int(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n");
+  writeTable(reporter, stdout, false);
+  std::printf("\nWorst single entry and whole trigger of the project engine (13 presets):\n\n");
+  writeBound(stdout, false);
+  if (!tableFile.empty()) {
+    FILE* f = std::fopen(tableFile.c_str(), "w");
+    if (f) {
+      writeTable(reporter, f, true);
+      std::fclose(f);
+    }
+  }
+  if (!boundFile.empty()) {
+    FILE* f = std::fopen(boundFile.c_str(), "w");
+    if (f) {
+      writeBound(f, true);
+      std::fclose(f);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

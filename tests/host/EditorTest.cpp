@@ -1,0 +1,82 @@
+// EditorTest.cpp - the pattern editor of the real Zirrow.tvc: titles, the live preview against
+// the newest clipboard item, its refresh on a clipboard change, OK and Cancel.
+#include "UiFixture.h"
+
+using namespace refhost;
+using namespace refhost_test;
+
+namespace {
+
+const std::vector<Entry> ONE = {{"Search", "(.*)", "http://s/?q=\\1", 0, 1}};
+
+TEST_F(UiTest, PreviewFollowsPatternFlagsAndClipboard) {
+  history({"  Hello World  "});
+  openPage(ONE);
+  DispatchInterface* monitor = host.clipboardMonitor();
+  auto& tolvo = host.manager().tolvo();
+  ModalDriver driver({
+      [](HWND d) {
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=Hello+World");
+        clickIn(d, 1001);  // encoding off
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=Hello World");
+        clickIn(d, 1001);  // and on again
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=Hello+World");
+        setItemText(d, 1005, "(");
+        EXPECT_EQ(itemText(d, 1007), "Invalid regexp");
+        setItemText(d, 1005, "HELLO (\\w+)");
+        EXPECT_EQ(itemText(d, 1007), "Clipboard does not match regexp");
+        clickIn(d, 1000);  // case-insensitive: now it matches
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=World");
+        setItemText(d, 1004, "renamed");  // the name does not touch the preview
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=World");
+      },
+      [&tolvo, monitor](HWND d) {
+        tolvo.setHistory({"hello there"});
+        void* unused = nullptr;
+        EXPECT_EQ(hostCall<int>(monitor, 10, unused), 1);  // clipboardChanged posts a refresh
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=World");  // not yet: it is posted
+      },
+      [](HWND d) {
+        EXPECT_EQ(itemText(d, 1007), "http://s/?q=there");
+        closeWith(d, IDOK);
+      },
+  });
+  click(1004);
+  EXPECT_EQ(driver.stepsRun(), 3u);
+  EXPECT_EQ(lines()[0], "renamed - HELLO (\\w+) - http://s/?q=\\1");
+  // OK stored exactly what was shown: icase on, encode on.
+  dialog->apply();
+  EXPECT_EQ(live("zirrow_entry0_icase"), "1");
+  EXPECT_EQ(live("zirrow_entry0_encode"), "1");
+}
+
+TEST_F(UiTest, PreviewWithAnEmptyHistory) {
+  history({});
+  openPage(ONE);
+  ModalDriver driver({[](HWND d) {
+    EXPECT_EQ(itemText(d, 1007), "Clipboard history is empty");
+    setItemText(d, 1005, "(");  // the compile check still comes first
+    EXPECT_EQ(itemText(d, 1007), "Invalid regexp");
+    closeWith(d, IDCANCEL);
+  }});
+  click(1004);
+  EXPECT_EQ(driver.dialogsSeen(), 1);
+  EXPECT_EQ(lines()[0], "Search - (.*) - http://s/?q=\\1");  // Cancel kept the entry
+  EXPECT_EQ(changes(), 0);
+}
+
+TEST_F(UiTest, UnicodeTextsRoundTripThroughTheControls) {
+  history({"caf\xC3\xA9"});
+  openPage({{"Caf\xC3\xA9 \xE2\x82\xAC", "(.*)", "http://s/\\1", 0, 0}});
+  EXPECT_EQ(lines()[0], "Caf\xC3\xA9 \xE2\x82\xAC - (.*) - http://s/\\1");
+  ModalDriver driver({[](HWND d) {
+    EXPECT_EQ(itemText(d, 1004), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(itemText(d, 1007), "http://s/caf\xC3\xA9");
+    closeWith(d, IDOK);
+  }});
+  click(1004);
+  dialog->apply();
+  EXPECT_EQ(live("zirrow_entry0_name"), "Caf%C3%A9%20%E2%82%AC");
+}
+
+}  // namespace
