@@ -1,13 +1,15 @@
 // refhost.cpp - the reference host: loads Zirrow.tvc as Tolvo does and plays a script at it.
 //
 //   refhost [options] <Zirrow.tvc> [script-file | -]
+//   refhost --interactive [--print] [--ini PATH] <Zirrow.tvc>
 //
 // Start-up is Tolvo's: load the library, connect it, report it loaded, acquire its services
 // and have its configuration page load the settings (from --ini, or from a file that does not
 // exist, which gives the built-in defaults). Then the script runs (from a file, from stdin
 // with "-", or none), and the plug-in is unloaded. Every call the plug-in makes to the shell or
 // to a message box is recorded and printed; nothing is launched unless --launch is given.
-// Paths that start with "/" are taken as Unix paths under Wine's Z: drive.
+// Paths that start with "/" are taken as Unix paths under Wine's Z: drive. --interactive runs
+// a small clipboard-history program around the plug-in instead (host/InteractiveHost.h).
 //
 // Exit codes: 0 success, 1 a failed load or script step, 2 a usage error.
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "host/HostWindows.h"
+#include "host/InteractiveHost.h"
 #include "host/PluginHost.h"
 #include "host/ScriptRunner.h"
 
@@ -25,6 +28,10 @@ namespace {
 
 const char USAGE[] =
     "usage: refhost [options] <Zirrow.tvc> [script-file | -]\n"
+    "       refhost --interactive [--print] [--ini PATH] [--section NAME] <Zirrow.tvc>\n"
+    "  --interactive       a window around the plug-in: watches the real clipboard, keeps its\n"
+    "                      settings in --ini (default: refhost.ini beside refhost.exe)\n"
+    "  --print             with --interactive: print what the plug-in opens instead\n"
     "  --ini PATH          settings file to load after connecting (default: none, built-in\n"
     "                      defaults)\n"
     "  --section NAME      section of the settings file (default: Zirrow)\n"
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
   refhost::HostOptions options;
   std::string iniPath, section = "Zirrow", dllPath, scriptPath;
   bool launch = false, showDebug = false, haveScript = false;
+  bool interactive = false, print = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -81,6 +89,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--section") {
       if (!value(&section) || section.empty())
         return error("--section needs a name\n" + std::string(USAGE), 2);
+    } else if (arg == "--interactive") {
+      interactive = true;
+    } else if (arg == "--print") {
+      print = true;
     } else if (arg == "--launch") {
       launch = true;
     } else if (arg == "--show-debug") {
@@ -105,6 +117,19 @@ int main(int argc, char** argv) {
     }
   }
   if (dllPath.empty()) return error("no plug-in given\n" + std::string(USAGE), 2);
+  if (print && !interactive) return error("--print needs --interactive\n" + std::string(USAGE), 2);
+  if (interactive) {
+    if (haveScript || launch)
+      return error("--interactive takes no script and no --launch\n" + std::string(USAGE), 2);
+    refhost::InteractiveOptions run;
+    run.dllPath = dllPath;
+    run.iniPath = iniPath;
+    run.section = section;
+    run.print = print;
+    run.showDebug = showDebug;
+    run.host = options;
+    return refhost::runInteractive(run);
+  }
 
   std::string problem;
   if (!iniPath.empty()) {
