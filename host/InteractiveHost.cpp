@@ -349,7 +349,11 @@ InteractiveHost::ClipboardRead InteractiveHost::readClipboard(std::string* text)
     Sleep(10);
   if (!opened) return CLIP_BUSY;
   ClipboardRead result = CLIP_NO_TEXT;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+  // Asking first spares a request for a format nobody offers (which Wine's X11 clipboard
+  // answers only after a timeout).
+  HANDLE data = IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT)
+                                                           : nullptr;
+  if (data) {
     if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
       size_t units = GlobalSize(data) / sizeof(wchar_t), n = 0;
       while (n < units && p[n]) ++n;  // a missing terminator ends the text at the block's end

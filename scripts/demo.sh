@@ -18,9 +18,17 @@ cd "$repo"
 
 bash "$repo/scripts/bootstrap.sh"
 
-echo "demo: building Zirrow.tvc and the reference host in $dir"
-cmake --preset win32 -B "$dir" >/dev/null
-cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" --target zirrow_dll refhost
+# The build's own output goes to a log, shown only when the build fails.
+log=$dir/demo-build.log
+mkdir -p "$dir"
+echo "demo: building Zirrow.tvc and the reference host in $dir (log: $log)"
+if ! { cmake --preset win32 -B "$dir" &&
+       cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" \
+         --target zirrow_dll refhost; } >"$log" 2>&1; then
+  cat "$log"
+  echo "demo: the build failed" >&2
+  exit 1
+fi
 
 dll=$dir/src/plugin/win32/Zirrow.tvc
 refhost=$dir/host/refhost.exe
@@ -39,9 +47,11 @@ cat <<'TEXT'
 
 ==============================================================================================
 Zirrow is a plug-in for the clipboard manager Tolvo. It matches the newest clipboard text
-against an ordered list of regular-expression patterns and opens what the first matching
-pattern makes of it: a web address, a mailto: address or a command line. The hotkey opens it
-at once; the "Zirrow" submenu in Tolvo's popup menu lists every pattern that matches.
+against an ordered list of regular-expression patterns and opens what a matching pattern makes
+of it: a web address, a mailto: address or a command line (the first match, or every match,
+which is the setting in both runs). When nothing matches, a default pattern is used. The hotkey
+opens the result at once; the "Zirrow" submenu in Tolvo's popup menu lists every pattern that
+matches, and the default pattern, to pick from.
 
 Below, the reference host loads Zirrow.tvc under Wine and plays host/samples/demo.txt at it.
 Lines starting with ">" are what the host does; "open document ..." is what Zirrow asks the

@@ -47,6 +47,13 @@ if ! log=$(cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
 fi
 cmake --build "$build" --target fuzz_all || { echo "fuzz.sh: build failed" >&2; exit 1; }
 
+# More than one process per target: libFuzzer's -jobs, with its logs in the build folder.
+parallel=()
+if [[ ${FUZZ_JOBS:-1} -gt 1 ]]; then
+  parallel=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS")
+  cd "$build" || exit 1
+fi
+
 failed=0
 for name in "${chosen[@]}"; do
   corpus=$build/corpus/$name
@@ -58,8 +65,7 @@ for name in "${chosen[@]}"; do
   # and slow every regular expression down.
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=1024 -timeout=10 \
-    -rss_limit_mb=2048 -jobs="${FUZZ_JOBS:-1}" -workers="${FUZZ_JOBS:-1}" \
-    -artifact_prefix="$findings/" -print_final_stats=1 \
+    -rss_limit_mb=2048 "${parallel[@]}" -artifact_prefix="$findings/" -print_final_stats=1 \
     "$corpus" "$repo/fuzz/corpus/$name" 2>&1 | grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' 
   rc=${PIPESTATUS[0]}
   if [[ $rc -ne 0 ]]; then

@@ -572,15 +572,32 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
   return true;
 }
 
-// The next position from `from` where the first byte of the lead occurs, or n.
-size_t nextLeadByte(const unsigned char* text, size_t n, size_t from, const RequiredByte& r) {
-  size_t best = n;
-  for (int i = 0; i < r.count; ++i) {
-    const void* hit = std::memchr(text + from, r.variants[i], n - from);
-    if (hit) best = std::min(best, size_t(static_cast<const unsigned char*>(hit) - text));
+// Finds the next position from `from` where the first byte of the lead occurs (n when there
+// is none), one memchr per case variant, each remembered until it is passed: a rare variant
+// is not searched for again at every hit of the common one.
+class LeadFinder {
+ public:
+  LeadFinder(const unsigned char* text, size_t n, const RequiredByte& r)
+      : text(text), n(n), r(r) {}
+  size_t next(size_t from) {
+    size_t best = n;
+    for (int i = 0; i < r.count; ++i) {
+      if (known[i] < from || known[i] == NONE) {
+        const void* hit = from < n ? std::memchr(text + from, r.variants[i], n - from) : nullptr;
+        known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, known[i]);
+    }
+    return best;
   }
-  return best;
-}
+
+ private:
+  static constexpr size_t NONE = size_t(-1);
+  const unsigned char* text;
+  size_t n;
+  const RequiredByte& r;
+  size_t known[2] = {NONE, NONE};
+};
 
 void setGroups(MatchResult& result, int groupCount, size_t n, size_t start, size_t end) {
   result.groups.assign(size_t(groupCount) + 1, MatchGroup{int(start), int(end - start)});
@@ -605,8 +622,9 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   const size_t leadLength = p.lead.size();
   bool found = false;
   size_t tested = 0;  // positions below this were tried (or could not start R)
+  LeadFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0, p.lead[0]);
   for (size_t at = 0; n >= leadLength && at <= n - leadLength; ++at) {
-    at = nextLeadByte(text, n - leadLength + 1, at, p.lead[0]);
+    at = finder.next(at);
     if (at > n - leadLength) break;
     if (!leadAt(p.lead, text + at)) continue;
     size_t lo = at + leadLength;

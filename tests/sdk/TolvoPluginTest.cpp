@@ -186,6 +186,7 @@ TEST_F(TolvoPluginTest, ComponentCodes) {
   }
   EXPECT_EQ(log, std::vector<std::string>{"child notify 58115"});
   EXPECT_EQ(component.log, std::vector<std::string>{"last hook"});
+  dispatchCall(&component, 410);  // deletes the child while its log still exists
 
   // Module handle and component string.
   void* handle = reinterpret_cast<void*>(0x10000000);
