@@ -260,12 +260,13 @@ void writeBound(FILE* out, bool csv) {
 
 }  // namespace
 
-extern "C" __attribute__((noinline)) int benchMeasured(int engine, const std::string* text) {
-  static const std::vector<Entry> list = presetList();
-  static const PerlList perl(list);
-  return engine == REFERENCE ? triggerReference(list, *text)
-         : engine == PROJECT ? triggerProject(list, *text)
-                             : triggerPerl(perl, *text);
+// The one call that callgrind counts (--toggle-collect=benchMeasured).
+extern "C" __attribute__((noinline)) int benchMeasured(int engine, const std::string* text,
+                                                       const std::vector<Entry>* list,
+                                                       const PerlList* perl) {
+  return engine == REFERENCE ? triggerReference(*list, *text)
+         : engine == PROJECT ? triggerProject(*list, *text)
+                             : triggerPerl(*perl, *text);
 }
 
 int main(int argc, char** argv) {
@@ -284,8 +285,13 @@ int main(int argc, char** argv) {
       for (int e = REFERENCE; e <= PERL; ++e)
         if (engineName && std::strcmp(engineName + 1, ENGINE_NAMES[e]) == 0) engine = e;
       std::string text = corpus::proseWithTargets(size, corpus::Placement::START);
-      benchMeasured(engine, &text);  // warm: the cache, the library's static tables
-      return benchMeasured(engine, &text) < 0;
+      const std::vector<Entry> list = presetList();
+      const PerlList perl(list);
+      // Warm, outside the counted call: the cache, the library's static tables.
+      triggerReference(list, text);
+      triggerProject(list, text);
+      triggerPerl(perl, text);
+      return benchMeasured(engine, &text, &list, &perl) < 0;
     } else {
       rest.push_back(argv[i]);
     }

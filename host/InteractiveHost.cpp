@@ -1,4 +1,4 @@
-// InteractiveHost.cpp - the window, clipboard watch, popup menu and message loop of refhost --interactive.
+// InteractiveHost.cpp - window, clipboard watch, popup menu and message loop of --interactive.
 //
 // One object, InteractiveHost, owns the loaded plug-in (a PluginHost), the history and the
 // main window. Everything runs on the one user-interface thread: the clipboard listener, the
@@ -21,7 +21,7 @@ namespace refhost {
 namespace {
 
 const wchar_t WINDOW_CLASS_W[] = L"ZirrowRefHostMain";
-constexpr int CLIENT_W = 460, CLIENT_H = 330, MARGIN = 8, BUTTON_W = 110, BUTTON_H = 25;
+constexpr int CLIENT_W = 460, CLIENT_H = 302, MARGIN = 8, BUTTON_W = 110, BUTTON_H = 25;
 constexpr int LIST_ITEM_CHARS = 120;  // a history item is shown as its first line, cut here
 
 void say(const std::string& text) {
@@ -184,7 +184,8 @@ class InteractiveHost {
 
 int InteractiveHost::run() {
   std::string problem;
-  options.iniPath = options.iniPath.empty() ? iniBesideExecutable() : toWindowsPath(options.iniPath);
+  options.iniPath =
+      options.iniPath.empty() ? iniBesideExecutable() : toWindowsPath(options.iniPath);
   if (!checkIniPath(options.iniPath, false, &problem)) {
     std::fprintf(stderr, "refhost: %s\n", problem.c_str());
     return 1;
@@ -521,7 +522,8 @@ void InteractiveHost::flushRecords() {
   const Recorders& r = recorders();
   for (; shellSeen < r.shellCalls.size(); ++shellSeen)
     say("  " + describeShellCall(r.shellCalls[shellSeen]) + "\n");
-  for (; boxesSeen < r.boxes.size(); ++boxesSeen) say("  " + describeMessageBox(r.boxes[boxesSeen]));
+  for (; boxesSeen < r.boxes.size(); ++boxesSeen)
+    say("  " + describeMessageBox(r.boxes[boxesSeen]));
 }
 
 }  // namespace

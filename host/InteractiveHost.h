@@ -1,4 +1,4 @@
-// InteractiveHost.h - refhost --interactive: a small, real clipboard-history program around Zirrow.tvc.
+// InteractiveHost.h - refhost --interactive: a small clipboard-history program around Zirrow.tvc.
 //
 // The interactive host watches the system clipboard (AddClipboardFormatListener), keeps the
 // texts it sees as a history of at most HISTORY_LIMIT items, newest first, and answers the

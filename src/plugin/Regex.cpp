@@ -68,6 +68,10 @@ void charge(std::ptrdiff_t states) {
   statesLeft -= states + CALL_CHARGE;
 }
 
+// A repeat of a class runs over its bytes within one state; a search whose match is long has
+// spent that time too, at about a quarter of a state per byte.
+void chargeMatchLength(const Match& m) { statesLeft -= std::ptrdiff_t(m.length(0) / 4); }
+
 // The library's own limit for a text of length dist and a machine of n states (as it
 // computes it for random-access iterators): the greater of N*S^2 and min(N^2, its maximum),
 // each plus 100000.
@@ -614,6 +618,8 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   if (p.shape == Shape::GROUP_SEARCH) {
     if (!boost::regex_search(begin, end, m, p.inner, boost::match_posix))
       return MatchOutcome::NO_MATCH;
+    chargeMatchLength(m);
+    if (statesLeft <= 0) throw std::runtime_error("state budget");
     setGroups(result, int(p.expression.mark_count()), n, size_t(m[0].first - begin),
               size_t(m[0].second - begin));
     return MatchOutcome::MATCHED;
@@ -637,6 +643,7 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
     for (size_t s = std::max(lo, tested); s <= hi && !(found && s >= start); ++s) {
       tested = s + 1;
       if (boost::regex_search(begin + s, end, m, p.inner, boost::match_continuous)) {
+        chargeMatchLength(m);
         found = true;
         start = s;
         break;
@@ -717,6 +724,8 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
         setGroups(result, int(p.expression.mark_count()), n, 0, n);
         outcome = MatchOutcome::MATCHED;
       }
+    } else if (n > MATCH_TEXT_LIMIT) {
+      throw std::length_error("text too long to match in time");
     } else if (absent) {
       stats.path = MatchPath::PERL_FILTER;
     } else if (p.shape == Shape::GENERAL) {

@@ -128,9 +128,14 @@ const MatchStats& lastMatchStats();
 
 // The most matching states one matchWhole may spend (default MATCH_STATE_BUDGET). Returns the
 // previous value; a value below 1 restores the default.
-constexpr long long MATCH_STATE_BUDGET = 4000000;
+constexpr long long MATCH_STATE_BUDGET = 1500000;
 long long setMatchStateBudget(long long states);
 long long matchStateBudget();
+
+// Texts longer than this are matched only by the whole-text shapes ("(.*)" and its kin); any
+// other entry is cut at once. One repeat of a class can run over the whole text within a
+// single counted state, so past this size the state budget alone would not bound the time.
+constexpr size_t MATCH_TEXT_LIMIT = size_t(2) << 20;
 
 // The cache of compiled expressions (bounded; the oldest half goes when it is full).
 void clearPatternCache();

@@ -1,4 +1,4 @@
-// InteractiveTest.cpp - refhost --interactive driven from a second process, as a user's desktop would.
+// InteractiveTest.cpp - refhost --interactive, driven from a second process as a desktop would.
 //
 // Each test starts `refhost --interactive --print` with the real Zirrow.tvc as a child process
 // (its stdout on a pipe), waits for its window, and then acts from this process: it puts data
@@ -252,6 +252,8 @@ TEST_F(InteractiveTest, PopupChoiceOpensTheChosenEntryWithThePluginsId) {
   copyText(L"Z\u00FCrich", "Z\u00FCrich");
   size_t from = host.text().size();
   EXPECT_EQ(pick("Wikipedia Search"), 1);
+  // The host has printed everything before it answered; the pipe may still be delivering it.
+  host.waitFor("sourceid=tolvo-search\"", from);
   std::string out = host.text().substr(from);
   // The menu the plug-in built: nothing in the list matches, the default entry has id 4.
   EXPECT_NE(out.find("  Zirrow >\n    [-1] <No Match>  (disabled)\n    ----\n"
@@ -271,6 +273,7 @@ TEST_F(InteractiveTest, PopupHookRefusesDisabledAndUnknownItems) {
   size_t from = host.text().size();
   EXPECT_EQ(pick("<No Match>"), 0);
   EXPECT_EQ(pick("No Such Entry"), 0);
+  ASSERT_NE(host.waitFor("no enabled item \"No Such Entry\"", from), std::string::npos);
   std::string out = host.text().substr(from);
   EXPECT_NE(out.find("popup: no enabled item \"No Such Entry\""), std::string::npos) << out;
   EXPECT_EQ(out.find("open  "), std::string::npos) << out;
@@ -330,7 +333,8 @@ TEST(InteractiveStartTest, PrintWithoutInteractiveAndScriptWithInteractiveAreUsa
     HostProcess host;
     ASSERT_TRUE(host.start(std::string("--interactive \"") + ZIRROW_DLL_PATH + "\" script.txt"));
     EXPECT_EQ(host.waitForExit(), 2);
-    EXPECT_NE(host.text().find("--interactive takes no script"), std::string::npos) << host.text();
+    EXPECT_NE(host.text().find("--interactive takes no script"), std::string::npos)
+        << host.text();
   }
 }
 
@@ -339,7 +343,8 @@ TEST(InteractiveHelpersTest, HistoryMovesRepeatsToTheFrontAndKeepsItsLimit) {
   std::vector<std::string> history;
   EXPECT_FALSE(refhost::addToHistory(&history, "", 3));
   EXPECT_TRUE(history.empty());
-  for (const char* text : {"a", "b", "c", "d"}) EXPECT_TRUE(refhost::addToHistory(&history, text, 3));
+  for (const char* text : {"a", "b", "c", "d"})
+    EXPECT_TRUE(refhost::addToHistory(&history, text, 3));
   EXPECT_EQ(history, (std::vector<std::string>{"d", "c", "b"}));
   EXPECT_TRUE(refhost::addToHistory(&history, "b", 3));
   EXPECT_EQ(history, (std::vector<std::string>{"b", "d", "c"}));

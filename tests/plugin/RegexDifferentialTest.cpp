@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/RegexCorpus.h"
-#include "os/os.h"
+#include "base/AssertTrap.h"
 #include "plugin/Patterns.h"
 #include "plugin/Regex.h"
 
@@ -148,7 +148,7 @@ TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
 TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   const std::string text = corpus::proseWithTargets(3000, corpus::Placement::START);
   const char* expensive = "(.*) (.*) (.*)";
-  os::stub::debugLines().clear();
+  AssertTrap trap;  // reads the debug output in both builds
   struct Restore {
     long long budget;
     ~Restore() { setMatchStateBudget(budget); }
@@ -158,9 +158,9 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
             MatchOutcome::LIBRARY_ERROR);
   EXPECT_TRUE(lastMatchStats().cut);
   EXPECT_LE(lastMatchStats().states, 20000);
-  ASSERT_EQ(os::stub::debugLines().size(), 1u);
-  EXPECT_NE(os::stub::debugLines()[0].find("(.*) (.*) (.*)"), std::string::npos);
-  EXPECT_EQ(os::stub::debugLines()[0].find('\n'), os::stub::debugLines()[0].size() - 1);
+  ASSERT_EQ(trap.debugLines().size(), 1u);
+  EXPECT_NE(trap.debugLines()[0].find("(.*) (.*) (.*)"), std::string::npos);
+  EXPECT_EQ(trap.debugLines()[0].find('\n'), trap.debugLines()[0].size() - 1);
 
   // The lead search makes one call per candidate; the fixed charge per call stops it too.
   std::string leads;
@@ -172,7 +172,6 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   setMatchStateBudget(restore.budget);
   EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(g_presets[11].match, 1), m),
             MatchOutcome::NO_MATCH);
-  os::stub::debugLines().clear();
 }
 
 // The default budget on the benchmark's worst texts: every preset decides or is cut, and
@@ -190,6 +189,27 @@ TEST(RegexDifferentialTest, DefaultBudgetDecidesThePresetsOnProse) {
       EXPECT_FALSE(lastMatchStats().cut);
     }
   }
+}
+
+// Past the size limit only the whole-text shapes still decide; the rest is cut without a
+// single state spent, even where a match sits at the very start.
+TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapes) {
+  std::string text = corpus::proseWithTargets(MATCH_TEXT_LIMIT + 1, corpus::Placement::START);
+  AssertTrap trap;
+  MatchResult m;
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[0].match, 0), m),
+            MatchOutcome::MATCHED);
+  EXPECT_EQ(m.groups[1].length, int(text.size()));
+  for (int row = 9; row < PRESET_COUNT; ++row) {
+    EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[row].match, 1), m),
+              MatchOutcome::LIBRARY_ERROR);
+    EXPECT_TRUE(lastMatchStats().cut);
+    EXPECT_EQ(lastMatchStats().states, 0);
+  }
+  EXPECT_EQ(trap.debugLines().size(), 4u);
+  text.resize(MATCH_TEXT_LIMIT);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[10].match, 1), m),
+            MatchOutcome::MATCHED);
 }
 
 TEST(RegexCacheTest, KeyedByTextAndIcaseAndBounded) {

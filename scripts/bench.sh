@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# bench.sh - the benchmark of the navigation engine; writes its figures into docs/.
+#
+#   1. builds bench/regex_bench natively in Release (-O2) in <build>/bench
+#   2. runs it once: the plain algorithm, our engine and the library's Perl mode over the same
+#      scenarios; prints the table and writes docs/performance-table.csv, the worst entry and
+#      trigger per text into docs/performance-bound.csv, and the whole output into
+#      docs/performance-run.txt
+#   3. counts instructions under callgrind for one 13-preset trigger on 1 KB and 100 KB of
+#      prose, per engine: docs/performance-callgrind.csv (stable on a noisy machine)
+#   4. plots time against text size (log-log): docs/performance.png
+#
+# Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
+# ZIRROW_BUILD_DIR as for scripts/test.sh.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZIRROW_BUILD_DIR:-$repo/build}/bench
+docs=$repo/docs
+cd "$repo"
+
+bash "$repo/scripts/bootstrap.sh"
+for tool in valgrind python3 convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "bench: error: $tool is needed" >&2; exit 1; }
+done
+
+cmake --preset native -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target regex_bench
+bench=$build/bench/regex_bench
+mkdir -p "$docs"
+
+"$bench" --table="$docs/performance-table.csv" --bound="$docs/performance-bound.csv" "$@" \
+  | tee "$docs/performance-run.txt"
+
+echo "size,engine,instructions" >"$docs/performance-callgrind.csv"
+out=$(mktemp)
+for size in 1024 102400; do
+  for engine in reference project perl; do
+    valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect=benchMeasured \
+      "$bench" --callgrind="$size:$engine" >/dev/null 2>&1
+    count=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p; s/^totals: *\([0-9]*\).*/\1/p' "$out" | tail -1)
+    echo "$size,$engine,$count" | tee -a "$docs/performance-callgrind.csv"
+  done
+done
+rm -f "$out"
+
+python3 "$repo/bench/plot.py" "$docs/performance-table.csv" "$docs/performance.png"
+echo "bench: wrote docs/performance-table.csv, performance-bound.csv, performance-callgrind.csv, performance.png"
