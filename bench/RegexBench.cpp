@@ -179,6 +179,8 @@ class TableReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       std::string name = run.benchmark_name();
+      size_t option = name.find("/min_time:");
+      if (option != std::string::npos) name.erase(option);
       size_t slash = name.rfind('/');
       std::string scenario = name.substr(0, slash);
       std::string engine = name.substr(slash + 1);
