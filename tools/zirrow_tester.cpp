@@ -14,6 +14,7 @@
 #include "TesterEngine.h"
 #include "TesterPlatform.h"
 #include "TesterReport.h"
+#include "plugin/Patterns.h"
 
 namespace {
 
@@ -157,6 +158,11 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The loaded entries live in the plug-in's process-wide model; give them back on every way
+  // out, as the plug-in does at unload.
+  struct ModelRelease {
+    ~ModelRelease() { releaseSettingsModel(); }
+  } modelRelease;
   useBinaryStdio();
   const std::vector<std::string> args = utf8Arguments(argc, argv);
   for (size_t i = 1; i < args.size(); ++i) {

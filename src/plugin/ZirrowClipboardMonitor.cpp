@@ -10,7 +10,9 @@
 
 int ZirrowClipboardMonitor::dispatch(int code, void* result, void** params, int count) {
   return guardedDispatch([&]() -> int {
-    void* argument = dispatchArg<void*>(params, count, 0);
+    // The one argument is not used, and its size is the host's business: hand on the pointer
+    // to it without reading through it.
+    void* argument = (params && count > 0) ? params[0] : nullptr;
     switch (code) {
       case CLIPBOARD_CHANGED:
         dispatchResult(result, clipboardChanged(argument));

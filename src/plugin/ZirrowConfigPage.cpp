@@ -48,7 +48,7 @@ int ZirrowConfigPage::dispatch(int code, void* result, void** params, int count)
                      dispatchArg<const char*>(params, count, 1));
         return 1;
       case RELEASE_PAGE:
-        releasePage(dispatchArg<intptr_t>(params, count, 0));
+        releasePage(dispatchArg<int>(params, count, 0));
         return 1;
       default:
         return 0;
@@ -62,7 +62,7 @@ os::WindowHandle ZirrowConfigPage::createPage(os::WindowHandle parent) {
   return pageCreator ? pageCreator(parent) : nullptr;
 }
 
-void ZirrowConfigPage::releasePage(intptr_t) {}
+void ZirrowConfigPage::releasePage(int) {}
 
 void ZirrowConfigPage::takeWorkingCopy() { ::takeWorkingCopy(); }
 

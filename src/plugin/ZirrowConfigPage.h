@@ -42,7 +42,7 @@ class ZirrowConfigPage : public DispatchInterface {
   // The new page window (child of parent), or null when it cannot be made.
   virtual os::WindowHandle createPage(os::WindowHandle parent);
   // Nothing to release: the page window belongs to the host's dialog.
-  virtual void releasePage(intptr_t value);
+  virtual void releasePage(int value);
   // workingSettings := liveSettings (the list entry by entry, and the four integers).
   virtual void takeWorkingCopy();
   // liveSettings := workingSettings; nothing is saved or re-registered.

@@ -18,8 +18,8 @@ int ZirrowPopupModifier::dispatch(int code, void* result, void** params, int cou
         menuCommand(dispatchArg<int>(params, count, 0));
         return 1;
       case CODE_40:
-        code40(dispatchArg<intptr_t>(params, count, 0), dispatchArg<intptr_t>(params, count, 1),
-               dispatchArg<intptr_t>(params, count, 2));
+        code40(dispatchArg<int>(params, count, 0), dispatchArg<int>(params, count, 1),
+               dispatchArg<int>(params, count, 2));
         return 1;
       case CODE_50:
         code50(dispatchArg<int>(params, count, 0), dispatchArg<int>(params, count, 1),
@@ -29,7 +29,7 @@ int ZirrowPopupModifier::dispatch(int code, void* result, void** params, int cou
         dispatchResult(result, code60(dispatchArg<uint8_t>(params, count, 0)));
         return 1;
       case CODE_70:
-        code70(dispatchArg<intptr_t>(params, count, 0));
+        code70(dispatchArg<int>(params, count, 0));
         return 1;
       default:
         return 0;
@@ -43,11 +43,11 @@ void ZirrowPopupModifier::modifyPopupFiltered(DispatchInterface* popup, int a, i
   if (b == 0 || a != 0) addSubmenu(popup);
 }
 
-void ZirrowPopupModifier::code40(intptr_t, intptr_t, intptr_t) {}
+void ZirrowPopupModifier::code40(int, int, int) {}
 void ZirrowPopupModifier::code50(int, int, const TvGuid&, int) {}
 int ZirrowPopupModifier::code60(uint8_t) { return -1; }
 void ZirrowPopupModifier::menuCommand(int id) { onPopupCommand(id); }
-void ZirrowPopupModifier::code70(intptr_t) {}
+void ZirrowPopupModifier::code70(int) {}
 
 void ZirrowPopupModifier::addSubmenu(DispatchInterface* popup) {
   // A host that passes no menu gets nothing, not a call through null.

@@ -28,11 +28,11 @@ class ZirrowPopupModifier : public DispatchInterface {
 
   virtual void modifyPopup(DispatchInterface* popup);
   virtual void modifyPopupFiltered(DispatchInterface* popup, int a, int b);
-  virtual void code40(intptr_t a, intptr_t b, intptr_t c);
+  virtual void code40(int a, int b, int c);
   virtual void code50(int a, int b, const TvGuid& guid, int c);
   virtual int code60(uint8_t value);
   virtual void menuCommand(int id);
-  virtual void code70(intptr_t value);
+  virtual void code70(int value);
   // The builder both modify operations call.
   virtual void addSubmenu(DispatchInterface* popup);
 };

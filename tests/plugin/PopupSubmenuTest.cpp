@@ -235,12 +235,13 @@ TEST_F(PopupSubmenuTest, PopupModifierCodes) {
   void* three[] = {&v, &v, &v};
   void* fifty[] = {&v, &v, &g, &v};
   void* one[] = {&byte};
+  void* oneValue[] = {&v};
   struct NoOp {
     int code;
     void** args;
     int count;
   };
-  for (const NoOp& k : {NoOp{40, three, 3}, NoOp{50, fifty, 4}, NoOp{70, one, 1}}) {
+  for (const NoOp& k : {NoOp{40, three, 3}, NoOp{50, fifty, 4}, NoOp{70, oneValue, 1}}) {
     SCOPED_TRACE(k.code);
     uint32_t result = SENTINEL;
     EXPECT_EQ(popup.dispatch(k.code, &result, k.args, k.count), 1);
