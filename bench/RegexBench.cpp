@@ -3,7 +3,8 @@
 //
 // Engines:
 //   reference  the plain algorithm (matchWholeReference): compile afresh, POSIX match
-//   project    compilePattern (cached) + matchWhole, as navigation calls them
+//   project    compilePattern (cached) + matchWhole with the text's length, as navigation
+//              calls them (the length measured once per trigger, the text never copied)
 //   perl       the library's Perl mode with the expressions compiled once: a speed floor for
 //              this library, not our semantics
 // Scenarios: the 13 presets as the live list on prose of 100 B to 1 MB with the targets at the
@@ -11,9 +12,12 @@
 // user-style expressions as the list; settings load and save with 10 to 1,000 entries. Larger
 // texts (4 and 16 MB) run our engine alone. After the runs it prints the table with the ratios
 // and the worst single entry and trigger of our engine per text (each entry timed alone),
-// and writes both as CSV when asked.
+// and writes both as CSV when asked; "with targets" is a hotkey press with navigateAll set,
+// each matching entry's target built too (template, trim, URL encoding).
 //
 //   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [benchmark options]
+//   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
+//                                         the Wine run of scripts/bench.sh
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
 //                                         valgrind --tool=callgrind --toggle-collect=benchMeasured
 #include <benchmark/benchmark.h>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Navigation.h"
 #include "plugin/Patterns.h"
 #include "plugin/Regex.h"
 #include "plugin/RegexCorpus.h"
@@ -67,8 +72,22 @@ int triggerProject(const std::vector<Entry>& list, const std::string& text) {
   int matched = 0;
   MatchResult result;
   for (const Entry& e : list)
-    matched += matchWhole(text.c_str(), compilePattern(e.match.c_str(), e.icase), result) ==
-               MatchOutcome::MATCHED;
+    matched += matchWhole(text.c_str(), text.size(), compilePattern(e.match.c_str(), e.icase),
+                          result) == MatchOutcome::MATCHED;
+  return matched;
+}
+
+// A hotkey press with navigateAll set: buildTarget for each of the 13 presets (match, template,
+// trim, encode), as navigateNewestItem does before each opening.
+int triggerTargets(const std::string& text) {
+  static std::vector<std::unique_ptr<PatternEntry>> entries;
+  if (entries.empty())
+    for (int row = 0; row < PRESET_COUNT; ++row)
+      entries.emplace_back(makeEntryFromPreset(row));
+  int matched = 0;
+  String target;
+  for (const auto& e : entries)
+    matched += buildTarget(*e, text.c_str(), text.size(), target) == TargetOutcome::TARGET;
   return matched;
 }
 
@@ -230,9 +249,9 @@ double millisecondsOf(const std::function<void()>& f) {
 void writeBound(FILE* out, bool csv) {
   const std::vector<Entry> list = presetList();
   if (csv)
-    std::fprintf(out, "text,bytes,worst_entry_ms,worst_entry,trigger_ms,cut_entries\n");
+    std::fprintf(out, "text,bytes,worst_entry_ms,worst_entry,trigger_ms,targets_ms,cut_entries\n");
   else
-    std::fprintf(out, "| text | bytes | worst entry ms | worst entry | trigger ms | cut |\n|---|---:|---:|---|---:|---:|\n");
+    std::fprintf(out, "| text | bytes | worst entry ms | worst entry | trigger ms | with targets ms | cut |\n|---|---:|---:|---|---:|---:|---:|\n");
   std::vector<std::string> scenarios = {"prose-start", "prose-middle", "prose-end",
                                         "prose-absent", "url-list",     "email-list",
                                         "long-url",     "base64"};
@@ -245,17 +264,21 @@ void writeBound(FILE* out, bool csv) {
       int cut = 0;
       MatchResult result;
       double whole = millisecondsOf([&] { triggerProject(list, text); });
+      // A hotkey press with navigateAll: each matching entry's target built too.
+      double targets = millisecondsOf([&] { triggerTargets(text); });
       for (size_t i = 0; i < list.size(); ++i) {
         CompiledPattern p = compilePattern(list[i].match.c_str(), list[i].icase);
-        double ms = millisecondsOf([&] { matchWhole(text.c_str(), p, result); });
+        double ms = millisecondsOf([&] { matchWhole(text.c_str(), text.size(), p, result); });
         cut += lastMatchStats().cut;
         if (ms > worst) {
           worst = ms;
           worstRow = int(i);
         }
       }
-      std::fprintf(out, csv ? "%s,%zu,%.2f,%s,%.2f,%d\n" : "| %s | %zu | %.2f | %s | %.2f | %d |\n",
-                   scenario.c_str(), size, worst, g_presets[worstRow].name, whole, cut);
+      std::fprintf(out,
+                   csv ? "%s,%zu,%.2f,%s,%.2f,%.2f,%d\n"
+                       : "| %s | %zu | %.2f | %s | %.2f | %.2f | %d |\n",
+                   scenario.c_str(), size, worst, g_presets[worstRow].name, whole, targets, cut);
     }
   }
 }
@@ -280,6 +303,17 @@ int main(int argc, char** argv) {
       tableFile = argv[i] + 8;
     } else if (std::strncmp(argv[i], "--bound=", 8) == 0) {
       boundFile = argv[i] + 8;
+    } else if (std::strncmp(argv[i], "--presets-ini=", 14) == 0) {
+      // The settings of the Wine run (bench/wine-triggers.txt): the 13 presets as the live
+      // list, every entry tried (navigateAll), section "Zirrow".
+      liveSettings.deleteEntries();
+      for (int row = 0; row < PRESET_COUNT; ++row)
+        liveSettings.entries.addItem(makeEntryFromPreset(row), -1);
+      liveSettings.navigateAll = 1;
+      std::remove(argv[i] + 14);
+      saveSettings(argv[i] + 14, "Zirrow");
+      liveSettings.deleteEntries();
+      return 0;
     } else if (std::strncmp(argv[i], "--callgrind=", 12) == 0) {
       size_t size = std::strtoul(argv[i] + 12, nullptr, 10);
       const char* engineName = std::strchr(argv[i], ':');

@@ -4,8 +4,8 @@
 // Properties: loading never faults and raises no report; the list holds as many entries as
 // the count says (none for a count that is missing, not a number or not positive; at most
 // MAX_LOADED_ENTRIES), each read as readEntry reads it; a text missing from the file takes its
-// default; and what was loaded survives a save into a new file and a load from it unchanged:
-// entries, default entry, flags and hotkey.
+// default; and what was loaded (up to a few hundred entries) survives a save into a new file and a
+// load from it unchanged: entries, default entry, flags and hotkey.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +19,7 @@
 namespace {
 
 const char SECTION[] = "Zirrow";
-#ifndef ZIRROW_HAS_MAX_LOADED_ENTRIES
-// The most list entries a load reads (see Settings.h).
-constexpr int MAX_LOADED_ENTRIES = 65536;
-#endif
+constexpr int ROUND_TRIP_LIMIT = 300;
 
 struct Snapshot {
   struct Entry {
@@ -100,11 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(liveSettings.entry(i)->replace.value() != nullptr);
   }
 
-  const Snapshot loaded = snapshot();
-  saveSettings(copy.c_str(), SECTION);
-  liveSettings.deleteEntries();
-  loadSettings(copy.c_str(), SECTION);
-  FUZZ_CHECK(snapshot() == loaded);
+  // The round trip, for lists that save in well under the time limit: every key written
+  // rewrites the whole file, so a save costs the square of the list's length.
+  if (liveSettings.count() <= ROUND_TRIP_LIMIT) {
+    const Snapshot loaded = snapshot();
+    saveSettings(copy.c_str(), SECTION);
+    liveSettings.deleteEntries();
+    loadSettings(copy.c_str(), SECTION);
+    FUZZ_CHECK(snapshot() == loaded);
+  }
 
   liveSettings.deleteEntries();
   unregisterHotkey(true);

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   MatchResult match;
   match.outcome = MatchOutcome::MATCHED;
-  match.subject = in.ConsumeRandomLengthString(256);
-  const int subjectLength = int(match.subject.size());
+  const std::string subject = in.ConsumeRandomLengthString(256);  // outlives the match
+  match.setSubject(subject.data(), subject.size());
+  const int subjectLength = int(subject.size());
   const int groupCount = in.ConsumeIntegralInRange<int>(0, 40);
   match.groups.push_back({0, subjectLength});
   for (int i = 0; i < groupCount; ++i) {
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!nullTemplate && replace.find_first_of("\\&") == std::string::npos)
     FUZZ_CHECK(out == replace);
 
-  FUZZ_CHECK(substitute("&", match) == match.subject);
-  const int n = groupCount > 0 ? int(match.subject.size()) % (groupCount + 2) : 0;
+  FUZZ_CHECK(substitute("&", match) == subject);
+  const int n = groupCount > 0 ? int(subject.size()) % (groupCount + 2) : 0;
   std::string expected;
   match.appendGroup(n, expected);
   FUZZ_CHECK(substitute(("\\" + std::to_string(n)).c_str(), match) == expected);

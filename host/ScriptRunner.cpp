@@ -2,12 +2,15 @@
 // recorded calls.
 #include "host/ScriptRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "host/HostWindows.h"
 #include "host/PopupMenu.h"
 #include "host/SettingsDialog.h"
+// The benchmark's texts, byte for byte (a header of generators; no plug-in code).
+#include "tests/plugin/RegexCorpus.h"
 
 namespace refhost {
 
@@ -33,6 +36,74 @@ bool parseInt(const std::string& text, int* value) {
 std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A size in bytes: digits with an optional K or M (1024, 1024 * 1024).
+bool parseSize(const std::string& text, size_t* value) {
+  if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  unsigned long long scale = 1;
+  if (*end == 'K' || *end == 'k') scale = 1024, ++end;
+  else if (*end == 'M' || *end == 'm') scale = 1024 * 1024, ++end;
+  if (*end != '\0' || v > (256ull << 20) / scale) return false;  // 256 MB at most
+  *value = size_t(v * scale);
+  return true;
+}
+
+// The benchmark's text of that kind and size; false for an unknown kind.
+bool generateText(const std::string& kind, size_t size, std::string* text) {
+  for (corpus::Placement p : {corpus::Placement::START, corpus::Placement::MIDDLE,
+                              corpus::Placement::END, corpus::Placement::ABSENT}) {
+    if (kind == std::string("prose-") + corpus::placementName(p)) {
+      *text = corpus::proseWithTargets(size, p);
+      return true;
+    }
+  }
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
+                                 corpus::Pathological::EMAIL_LIST,
+                                 corpus::Pathological::LONG_URL, corpus::Pathological::BASE64}) {
+    if (kind == corpus::pathologicalName(k)) {
+      *text = corpus::pathological(k, size);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string milliseconds(double ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", ms);
+  return buf;
+}
+
+// Runs step `runs` times, each timed alone with QueryPerformanceCounter; the median and the
+// maximum in ms.
+template <class Step>
+void timeRuns(int runs, Step step, double* median, double* maximum) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    LARGE_INTEGER start, stop;
+    QueryPerformanceCounter(&start);
+    step();
+    QueryPerformanceCounter(&stop);
+    ms.push_back(double(stop.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+  }
+  std::sort(ms.begin(), ms.end());
+  *median = runs % 2 ? ms[size_t(runs) / 2] : (ms[size_t(runs) / 2 - 1] + ms[size_t(runs) / 2]) / 2;
+  *maximum = ms.back();
+}
+
+// The items of a menu and of its submenus, separators and "<No Match>" (id -1) left out.
+int countCommands(const PopupMenu& menu) {
+  int n = 0;
+  for (const PopupMenu::Item& item : menu.items()) {
+    if (item.submenu) n += countCommands(*item.submenu);
+    else if (item.id >= 0) ++n;
+  }
+  return n;
 }
 
 void defaultPrint(const std::string& text) {
@@ -244,6 +315,70 @@ bool ScriptRunner::runLine(const std::string& line, int lineNumber, std::string*
     return true;
   }
 
+  if (step == "history-gen" || step == "history-file") {
+    const bool gen = step == "history-gen";
+    if (!arity(gen ? 2 : 1, gen ? "history-gen KIND SIZE" : "history-file PATH")) return fail(why);
+    std::string text;
+    std::string what;
+    if (gen) {
+      size_t size = 0;
+      if (!parseSize(words[2].text, &size))
+        return fail("history-gen needs a size in bytes (digits, then K or M if wanted)");
+      if (!generateText(words[1].text, size, &text))
+        return fail("unknown text kind \"" + words[1].text +
+                    "\" (prose-start prose-middle prose-end prose-absent url-list email-list"
+                    " long-url base64)");
+      what = words[1].text;
+    } else {
+      std::string path = toWindowsPath(words[1].text);
+      std::FILE* file = std::fopen(path.c_str(), "rb");
+      if (!file) return fail("cannot read " + path);
+      char buffer[65536];
+      size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+      std::fclose(file);
+      what = path;
+    }
+    std::vector<TolvoApi::Item> items;
+    items.push_back({false, std::move(text)});
+    const size_t bytes = items[0].text.size();
+    host.manager().tolvo().setHistory(std::move(items));
+    out("> " + step + ": 1 item, newest " + what + " of " + std::to_string(bytes) + " bytes\n");
+    return true;
+  }
+
+  if (step == "time-popup" || step == "time-hotkey") {
+    const bool popup = step == "time-popup";
+    int runs = 0;
+    if (!arity(1, popup ? "time-popup N" : "time-hotkey N") || !parseInt(words[1].text, &runs) ||
+        runs < 1)
+      return fail(std::string("usage: ") + step + " N (a number of runs, 1 or more)");
+    if (!needPlugin(&why)) return fail(why);
+    // What one run gave: the submenu's commands, or the targets opened (not printed: a target
+    // of a long text is as long; the recorded calls are dropped after each run).
+    int perRun = 0;
+    bool noWindow = false;
+    auto run = [&] {
+      if (popup) {
+        PopupMenu menu;
+        host.modifyPopup(&menu);
+        perRun = countCommands(menu);
+      } else {
+        size_t before = recorders().shellCalls.size();
+        noWindow = noWindow || !host.postHotkey();
+        perRun = int(recorders().shellCalls.size() - before);
+        recorders().shellCalls.resize(before);
+      }
+    };
+    double median = 0, maximum = 0;
+    timeRuns(runs, run, &median, &maximum);
+    if (noWindow) return fail("the plug-in has no ZIRROWCLASS window (are its settings loaded?)");
+    out("> " + step + " x" + std::to_string(runs) + ": median " + milliseconds(median) +
+        " ms, max " + milliseconds(maximum) + " ms; " + std::to_string(perRun) +
+        (popup ? " commands in the menu\n" : " targets opened\n"));
+    return true;
+  }
+
   if (step == "answer") {
     if (!arity(2, "answer box|menu|open|save VALUE")) return fail(why);
     const std::string& what = words[1].text;
@@ -370,7 +505,8 @@ bool ScriptRunner::runLine(const std::string& line, int lineNumber, std::string*
   }
 
   return fail("unknown step \"" + step +
-              "\" (steps: history hotkey popup choose load save about info answer unload echo)");
+              "\" (steps: history history-gen history-file hotkey popup choose load save "
+              "time-popup time-hotkey about info answer unload echo)");
 }
 
 bool ScriptRunner::runFile(std::FILE* file, std::string* error) {

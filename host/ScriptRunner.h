@@ -5,6 +5,10 @@
 //
 //   history "first text" "older text"   the clipboard history, newest first; the bare word
 //                                        null stands for an item without text; no words: empty
+//   history-gen KIND SIZE                one item: the benchmark's text of that kind (prose-start,
+//                                        prose-middle, prose-end, prose-absent, url-list,
+//                                        email-list, long-url, base64) and size (bytes; K, M)
+//   history-file PATH                    one item: the bytes of the file
 //   hotkey                               WM_HOTKEY to the hidden window, pump, print the opens
 //   popup                                modifyPopup on a fresh menu, print the item tree
 //   popup A B                            modifyPopupFiltered(menu, A, B) instead
@@ -15,6 +19,11 @@
 //                                        until it is closed (OK / Apply save into PATH)
 //   settings PATH SECTION tour FOLDER    the same, shown stage by stage for screenshots
 //                                        (see SettingsDialog::runTour)
+//   time-popup N                         modifyPopup N times, each timed alone
+//                                        (QueryPerformanceCounter); prints the median and the
+//                                        maximum in ms and the submenu's number of commands
+//   time-hotkey N                        the same with WM_HOTKEY; prints how many targets one
+//                                        press opened (the opens themselves are not printed)
 //   about                                showAbout, print the message box
 //   info                                 the component's name, GUID and version
 //   answer box|menu|open|save VALUE      the scripted answer of MessageBoxA (a number),

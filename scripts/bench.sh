@@ -9,6 +9,9 @@
 #   3. counts instructions under callgrind for one 13-preset trigger on 1 KB and 100 KB of
 #      prose, per engine: docs/performance-callgrind.csv (stable on a noisy machine)
 #   4. plots time against text size (log-log): docs/performance.png
+#   5. times the 13-preset trigger through the real 32-bit Zirrow.tvc under Wine (the win32
+#      build in <build>/bench-win, refhost playing bench/wine-triggers.txt under xvfb-run):
+#      docs/performance-wine.txt
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
 # ZIRROW_BUILD_DIR as for scripts/test.sh.
@@ -45,4 +48,16 @@ done
 rm -f "$out"
 
 python3 "$repo/bench/plot.py" "$docs/performance-table.csv" "$docs/performance.png"
-echo "bench: wrote docs/performance-table.csv, performance-bound.csv, performance-callgrind.csv, performance.png"
+
+# The 32-bit DLL under Wine: the 13 presets as the live list (navigateAll), timed by refhost.
+win=${ZIRROW_BUILD_DIR:-$repo/build}/bench-win
+cmake --preset win32 -B "$win" >/dev/null
+cmake --build "$win" --target zirrow_dll refhost
+ini=$win/wine-presets.ini
+"$bench" --presets-ini="$ini"
+xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
+  "$win/host/refhost.exe" --ini "$ini" "$win/src/plugin/win32/Zirrow.tvc" \
+  "$repo/bench/wine-triggers.txt" 2>&1 | grep -v "^X connection" | tee "$docs/performance-wine.txt"
+
+echo "bench: wrote docs/performance-table.csv, performance-bound.csv, performance-callgrind.csv," \
+  "performance.png, performance-wine.txt"

@@ -5,6 +5,8 @@
 #   2. win32        the same unit tests (and the Wine integration/UI tests) cross-built with
 #                   mingw-w64 and run under Wine, one at a time, inside xvfb-run
 #   3. native-asan  the unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang)
+#   4. fuzz         every libFuzzer target (scripts/fuzz.sh) for a short fixed time, so that a
+#                   regression shows; each target counts as one test
 #
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
 # failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
@@ -12,6 +14,7 @@
 #
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build), one
 #                                folder per configuration, named after its preset.
+#              ZIRROW_FUZZ_SECONDS  seconds per fuzz target (default 20)
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -105,5 +108,26 @@ run_ring native -- -j "$jobs"
 # Wine's tests share one wineserver: one at a time. xvfb-run gives the UI tests a display.
 run_ring win32 xvfb-run -a -s "-screen 0 1024x768x24" -- -j 1
 run_ring native-asan -- -j "$jobs"
+
+# run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds.
+run_fuzz_ring() {
+  local seconds=${ZIRROW_FUZZ_SECONDS:-20} start=$SECONDS passed=0 failed=0 failures=""
+  local name
+  echo
+  echo "==== fuzz: every target for ${seconds}s ===="
+  for name in $("$repo/scripts/fuzz.sh" list); do
+    if "$repo/scripts/fuzz.sh" "$name" "$seconds" </dev/null; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      failures="$failures $name"
+    fi
+  done
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  summary+=("$(printf '%-12s %d passed, %d failed (%ds)%s' fuzz "$passed" "$failed" \
+    $((SECONDS - start)) "${failures:+  failed:$failures}")")
+}
+run_fuzz_ring
 
 finish

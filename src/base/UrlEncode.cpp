@@ -6,6 +6,7 @@
 // as text. The decoder leaves anything that is not a valid escape as it stands.
 #include "base/UrlEncode.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/Format.h"
@@ -54,9 +55,20 @@ int hexValue(unsigned char c) {
 
 void urlEncode(String& text, bool plusForSpace, int flags, int form) {
   if (text.isEmpty()) return;
-  const String source(text);
-  const char* p = source.value();
+  // The rules decide per byte value, so they are asked once per value, not once per byte:
+  // a 16 MB clipboard goes through here on every trigger.
+  enum Action : unsigned char { PASS, PLUS, ESCAPE, DROP };
+  const char* format = escapeFormat(form);
+  Action action[256];
+  for (unsigned c = 0; c < 256; ++c) {
+    if (passes(c, flags, form)) action[c] = PASS;
+    else if (plusForSpace && c == ' ') action[c] = PLUS;
+    else action[c] = format ? ESCAPE : DROP;
+  }
+  const char* p = text.value();
+  const char* const end = p + std::strlen(p);
   std::string out;
+  out.reserve(size_t(end - p) + size_t(end - p) / 8 + 16);
 
   if (flags & URLENC_KEEP_SCHEME) {
     if (stringStartsWithNoCase(p, "http://") == 0) {
@@ -68,19 +80,27 @@ void urlEncode(String& text, bool plusForSpace, int flags, int form) {
     }
   }
 
-  const char* format = escapeFormat(form);
-  for (; *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (passes(c, flags, form)) {
-      out += static_cast<char>(c);
-    } else if (plusForSpace && c == ' ') {
+  static const char HEX[] = "0123456789ABCDEF";
+  while (p < end) {
+    const char* run = p;
+    while (p < end && action[static_cast<unsigned char>(*p)] == PASS) ++p;
+    out.append(run, size_t(p - run));  // a run of passing bytes in one piece
+    if (p == end) break;
+    unsigned c = static_cast<unsigned char>(*p++);
+    if (action[c] == PLUS) {
       out += '+';
-    } else if (format) {
-      char escape[16];
-      formatBoundedArgs(escape, sizeof escape, format, c);
-      out += escape;
+    } else if (action[c] == ESCAPE) {
+      if (form == URLENC_PERCENT) {  // "%%%02X"
+        const char escape[3] = {'%', HEX[c >> 4], HEX[c & 15]};
+        out.append(escape, 3);
+      } else {
+        char escape[16];
+        formatBoundedArgs(escape, sizeof escape, format, c);
+        out += escape;
+      }
     }
   }
+  // out is a block of its own, so the text's old value may be released now.
   text.set(out.c_str());
 }
 

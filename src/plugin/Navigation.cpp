@@ -72,11 +72,14 @@ const unsigned char* readHexEscape(const unsigned char* p, std::string& out) {
   return p + 2;
 }
 
-TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, String& target) {
+TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, size_t length,
+                                   String& target) {
   CompiledPattern pattern = compilePattern(entry.match.value(), entry.icase);
   if (!pattern.ok()) return TargetOutcome::INVALID_EXPRESSION;
+  // The match refers to text (no copy); it is read only within this call.
   MatchResult match;
-  if (matchWhole(text, pattern, match) != MatchOutcome::MATCHED) return TargetOutcome::NO_MATCH;
+  if (matchWhole(text, length, pattern, match) != MatchOutcome::MATCHED)
+    return TargetOutcome::NO_MATCH;
   std::string expanded = substitute(entry.replace.value(), match);
   target.set(expanded.c_str());
   trimText(target);
@@ -215,9 +218,14 @@ void openTarget(const char* result) {
 }
 
 TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& target) {
+  return buildTarget(entry, text, text ? std::strlen(text) : 0, target);
+}
+
+TargetOutcome buildTarget(const PatternEntry& entry, const char* text, size_t length,
+                          String& target) {
   target.set(nullptr);
   try {
-    TargetOutcome outcome = buildTargetUnguarded(entry, text, target);
+    TargetOutcome outcome = buildTargetUnguarded(entry, text, length, target);
     if (outcome != TargetOutcome::TARGET) target.set(nullptr);
     return outcome;
   } catch (...) {
@@ -226,9 +234,24 @@ TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& t
   }
 }
 
+bool entryApplies(const PatternEntry& entry, const char* text, size_t length) {
+  try {
+    CompiledPattern pattern = compilePattern(entry.match.value(), entry.icase);
+    if (!pattern.ok()) return false;
+    MatchResult match;  // refers to text, only within this call
+    return matchWhole(text, length, pattern, match) == MatchOutcome::MATCHED;
+  } catch (...) {
+    return false;  // as buildTarget: out of memory is no match
+  }
+}
+
 bool navigateEntry(const PatternEntry& entry, const char* text) {
+  return navigateEntry(entry, text, text ? std::strlen(text) : 0);
+}
+
+bool navigateEntry(const PatternEntry& entry, const char* text, size_t length) {
   String target;
-  if (buildTarget(entry, text, target) != TargetOutcome::TARGET) return false;
+  if (buildTarget(entry, text, length, target) != TargetOutcome::TARGET) return false;
   if (!target.isEmpty()) openTarget(target.value());
   return true;
 }
@@ -256,14 +279,17 @@ void navigateNewestItem() {
     const bool useDefault = liveSettings.navigateToDefault != 0;
     PatternEntry fallback(defaultEntry);
 
+    // text is not changed during the walk, so every entry's match may refer to it.
+    const char* value = text.value() ? text.value() : "";
+    const size_t length = std::strlen(value);
     int matched = 0;
     for (const auto& entry : entries) {
-      if (navigateEntry(*entry, text.value())) {
+      if (navigateEntry(*entry, value, length)) {
         ++matched;
         if (!all) break;
       }
     }
-    if (matched == 0 && useDefault) navigateEntry(fallback, text.value());
+    if (matched == 0 && useDefault) navigateEntry(fallback, value, length);
   } catch (...) {
     // Out of memory while copying the list: nothing more is opened.
   }

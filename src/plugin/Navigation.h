@@ -9,6 +9,7 @@
 // answer is not examined. Nothing here throws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/String.h"
@@ -60,11 +61,24 @@ enum class TargetOutcome {
 // empty: nothing is then opened, yet the entry counts as matched) and is emptied (null) for the
 // other outcomes. navigateEntry opens exactly this text, and the editor's preview and the popup
 // submenu use it too, so what they show is what gets opened.
+// The match refers to text while the target is built (no copy of it is made), so text must
+// stay unchanged during the call. The forms with a length take text[0, length) (no NUL among
+// those bytes): a trigger over the whole list measures a long text once.
 TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& target);
+TargetOutcome buildTarget(const PatternEntry& entry, const char* text, size_t length,
+                          String& target);
+
+// Whether the entry applies to text[0, length): its expression compiles and matches the whole
+// text, the first two steps of buildTarget, without building the target. The same answer as
+// buildTarget(...) == TARGET, but for a memory shortage while building (then buildTarget says
+// NO_MATCH): the popup submenu asks only this, and a target of a 16 MB text is not built
+// for every entry each time a menu opens.
+bool entryApplies(const PatternEntry& entry, const char* text, size_t length);
 
 // Navigates text (already trimmed) with one entry. True when the expression compiled and
 // matched the whole text, even if the target came out empty and nothing was opened.
 bool navigateEntry(const PatternEntry& entry, const char* text);
+bool navigateEntry(const PatternEntry& entry, const char* text, size_t length);
 
 // Reads the newest clipboard-history item through g_tolvo into text, trimmed. False (text
 // untouched) when the history is empty or the host does not answer; a null item is "".

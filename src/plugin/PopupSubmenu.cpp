@@ -1,6 +1,8 @@
 // PopupSubmenu.cpp - building the "Zirrow" submenu and carrying out its commands.
 #include "plugin/PopupSubmenu.h"
 
+#include <cstring>
+
 #include "base/String.h"
 #include "plugin/Navigation.h"
 #include "plugin/Patterns.h"
@@ -9,10 +11,9 @@
 namespace {
 
 // Whether the entry applies to text: its expression compiles and matches the whole text,
-// exactly as navigation decides it.
-bool entryMatches(const PatternEntry& entry, const char* text) {
-  String target;
-  return buildTarget(entry, text, target) == TargetOutcome::TARGET;
+// exactly as navigation decides it (the target itself is built only when chosen).
+bool entryMatches(const PatternEntry& entry, const char* text, size_t length) {
+  return entryApplies(entry, text, length);
 }
 
 }  // namespace
@@ -29,10 +30,13 @@ void buildPopupSubmenu(DispatchInterface* menu) {
   if (!submenu) return;
   PopupMenuApi sub(submenu);
 
+  // text stays unchanged while the list is walked; each entry's match refers to it.
+  const char* value = text.value() ? text.value() : "";
+  const size_t length = std::strlen(value);
   int matched = 0;
   for (int i = 0; i < liveSettings.count(); ++i) {
     const PatternEntry* entry = liveSettings.entry(i);
-    if (entry && entryMatches(*entry, text.value())) {
+    if (entry && entryMatches(*entry, value, length)) {
       sub.addMenuItem(itemFlags, i, entry->name.value());
       ++matched;
     }

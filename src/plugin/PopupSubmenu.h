@@ -4,8 +4,9 @@
 // item (id: the entry's index), then a separator and the default entry (id: the number of live
 // entries). With no match a disabled "<No Match>" comes first; with an empty history every
 // item is disabled. The command id carries everything, so nothing is kept between building
-// the menu and handling the command. Matching is the navigation engine's own (buildTarget),
-// so the submenu lists exactly the entries that a command would open.
+// the menu and handling the command. Matching is the navigation engine's own (entryApplies,
+// the first steps of buildTarget), so the submenu lists exactly the entries that a command
+// would open; the targets are not built until one is chosen.
 #pragma once
 
 #include "framework/Dispatch.h"

@@ -502,14 +502,24 @@ bool MatchResult::groupTookPart(int n) const {
   return n >= 0 && n < int(groups.size()) && groups[n].start >= 0;
 }
 
+void MatchResult::setSubject(const char* text, size_t length) {
+  subjectText = text ? text : "";
+  subjectSize = text ? length : 0;
+}
+
 void MatchResult::appendGroup(int n, std::string& out) const {
   if (!groupTookPart(n)) return;
-  out.append(subject, size_t(groups[n].start), size_t(groups[n].length));
+  size_t start = size_t(groups[n].start);
+  size_t length = size_t(groups[n].length);
+  // A group is always inside the subject; a hand-made one that is not gives what is inside.
+  if (start >= subjectSize) return;
+  out.append(subjectText + start, std::min(length, subjectSize - start));
 }
 
 void MatchResult::clear() {
   outcome = MatchOutcome::NO_MATCH;
-  subject.clear();
+  subjectText = "";
+  subjectSize = 0;
   groups.clear();
 }
 
@@ -703,6 +713,11 @@ void reportCut(const char* expression, size_t textLength) {
 }  // namespace
 
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result) {
+  return matchWhole(text, text ? std::strlen(text) : 0, pattern, result);
+}
+
+MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
+                        MatchResult& result) {
   result.clear();
   stats = MatchStats();
   if (!pattern.ok()) {
@@ -712,12 +727,16 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
   const CompiledPattern::Impl& p = *pattern.impl;
   statesLeft = std::ptrdiff_t(std::min<long long>(stateBudget, PTRDIFF_MAX / 2));
   try {
-    result.subject = text ? text : "";
-    const char* begin = result.subject.c_str();
-    const size_t n = result.subject.size();
+    // No copy: the result refers to the caller's text, which outlives it (Regex.h).
+    result.setSubject(text, length);
+    const char* begin = result.subject();
+    const size_t n = result.subjectLength();
     MatchOutcome outcome = MatchOutcome::NO_MATCH;
-    bool absent = false;
-    for (const RequiredByte& r : p.required) absent = absent || !containsAny(begin, n, r);
+    auto absent = [&] {  // only for a text that is matched at all: a scan of the whole text
+      for (const RequiredByte& r : p.required)
+        if (!containsAny(begin, n, r)) return true;
+      return false;
+    };
     if (p.shape == Shape::WHOLE_TEXT) {
       stats.path = MatchPath::WHOLE_TEXT;
       if (!(p.nonEmpty && n == 0)) {
@@ -726,7 +745,7 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
       }
     } else if (n > MATCH_TEXT_LIMIT) {
       throw std::length_error("text too long to match in time");
-    } else if (absent) {
+    } else if (absent()) {
       stats.path = MatchPath::PERL_FILTER;
     } else if (p.shape == Shape::GENERAL) {
       outcome = matchGeneral(p, begin, n, result);
@@ -741,7 +760,7 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
     result.groups.clear();
     result.outcome = MatchOutcome::LIBRARY_ERROR;
     stats.cut = true;
-    reportCut(p.expression.str().c_str(), result.subject.size());
+    reportCut(p.expression.str().c_str(), result.subjectLength());
   }
   return result.outcome;
 }

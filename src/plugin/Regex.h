@@ -22,12 +22,14 @@
 // ".*?lit[c]*(R).*" reduce to a leftmost-longest search of R), and everything else is first
 // tried in the library's Perl mode, whose "no match" is final. The results are those of the
 // plain algorithm (compile afresh, match with the POSIX flag), which matchWholeReference keeps.
+// A result refers to the matched text rather than copying it (MatchResult).
 //
 // Bound: every entry has a budget of matching states (matchStateBudget). An entry that needs
 // more is cut: LIBRARY_ERROR, as when the library gives up by itself, and one line goes to the
 // debug output. The budget keeps one entry well below 50 ms on the user-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +55,8 @@ class CompiledPattern {
 
  private:
   friend CompiledPattern compilePattern(const char* match, int icase);
-  friend MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern,
-                                 MatchResult& result);
+  friend MatchOutcome matchWhole(const char* text, size_t length,
+                                 const CompiledPattern& pattern, MatchResult& result);
   std::shared_ptr<const Impl> impl;
 };
 
@@ -71,13 +73,21 @@ struct MatchGroup {
   int length;
 };
 
-// The outcome of matchWhole with a copy of the subject and the groups (index 0: the whole
-// match). A result owns its copy, so it stays valid after the caller's text changes.
+// The outcome of matchWhole and the groups (index 0: the whole match), as places in the
+// subject. The result refers to the caller's text and holds no copy of it (a copy per entry of
+// a 16 MB clipboard costs more than the matching): the text must outlive the result, unchanged,
+// for as long as appendGroup reads through it. matchWhole points it at its text; a result made
+// by hand (a test, a fuzz target) points it at a text of its own with setSubject.
 class MatchResult {
  public:
   MatchOutcome outcome = MatchOutcome::NO_MATCH;
-  std::string subject;
   std::vector<MatchGroup> groups;
+
+  // The subject's bytes; "" (length 0) until a match or setSubject sets them.
+  const char* subject() const { return subjectText; }
+  size_t subjectLength() const { return subjectSize; }
+  // Refers to text[0, length) from now on; text must outlive the result. Null counts as "".
+  void setSubject(const char* text, size_t length);
 
   bool matched() const { return outcome == MatchOutcome::MATCHED; }
   // Groups 0 .. groupCount(); 0 when nothing matched.
@@ -87,17 +97,26 @@ class MatchResult {
   // Appends the bytes of group n to out; nothing for a group that does not exist or did not
   // take part.
   void appendGroup(int n, std::string& out) const;
+  // No match, no groups, subject "".
   void clear();
+
+ private:
+  const char* subjectText = "";
+  size_t subjectSize = 0;
 };
 
 // Compiles match (icase non-zero: ignore ASCII case). The handle is not ok() when match is
 // null or empty, or when the library reports any error.
 CompiledPattern compilePattern(const char* match, int icase);
 
-// Matches the whole of text (null counts as "") against pattern and fills result. Every error
-// the library reports while matching is LIBRARY_ERROR, never an exception; callers that only
-// care whether the entry applies treat it as no match.
+// Matches the whole of text (null counts as "") against pattern and fills result, which then
+// refers to text (see MatchResult). Every error the library reports while matching is
+// LIBRARY_ERROR, never an exception; callers that only care whether the entry applies treat it
+// as no match. The second form takes the text's length (the bytes text[0, length), with no NUL
+// among them), so that a trigger over many entries measures a long text once.
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result);
+MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
+                        MatchResult& result);
 
 // Why match does not compile: the library's own error message, "empty expression" for a null
 // or empty match, and "" when it compiles. For diagnostics (the pattern tester); the engine

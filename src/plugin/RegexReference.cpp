@@ -22,9 +22,9 @@ MatchOutcome matchWholeReference(const char* text, const char* match, int icase,
     boost::regex::flag_type flags = boost::regex::normal;
     if (icase != 0) flags |= boost::regex::icase;
     boost::regex expression(match, match + std::strlen(match), flags);
-    result.subject = text ? text : "";
-    const char* begin = result.subject.c_str();
-    const char* end = begin + result.subject.size();
+    result.setSubject(text, text ? std::strlen(text) : 0);
+    const char* begin = result.subject();
+    const char* end = begin + result.subjectLength();
     boost::cmatch found;
     if (!boost::regex_match(begin, end, found, expression, boost::match_posix)) {
       result.outcome = MatchOutcome::NO_MATCH;

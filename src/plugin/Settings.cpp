@@ -98,6 +98,7 @@ void loadSettings(const char* file, const char* section) {
   }
 
   int count = readNumber(section, KEY_NUM_ENTRIES, 0, file);
+  if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
   for (int i = 0; i < count; ++i) {
     PatternEntry* entry = new PatternEntry();
     readEntry(*entry, section, entryPrefix(i).c_str(), file);

@@ -35,11 +35,20 @@ void readEntry(PatternEntry& entry, const char* section, const char* prefix, con
 void writeEntry(const PatternEntry& entry, const char* section, const char* prefix,
                 const char* file);
 
+// The most list entries a load reads. The file has no end marker, so a count cannot be checked
+// against the keys, and a damaged or hand-edited count of up to 2^31 - 1 would otherwise ask
+// for more entries than a 32-bit process can hold (and hang the host while it tried). 10,000 is
+// far past any list a person makes (every trigger compiles every entry), and reading that many
+// missing entries takes seconds even under Wine, whose per-key calls are slow (65,536 took a
+// minute there). A larger count reads this many entries; a save writes the list as it is.
+constexpr int MAX_LOADED_ENTRIES = 10000;
+
 // Reads the section into liveSettings and defaultEntry. A full load (entriesOnly 0) takes the
 // hotkey down first and puts it up again with the values read, unless pageOpen is set; it
 // replaces the whole list, sets defaultEntry (preset row 0 when zirrow_defaultset is 0 or
 // missing) and reads the flags and the hotkey, each keeping its current value when its key is
-// missing. A count that is missing, not a number, or not positive reads no entries.
+// missing. A count that is missing, not a number, or not positive reads no entries; one above
+// MAX_LOADED_ENTRIES reads MAX_LOADED_ENTRIES.
 void loadSettings(const char* file, const char* section);
 // Writes liveSettings and defaultEntry into the section. Only keys are set (and the keys of
 // null texts removed): other keys, including those of surplus entries from a longer list

@@ -274,6 +274,42 @@ TEST(ScriptTest, BadLinesNameTheLineAndStepsAfterUnloadFail) {
   EXPECT_TRUE(host.manager().tolvo().getHistory()[1].isNull);
 }
 
+// The benchmark steps: history-gen makes the benchmark's text of the size asked (K and M
+// suffixes), history-file reads one; the timing steps check their arguments and need a plug-in.
+TEST(ScriptTest, HistoryGenAndTimingStepsCheckTheirArguments) {
+  PluginHost host;  // nothing loaded
+  std::string printed;
+  ScriptRunner runner(host, [&](const std::string& s) { printed += s; });
+  std::string error;
+  ASSERT_TRUE(runner.runLine("history-gen base64 2K", 1, &error)) << error;
+  EXPECT_EQ(printed, "> history-gen: 1 item, newest base64 of 2048 bytes\n");
+  ASSERT_EQ(host.manager().tolvo().getHistory().size(), 1u);
+  const std::string text = host.manager().tolvo().getHistory()[0].text;
+  EXPECT_EQ(text.size(), 2048u);
+  EXPECT_EQ(text.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n"),
+            std::string::npos);
+  ASSERT_TRUE(runner.runLine("history-gen prose-end 1M", 2, &error)) << error;
+  EXPECT_EQ(host.manager().tolvo().getHistory()[0].text.size(), size_t(1) << 20);
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"history-gen prose 1K", "line 3: unknown text kind \"prose\""},
+      {"history-gen base64 lots", "line 3: history-gen needs a size"},
+      {"history-gen base64", "line 3: usage: history-gen KIND SIZE"},
+      {"history-file Z:\\no\\such\\file.txt", "line 3: cannot read"},
+      {"time-popup 0", "line 3: usage: time-popup N"},
+      {"time-hotkey", "line 3: usage: time-hotkey N"},
+      {"time-popup 3", "line 3: the plug-in is unloaded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_FALSE(runner.runLine(c.line, 3, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
 TEST(ScriptTest, ShellCallsAndBoxesPrintInAStableForm) {
   ShellCall document{false, true, false, true, "", "http://x/?q=a b", "", "C:\\Tolvo\\", 1};
   ShellCall program{false, true, true, true, "", "notepad", "C:\\a.txt", "C:\\Tolvo\\", 1};

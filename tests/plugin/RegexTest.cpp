@@ -104,13 +104,36 @@ TEST(MatchWholeTest, NullTextIsTheEmptyText) {
   EXPECT_EQ(group(match, 0), "");
 }
 
-TEST(MatchWholeTest, ResultKeepsItsOwnCopyOfTheText) {
+// The result refers to the caller's text instead of copying it (a 16 MB clipboard would be
+// copied once per entry): the groups are read through the caller's bytes.
+TEST(MatchWholeTest, ResultRefersToTheCallersText) {
   std::string text = "key=value";
   MatchResult match;
   ASSERT_EQ(matchWhole(text.c_str(), compilePattern("(\\w+)=(\\w+)", 0), match),
             MatchOutcome::MATCHED);
-  text.assign(text.size(), 'x');
+  EXPECT_EQ(match.subject(), text.c_str());
+  EXPECT_EQ(match.subjectLength(), text.size());
   EXPECT_EQ(group(match, 2), "value");
+  MatchResult whole;  // the whole-text shape, too
+  ASSERT_EQ(matchWhole(text.c_str(), compilePattern("(.*)", 0), whole), MatchOutcome::MATCHED);
+  EXPECT_EQ(whole.subject(), text.c_str());
+  EXPECT_EQ(group(whole, 1), "key=value");
+  match.clear();
+  EXPECT_EQ(match.subjectLength(), 0u);
+  EXPECT_EQ(group(match, 0), "");
+}
+
+// With a length, only text[0, length) is the subject: the bytes after it are never seen.
+TEST(MatchWholeTest, LengthFormMatchesOnlyThePrefix) {
+  const std::string text = "key=value;more";
+  MatchResult match;
+  ASSERT_EQ(matchWhole(text.c_str(), 9, compilePattern("(\\w+)=(\\w+)", 0), match),
+            MatchOutcome::MATCHED);
+  EXPECT_EQ(group(match, 2), "value");
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("(\\w+)=(\\w+)", 0), match),
+            MatchOutcome::NO_MATCH);
+  ASSERT_EQ(matchWhole(text.c_str(), 9, compilePattern("(.*)", 0), match), MatchOutcome::MATCHED);
+  EXPECT_EQ(group(match, 1), "key=value");
 }
 
 // Among several ways to match, the POSIX rule picks the one whose groups start earliest and

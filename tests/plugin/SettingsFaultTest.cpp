@@ -28,14 +28,14 @@ namespace {
 
 const char SECTION[] = "Zirrow";
 
-#ifndef ZIRROW_HAS_MAX_LOADED_ENTRIES
-constexpr int MAX_LOADED_ENTRIES = 65536;  // see Settings.h
-#endif
 
+// Every key written rewrites the whole file, natively as under Wine, so a save costs the
+// square of the list's length: 5,000 entries take minutes in both. These sizes keep the test
+// to seconds.
 #if defined(_WIN32)
-constexpr int BIG_LIST = 300;
+constexpr int BIG_LIST = 200;
 #else
-constexpr int BIG_LIST = 5000;
+constexpr int BIG_LIST = 250;
 #endif
 
 std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
@@ -155,6 +155,8 @@ TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
 
 // --- files that are not what a save writes ---------------------------------------------------
 
+const char NUL_BYTES[] = "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=a\0b\r\n";
+
 TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += char((i * 151 + 7) % 256);
@@ -173,8 +175,7 @@ TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
       {"binary garbage", garbage, 0, nullptr},
       {"garbage after the keys", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=%41\r\n" +
                                      garbage, 1, "A"},
-      {"NUL bytes", std::string("[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=a\0b\r\n", 50),
-       1, "a"},
+      {"NUL bytes", std::string(NUL_BYTES, sizeof NUL_BYTES - 1), 1, "a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,7 +246,8 @@ TEST_F(SettingsFaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
   tolvo.history = {"n" + std::to_string(BIG_LIST - 1)};
   navigateNewestItem();
   ASSERT_EQ(shellCalls().size(), 1u);
-  EXPECT_EQ(shellCalls()[0].file, "http://x/?q=n" + std::to_string(BIG_LIST - 1) + "&i=&");
+  const std::string last = "n" + std::to_string(BIG_LIST - 1);
+  EXPECT_EQ(shellCalls()[0].file, "http://x/?q=" + last + last + "i=&");  // "&" is the match
   onPopupCommand(BIG_LIST - 1);
   EXPECT_EQ(shellCalls().size(), 2u);
 
@@ -262,7 +264,7 @@ TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
   const std::string wide = "\xE2\x82\xAC";  // one unit, three bytes
   std::string name, replace;
   for (int i = 0; i < 65533; ++i) name += wide;
-  replace = "http://x/?q=\\1&pad=";
+  replace = "http://x/?q=\\1\\x26pad=";
   while (replace.size() < 65533 * 3) replace += wide;
   std::string match = "(a+)";
   while (match.size() < 65533) match += "|b";
@@ -278,7 +280,7 @@ TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
   tolvo.history = {"aaa"};
   navigateNewestItem();
   ASSERT_EQ(shellCalls().size(), 1u);
-  EXPECT_EQ(shellCalls()[0].file.substr(0, 22), "http://x/?q=aaa&pad=%E");
+  EXPECT_EQ(shellCalls()[0].file.substr(0, 29), "http://x/?q=aaa&pad=%E2%82%AC");
 }
 
 TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextIsNavigated) {

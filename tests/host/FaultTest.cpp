@@ -1,0 +1,203 @@
+// FaultTest.cpp - the real Zirrow.tvc under faults: saves that cannot write, damaged files,
+// absurd counts, big lists, a huge clipboard text, a null history item, a host that offers
+// nothing optional, and an unusual order of the host's calls.
+//
+// Nothing may end in an assertion box (the recorder counts boxes), a crash or a hang, and a
+// failed save must leave the settings in memory whole: the next save to a writable file writes
+// them all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "PluginFixture.h"
+
+namespace {
+
+using namespace refhost;
+using namespace refhost_test;
+
+std::string tempPath(const std::string& name) {
+  char temp[MAX_PATH] = {0};
+  GetTempPathA(sizeof temp, temp);
+  return std::string(temp) + name;
+}
+
+std::string stored(const std::string& file, const std::string& key) {
+  char buf[4096];
+  GetPrivateProfileStringA("Zirrow", key.c_str(), "<missing>", buf, sizeof buf, file.c_str());
+  return buf;
+}
+
+std::vector<Entry> someEntries(int n) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < n; ++i)
+    entries.push_back({"entry " + std::to_string(i), "(n" + std::to_string(i) + ")",
+                       "http://x/?q=\\1", i % 2, 1});
+  return entries;
+}
+
+void expectSaved(const std::string& file, int n) {
+  ASSERT_EQ(stored(file, "zirrow_numentries"), std::to_string(n));
+  for (int i = 0; i < n; ++i) {
+    std::string p = "zirrow_entry" + std::to_string(i);
+    ASSERT_EQ(stored(file, p + "_name"), percent("entry " + std::to_string(i))) << i;
+    ASSERT_EQ(stored(file, p + "_match"), percent("(n" + std::to_string(i) + ")")) << i;
+    ASSERT_EQ(stored(file, p + "_icase"), std::to_string(i % 2)) << i;
+  }
+}
+
+class FaultTest : public PluginTest {
+ protected:
+  void TearDown() override {
+    for (const auto& box : recorders().boxes)
+      ADD_FAILURE() << "a box was shown: " << box.caption << "\n" << box.text;
+    PluginTest::TearDown();
+  }
+};
+
+TEST_F(FaultTest, ASaveThatCannotWriteLosesNothing) {
+  load(writeSettings("zirrow-fault-source.ini", someEntries(3)));
+
+  const std::string readOnly = tempPath("zirrow-fault-readonly.ini");
+  DeleteFileA(readOnly.c_str());
+  WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", readOnly.c_str());
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Wine run by root writes read-only files anyway; the check needs a system that refuses.
+  if (!WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str())) {
+    host.saveSettings(readOnly, "Zirrow");
+    EXPECT_EQ(stored(readOnly, "zirrow_numentries"), "1");
+    EXPECT_EQ(stored(readOnly, "zirrow_entry0_name"), "<missing>");
+  } else {
+    std::printf("read-only files are writable here (root): that case is not checked\n");
+  }
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(readOnly.c_str());
+
+  host.saveSettings(tempPath("zirrow no such folder\\settings.ini"), "Zirrow");
+
+  // Locked by another process: opened without any sharing.
+  const std::string locked = tempPath("zirrow-fault-locked.ini");
+  DeleteFileA(locked.c_str());
+  WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", locked.c_str());
+  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  host.saveSettings(locked, "Zirrow");
+  CloseHandle(lock);
+  EXPECT_EQ(stored(locked, "zirrow_entry0_name"), "<missing>");
+  DeleteFileA(locked.c_str());
+
+  // The model is whole: the next save writes everything, and it still navigates.
+  const std::string good = tempPath("zirrow-fault-good.ini");
+  DeleteFileA(good.c_str());
+  host.saveSettings(good, "Zirrow");
+  expectSaved(good, 3);
+  history({"n2"});
+  host.menuCommand(2);
+  ASSERT_EQ(shell().size(), 1u);
+  EXPECT_EQ(shell()[0].file, "http://x/?q=n2");
+  DeleteFileA(good.c_str());
+}
+
+TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 151 + 7) % 256);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"binary garbage", garbage},
+      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2"},
+      {"count -1", "[Zirrow]\r\nzirrow_numentries=-1\r\n"},
+      {"count 0", "[Zirrow]\r\nzirrow_numentries=0\r\n"},
+      {"count abc", "[Zirrow]\r\nzirrow_numentries=abc\r\n"},
+  };
+  const std::string file = tempPath("zirrow-fault-damaged.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(out);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
+    std::fclose(out);
+    load(file);
+    history({"text"});
+    recorders().shellCalls.clear();
+    host.postHotkey();
+    host.menuCommand(0);
+  }
+  DeleteFileA(file.c_str());
+}
+
+TEST_F(FaultTest, TheLargestCountLoadsABoundedListQuickly) {
+  // Entries past MAX_LOADED_ENTRIES (10,000) are not read: entry 9,999 is the last one, so
+  // id 10,000 is the default entry.
+  const std::string file = tempPath("zirrow-fault-count.ini");
+  DeleteFileA(file.c_str());
+  WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "2147483647", file.c_str());
+  WritePrivateProfileStringA("Zirrow", "zirrow_entry9999_match", "%28.%2A%29", file.c_str());
+  WritePrivateProfileStringA("Zirrow", "zirrow_entry9999_replace", "http%3A%2F%2Flast%2F%5C1",
+                             file.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  load(file);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("loading a count of 2^31 - 1 took %.1f s\n", seconds);
+  history({"t"});
+  host.menuCommand(9999);
+  ASSERT_EQ(shell().size(), 1u);
+  EXPECT_EQ(shell()[0].file, "http://last/t");
+  host.menuCommand(10000);  // the default entry, Google Search
+  ASSERT_EQ(shell().size(), 2u);
+  EXPECT_EQ(shell()[1].file.find("http://www.google.com/search?q=t"), 0u) << shell()[1].file;
+  DeleteFileA(file.c_str());
+}
+
+TEST_F(FaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
+  const int n = 200;  // Wine rewrites the whole file on every write
+  load(writeSettings("zirrow-fault-big.ini", someEntries(n)));
+  history({"n" + std::to_string(n - 1)});
+  host.postHotkey();
+  host.menuCommand(n - 1);
+  PopupMenu menu;
+  host.modifyPopup(&menu);
+  const std::string first = tempPath("zirrow-fault-big1.ini");
+  const std::string second = tempPath("zirrow-fault-big2.ini");
+  DeleteFileA(first.c_str());
+  DeleteFileA(second.c_str());
+  host.saveSettings(first, "Zirrow");
+  load(first);
+  host.saveSettings(second, "Zirrow");
+  expectSaved(second, n);
+  DeleteFileA(first.c_str());
+  DeleteFileA(second.c_str());
+}
+
+TEST_F(FaultTest, AHugeClipboardTextAndANullItem) {
+  load(writeSettings("zirrow-fault-huge.ini", {{"all", "(.*)", "http://x/?q=\\1", 0, 1}}));
+  host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{false, std::string(16u << 20, 'a')}});
+  host.menuCommand(0);
+  ASSERT_EQ(shell().size(), 1u);
+  EXPECT_EQ(shell()[0].file.size(), (16u << 20) + 12);
+
+  host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{true, ""}});
+  host.menuCommand(0);
+  host.postHotkey();
+  ASSERT_GE(shell().size(), 2u);
+  EXPECT_EQ(shell()[1].file, "http://x/?q=");
+}
+
+TEST_F(FaultTest, UnusualOrdersOfTheHostsCalls) {
+  load(writeSettings("zirrow-fault-order.ini", someEntries(2)));
+  host.connectHost();  // a second connect
+  history({"n1"});
+  host.menuCommand(1);
+  EXPECT_EQ(shell().size(), 1u);
+  host.returnServices();
+  host.disconnectHost();  // without onUnloading first
+  host.freeLibrary();
+}
+
+}  // namespace
