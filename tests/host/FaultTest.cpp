@@ -190,14 +190,21 @@ TEST_F(FaultTest, AHugeClipboardTextAndANullItem) {
 }
 
 TEST_F(FaultTest, UnusualOrdersOfTheHostsCalls) {
-  load(writeSettings("zirrow-fault-order.ini", someEntries(2)));
+  load(writeSettings("zirrow-fault-order.ini", someEntries(2), 'Z', MOD_CONTROL | MOD_ALT));
   host.connectHost();  // a second connect
   history({"n1"});
   host.menuCommand(1);
   EXPECT_EQ(shell().size(), 1u);
+  ASSERT_NE(FindWindowA("ZIRROWCLASS", nullptr), nullptr);
   host.returnServices();
   host.disconnectHost();  // without onUnloading first
+  // The library may be unloaded next: a hidden window (and a registered hotkey) left behind
+  // would then send WM_HOTKEY into code that is gone.
+  EXPECT_EQ(FindWindowA("ZIRROWCLASS", nullptr), nullptr)
+      << "disconnectHost without onUnloading left the hotkey window";
+  host.onUnloading();  // whatever the outcome, leave nothing behind for the next test
   host.freeLibrary();
+  EXPECT_EQ(FindWindowA("ZIRROWCLASS", nullptr), nullptr);
 }
 
 }  // namespace

@@ -132,6 +132,10 @@ TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   const std::string file = temp.write("readonly.ini", "[Zirrow]\r\nzirrow_numentries=1\r\n");
 #if defined(_WIN32)
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (os::writePrivateProfileString("probe", "k", "v", file.c_str())) {
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "running as a user who may write read-only files (Wine as root)";
+  }
 #else
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   if (::access(file.c_str(), W_OK) == 0) {

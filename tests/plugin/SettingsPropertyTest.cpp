@@ -171,6 +171,7 @@ void expectModel(const Model& want, const std::string& where) {
   EXPECT_EQ(liveSettings.hotkeyModifiers, want.hotkeyModifiers);
 }
 
+#if defined(_WIN32)
 // The value of every key a save writes, still encoded, or "<missing>".
 std::vector<std::string> storedKeys(const std::string& file, int entries) {
   std::vector<std::string> keys = {"zirrow_numentries", "zirrow_defaultset",
@@ -189,6 +190,8 @@ std::vector<std::string> storedKeys(const std::string& file, int entries) {
   }
   return values;
 }
+
+#endif
 
 void expectSameFiles(const std::string& a, const std::string& b, int entries) {
 #if defined(_WIN32)
