@@ -46,6 +46,21 @@ bool startsWithNoCase(const char* text, const char* prefix) {
   return true;
 }
 
+// Whether a template's own text, before its first group reference, already makes the target a
+// document: after the trimmed leading bytes (and one double quote, as the target test skips
+// it), "://" before any space, or "mailto:" at the start. Groups can then only add to the URL.
+bool templateOpensDocument(const char* replaceTemplate) {
+  if (replaceTemplate == nullptr) return false;
+  const char* p = replaceTemplate;
+  while (isTrimmed(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '"') ++p;
+  std::string prefix;
+  for (; *p && *p != '\\' && *p != '&'; ++p) prefix += *p;
+  if (startsWithNoCase(prefix.c_str(), "mailto:")) return true;
+  size_t scheme = prefix.find("://");
+  return scheme != std::string::npos && prefix.find(' ') > scheme;
+}
+
 // Reads "\x" escapes: p points just after the "x". On success appends the byte and returns
 // the position after the escape; otherwise returns null and appends nothing.
 const unsigned char* readHexEscape(const unsigned char* p, std::string& out) {
@@ -80,7 +95,13 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
   MatchResult match;
   if (matchWhole(text, length, pattern, match) != MatchOutcome::MATCHED)
     return TargetOutcome::NO_MATCH;
-  std::string expanded = substitute(entry.replace.value(), match);
+  // A template that itself opens a document (its own text has the scheme) keeps the clipboard
+  // from breaking out of the quoting the shell puts around a document for its handler
+  // ("browser.exe" "%1"): with encoding off, a double quote from a group goes in as %22.
+  // With encoding on the target holds no space, so a quote cannot start a new argument.
+  const bool escapeGroupQuotes =
+      entry.encode == 0 && templateOpensDocument(entry.replace.value());
+  std::string expanded = substituteGroups(entry.replace.value(), match, escapeGroupQuotes);
   target.set(expanded.c_str());
   trimText(target);
   if (entry.encode != 0) urlEncode(target, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
@@ -103,13 +124,26 @@ void trimText(String& text) {
 }
 
 std::string substitute(const char* replaceTemplate, const MatchResult& match) {
+  return substituteGroups(replaceTemplate, match, false);
+}
+
+std::string substituteGroups(const char* replaceTemplate, const MatchResult& match,
+                             bool escapeGroupQuotes) {
   std::string out;
   if (replaceTemplate == nullptr) return out;
+  // A group's bytes, with its double quotes as %22 when asked.
+  auto insertGroup = [&](int n) {
+    size_t from = out.size();
+    match.appendGroup(n, out);
+    if (!escapeGroupQuotes) return;
+    for (size_t i = from; i < out.size(); ++i)
+      if (out[i] == '"') out.replace(i, 1, "%22");
+  };
   const unsigned char* p = reinterpret_cast<const unsigned char*>(replaceTemplate);
   while (*p) {
     unsigned char c = *p++;
     if (c == '&') {
-      match.appendGroup(0, out);
+      insertGroup(0);
       continue;
     }
     if (c != '\\') {
@@ -128,7 +162,7 @@ std::string substitute(const char* replaceTemplate, const MatchResult& match) {
         int digit = *p++ - '0';
         n = (n > (INT_MAX - digit) / 10) ? INT_MAX : n * 10 + digit;
       }
-      match.appendGroup(n, out);
+      insertGroup(n);
       continue;
     }
     ++p;

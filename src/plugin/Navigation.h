@@ -30,6 +30,10 @@ void trimText(String& text);
 // "\x{HH}" a byte (at most two digits); "\cX" a control byte; "\<other>" the other byte; a
 // trailing "\" stays. Every other byte is copied.
 std::string substitute(const char* replaceTemplate, const MatchResult& match);
+// substitute, with every double quote that a group (or "&") inserts written as "%22" when
+// escapeGroupQuotes is set; the template's own quotes stay.
+std::string substituteGroups(const char* replaceTemplate, const MatchResult& match,
+                             bool escapeGroupQuotes);
 
 // How a finished target is handed to the shell.
 struct ShellTarget {

@@ -33,7 +33,7 @@ DispatchInterface* acquireHostApi(const TvGuid& guid) {
 
 }  // namespace
 
-TolvoPlugin::TolvoPlugin() : moduleHandle(nullptr) {}
+TolvoPlugin::TolvoPlugin() : moduleHandle(nullptr), connectedWithoutTeardown(false) {}
 
 TolvoPlugin::~TolvoPlugin() {
   // Children still here were never unloaded; they are owned all the same.
@@ -95,6 +95,7 @@ const char* TolvoPlugin::getComponentName() { return nullptr; }
 TvGuid TolvoPlugin::getComponentGuid() { return TvGuid{}; }
 
 void TolvoPlugin::connectHost(DispatchInterface* serviceManager) {
+  connectedWithoutTeardown = true;
   TIVANE_API_SVC = serviceManager;
   if (DispatchInterface* api = acquireHostApi(HOST_INFO_API_GUID)) hostInfoApi = api;
 
@@ -128,6 +129,8 @@ void TolvoPlugin::disconnectHost() {
   stopServiceModules();
   stopSystemServiceModules();
   destroyStaticServiceMgr();
+  // The library is unloaded after this: its hotkey window and hotkey must not outlive it.
+  if (connectedWithoutTeardown) onUnloading();
 }
 
 void TolvoPlugin::onLoaded() {}
@@ -149,6 +152,7 @@ void TolvoPlugin::setComponentString(const char* text) { componentString.set(tex
 const char* TolvoPlugin::getComponentString() { return componentString.value(); }
 
 void TolvoPlugin::onUnloading() {
+  connectedWithoutTeardown = false;
   onTeardown();
   for (int i = 0; i < children.getNumItems(); ++i)
     delete static_cast<TolvoPluginChild*>(children.getItem(i));

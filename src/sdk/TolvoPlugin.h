@@ -106,6 +106,9 @@ class TolvoPlugin : public TvComponent {
  private:
   void* moduleHandle;
   String componentString;
+  // True from connectHost until onUnloading: a host that disconnects without unloading first
+  // still gets the teardown, so no window of this library outlives it.
+  bool connectedWithoutTeardown;
 };
 
 // The host's second API, held by connectHost and never called.

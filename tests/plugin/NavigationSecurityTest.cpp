@@ -126,4 +126,40 @@ TEST_F(NavigationSecurityTest, OnlyATemplateThatIsAllTextLetsTheTextChooseTheTar
   EXPECT_EQ(shellCalls()[1].params, text);
 }
 
+TEST_F(NavigationSecurityTest, ClipboardQuotesCannotCloseTheHandlersQuoting) {
+  // The shell hands a document to its handler as "browser.exe" "%1": a double quote from the
+  // text would close that quoting and pass the rest as further arguments. In a template that
+  // opens a document by its own text, a group's quotes go in as %22; the template's own quotes,
+  // and quotes in program templates (whose arguments are the text's to give), stay.
+  struct Case {
+    const char* templ;
+    int encode;
+    const char* text;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"http://host/?q=\\1", 0, "a\" --flag \"b", "http://host/?q=a%22 --flag %22b"},
+      {"\"http://host/?q=&\"", 0, "x\"y", "\"http://host/?q=x%22y\""},
+      {"mailto:\\1", 0, "a\"@b", "mailto:a%22@b"},
+      {"  HTTP://host/\\1", 0, "\"", "HTTP://host/%22"},
+      // Encoding on: the quote passes the navigation encoding, but no space can follow it.
+      {"http://host/?q=\\1", 1, "a\" b", "http://host/?q=a\"+b"},
+      // Not a document template: the text is the whole target, or a program's arguments.
+      {"\\1", 0, "http://x/\"y", "http://x/\"y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templ);
+    shellCalls().clear();
+    PatternEntry entry("e", "(.*)", c.templ, 0, c.encode);
+    ASSERT_TRUE(navigateEntry(entry, c.text));
+    ASSERT_EQ(shellCalls().size(), 1u);
+    EXPECT_EQ(shellCalls()[0].file, c.file);
+  }
+  shellCalls().clear();
+  PatternEntry program("p", "(.*)", "notepad \\1", 0, 0);
+  ASSERT_TRUE(navigateEntry(program, "\"a b\""));
+  ASSERT_EQ(shellCalls().size(), 1u);
+  EXPECT_EQ(shellCalls()[0].params, "\"a b\"");
+}
+
 }  // namespace

@@ -122,18 +122,30 @@ TEST_F(TolvoPluginTest, ConnectRunsTheSevenStepsInOrder) {
   EXPECT_EQ(manager.calls[3].guid, TOLVO_API_GUID);
   EXPECT_EQ(log, std::vector<std::string>{"child start"});
 
-  // Disconnect: the child stops, the module deregisters its factory, the registry goes.
+  // Disconnect without unloading first: the child stops, the module deregisters its factory,
+  // the registry goes, and the teardown still runs once, so nothing of the library outlives it.
   DispatchInterface* factory = manager.firstArgs(ServiceManagerApi::REGISTER_FACTORY)[0];
   EXPECT_EQ(component.dispatch(TvComponent::DISCONNECT_HOST, nullptr, nullptr, 0), 1);
   EXPECT_EQ(manager.firstArgs(ServiceManagerApi::DEREGISTER_FACTORY),
             std::vector<DispatchInterface*>{factory});
   EXPECT_EQ(staticServiceMgr, nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"child start", "child stop"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"child start", "child stop", "child deleted"}));
+  EXPECT_EQ(component.log, std::vector<std::string>{"teardown"});
+}
 
-  // Unloading runs the teardown hook and deletes the children.
+TEST_F(TolvoPluginTest, UnloadingBeforeDisconnectTearsDownOnce) {
+  addAllHostApis();
+  std::vector<std::string> log;
+  component.addChild(new RecordingChild(log));
+  EXPECT_EQ(connect(component), 1);
+
+  // Unloading runs the teardown hook and deletes the children; the disconnect after it does
+  // not run the teardown again.
   EXPECT_EQ(component.dispatch(TvComponent::ON_UNLOADING, nullptr, nullptr, 0), 1);
   EXPECT_EQ(component.log, std::vector<std::string>{"teardown"});
   EXPECT_EQ(log.back(), "child deleted");
+  EXPECT_EQ(component.dispatch(TvComponent::DISCONNECT_HOST, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(component.log, std::vector<std::string>{"teardown"});
 }
 
 TEST_F(TolvoPluginTest, OptionalApisMayBeMissing) {
