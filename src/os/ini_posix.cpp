@@ -8,22 +8,42 @@
 // the last one needs no ending at all. Writes edit the file in place: every other line keeps
 // its bytes and its line ending, a changed key keeps its position, a new key goes after the
 // last key line of its section, a new section is appended at the end. Values may be of any
-// length. A new file or section gets CRLF line endings. A write goes through a temporary file
-// that replaces the old one, so a failed write leaves the file as it was. A null key (Windows:
-// remove the whole section) is not supported: such a write returns false and changes nothing.
+// length. A new file or section gets CRLF line endings. A null key (Windows: remove the whole
+// section) is not supported: such a write returns false and changes nothing.
 //
-// The last file used is kept parsed. Every call checks it by inode, size and modification
-// time; a file modified within the last tenth of a second is also compared byte for byte,
-// since a change that quick may leave its timestamp unchanged.
+// The last file used is kept parsed, as a list of its lines with indexes of its sections and
+// keys. Every call checks it by inode, size and modification time; a file modified within the
+// last tenth of a second is also compared byte for byte, since a change that quick may leave
+// its timestamp unchanged. A write edits the cached lines (a few index updates, no new parse)
+// and writes, into the same file, the edited line and everything after it in one pwritev, or
+// only the line when its length is unchanged; the cache then takes the file's new identity from
+// fstat, so the next call reads nothing back. A write whose key, value or section holds a line break, or whose text would not
+// read back as that key (a name with '=', blanks around it, a leading ';' or '['), is laid out
+// the same way and then parsed again whole.
+//
+// Why in place rather than a temporary file renamed over the old one: Windows rewrites the
+// file itself, so its hard links, a symbolic link to it, its owner and its permissions stay as
+// they are; a rename broke all of those and cost a file creation per key. A failed write must
+// still change nothing, so the room a longer file needs is reserved first (fallocate, which
+// fails with ENOSPC before any byte is touched), and a write or truncate that fails all the
+// same puts the old bytes back from the cache and returns false. What a rename gave and this
+// does not: a reader in another process during the few microseconds of the write may see a
+// mix of old and new bytes, and a crash in that moment can leave the mix on disk; Windows'
+// own writes have the same window.
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <list>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "os/os.h"
 
@@ -46,17 +66,29 @@ std::string lowerAscii(const char* begin, const char* end) {
 
 std::string lowerAscii(const char* text) { return lowerAscii(text, text + std::strlen(text)); }
 
-// One line of the file: its bytes without the ending, the ending itself, and what it is.
+bool hasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+enum Ending : unsigned char { NONE, CR, LF, CRLF };  // NONE: the last line, unterminated
+const char* const ENDING_BYTES[] = {"", "\r", "\n", "\r\n"};
+const size_t ENDING_LENGTH[] = {0, 1, 1, 2};
+
+// One line of the file: its bytes without the ending, the ending, and what it is.
 struct Line {
   enum Kind { OTHER, SECTION, KEY };  // OTHER: blank, comment, or text before any section
   Kind kind = OTHER;
-  size_t begin = 0;    // offset of the line's text in the file
-  size_t length = 0;   // without the line ending
-  size_t ending = 0;   // 0 (the last line, unterminated), 1 (CR or LF) or 2 (CRLF)
+  std::string text;
+  Ending ending = NONE;
   std::string name;    // SECTION and KEY: the trimmed name, lower case
   std::string value;   // KEY: the trimmed value (quotes still on); empty when there is no '='
   bool hasValue = false;
-  int section = -1;    // KEY and OTHER: the index of the header line above, -1 for none
+};
+
+using Lines = std::list<Line>;
+using LineIt = Lines::iterator;
+
+struct Section {
+  LineIt header;   // the first header line with this name
+  LineIt lastKey;  // its section's last key line, or the header when it has none
 };
 
 struct ParsedFile {
@@ -68,66 +100,91 @@ struct ParsedFile {
   off_t size = 0;
   struct timespec mtime = {0, 0};
   bool racy = false;  // modified too recently for its timestamp to tell a later change
-  std::string content;
-  std::vector<Line> lines;
-  // "section\nkey" (lower case) of the first matching key line in the first matching section.
-  std::unordered_map<std::string, size_t> keys;
-  // Lower-case section name -> index of its first header line.
-  std::unordered_map<std::string, size_t> sections;
+  std::string content;  // the file's bytes, as the lines lay them out
+  Lines lines;
+  // "section\nkey" (lower case) -> the first matching key line in the first matching section.
+  std::unordered_map<std::string, LineIt> keys;
+  // Lower-case section name -> its first header line.
+  std::unordered_map<std::string, Section> sections;
 };
 
 ParsedFile cache;
+
+// Sets what line's text is; inSection: a section header is above it.
+void classify(Line& line, bool inSection) {
+  line.kind = Line::OTHER;
+  line.name.clear();
+  line.value.clear();
+  line.hasValue = false;
+  const char* b = line.text.data();
+  const char* e = b + line.text.size();
+  trimRange(b, e);
+  if (b < e && *b == '[') {
+    const char* nameBegin = b + 1;
+    const char* nameEnd = static_cast<const char*>(std::memchr(nameBegin, ']', e - nameBegin));
+    if (!nameEnd) nameEnd = e;
+    trimRange(nameBegin, nameEnd);
+    line.kind = Line::SECTION;
+    line.name = lowerAscii(nameBegin, nameEnd);
+  } else if (b < e && *b != ';' && inSection) {
+    const char* eq = static_cast<const char*>(std::memchr(b, '=', e - b));
+    const char* keyEnd = eq ? eq : e;
+    const char* keyBegin = b;
+    trimRange(keyBegin, keyEnd);
+    line.kind = Line::KEY;
+    line.name = lowerAscii(keyBegin, keyEnd);
+    if (eq) {
+      const char* valueBegin = eq + 1;
+      const char* valueEnd = e;
+      trimRange(valueBegin, valueEnd);
+      line.value.assign(valueBegin, valueEnd);
+      line.hasValue = true;
+    }
+  }
+}
 
 void parse(ParsedFile& f) {
   f.lines.clear();
   f.keys.clear();
   f.sections.clear();
   const std::string& s = f.content;
-  int currentSection = -1;
-  bool currentIsFirst = false;  // the current header is the first one with its name
+  bool inSection = false;
+  Section* current = nullptr;  // the section being read, when it is the first of its name
   size_t pos = 0;
   while (pos < s.size()) {
-    Line line;
-    line.begin = pos;
     size_t end = pos;
     while (end < s.size() && s[end] != '\r' && s[end] != '\n') ++end;
-    line.length = end - pos;
+    Line line;
+    line.text.assign(s, pos, end - pos);
     if (end < s.size())
-      line.ending = (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n') ? 2 : 1;
-    pos = end + line.ending;
-
-    const char* b = s.data() + line.begin;
-    const char* e = b + line.length;
-    trimRange(b, e);
-    size_t index = f.lines.size();
-    if (b < e && *b == '[') {
-      const char* nameBegin = b + 1;
-      const char* nameEnd = static_cast<const char*>(std::memchr(nameBegin, ']', e - nameBegin));
-      if (!nameEnd) nameEnd = e;
-      trimRange(nameBegin, nameEnd);
-      line.kind = Line::SECTION;
-      line.name = lowerAscii(nameBegin, nameEnd);
-      currentSection = int(index);
-      currentIsFirst = f.sections.emplace(line.name, index).second;
-    } else if (b < e && *b != ';' && currentSection >= 0) {
-      const char* eq = static_cast<const char*>(std::memchr(b, '=', e - b));
-      const char* keyEnd = eq ? eq : e;
-      const char* keyBegin = b;
-      trimRange(keyBegin, keyEnd);
-      line.kind = Line::KEY;
-      line.name = lowerAscii(keyBegin, keyEnd);
-      if (eq) {
-        const char* valueBegin = eq + 1;
-        const char* valueEnd = e;
-        trimRange(valueBegin, valueEnd);
-        line.value.assign(valueBegin, valueEnd);
-        line.hasValue = true;
-      }
-      if (currentIsFirst)
-        f.keys.emplace(f.lines[currentSection].name + '\n' + line.name, index);
+      line.ending = s[end] == '\n' ? LF : (end + 1 < s.size() && s[end + 1] == '\n') ? CRLF : CR;
+    pos = end + ENDING_LENGTH[line.ending];
+    classify(line, inSection);
+    LineIt it = f.lines.insert(f.lines.end(), std::move(line));
+    if (it->kind == Line::SECTION) {
+      inSection = true;
+      auto added = f.sections.emplace(it->name, Section{it, it});
+      current = added.second ? &added.first->second : nullptr;
+    } else if (it->kind == Line::KEY && current) {
+      f.keys.emplace(current->header->name + '\n' + it->name, it);
+      current->lastKey = it;
     }
-    line.section = line.kind == Line::SECTION ? int(index) : currentSection;
-    f.lines.push_back(std::move(line));
+  }
+}
+
+size_t bytesOf(const Line& line) { return line.text.size() + ENDING_LENGTH[line.ending]; }
+
+// The offset of a line in the file, walking from both ends at once.
+size_t offsetOf(const ParsedFile& f, Lines::const_iterator target) {
+  size_t front = 0;
+  size_t back = f.content.size();
+  auto forward = f.lines.begin();
+  auto backward = f.lines.end();
+  for (;;) {
+    if (forward == target) return front;
+    front += bytesOf(*forward++);
+    back -= bytesOf(*--backward);
+    if (backward == target) return back;
   }
 }
 
@@ -140,6 +197,28 @@ bool readAll(const char* path, std::string& content) {
   while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) content.append(chunk, n);
   std::fclose(in);
   return true;
+}
+
+// Whether path holds exactly content, read in chunks without keeping a copy.
+bool holds(const char* path, const std::string& content) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[65536];
+  size_t at = 0;
+  bool same = true;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) same = false;
+    if (n <= 0) break;
+    if (size_t(n) > content.size() - at || std::memcmp(chunk, content.data() + at, size_t(n))) {
+      same = false;
+      break;
+    }
+    at += size_t(n);
+  }
+  ::close(fd);
+  return same && at == content.size();
 }
 
 bool sameFile(const ParsedFile& f, const struct stat& st) {
@@ -157,19 +236,21 @@ bool isRacy(const struct stat& st) {
   return ageNs < 100000000LL;
 }
 
+void rememberIdentity(ParsedFile& f, const struct stat& st) {
+  f.device = st.st_dev;
+  f.inode = st.st_ino;
+  f.size = st.st_size;
+  f.mtime = st.st_mtim;
+  f.racy = isRacy(st);
+}
+
 void remember(ParsedFile& f, const char* path, bool exists, const struct stat& st,
               std::string content) {
   f = ParsedFile();
   f.path = path;
   f.exists = exists;
   f.content = std::move(content);
-  if (exists) {
-    f.device = st.st_dev;
-    f.inode = st.st_ino;
-    f.size = st.st_size;
-    f.mtime = st.st_mtim;
-    f.racy = isRacy(st);
-  }
+  if (exists) rememberIdentity(f, st);
   parse(f);
   // Only keep it when the file did not change while we read it.
   f.valid = !exists || off_t(f.content.size()) == st.st_size;
@@ -184,13 +265,13 @@ ParsedFile& load(const char* path) {
     if (!exists) return cache;
     if (sameFile(cache, st)) {
       if (!cache.racy) return cache;
-      if (readAll(path, content) && content == cache.content) {
+      if (holds(path, cache.content)) {
         cache.racy = isRacy(st);
         return cache;
       }
     }
   }
-  if (exists && content.empty()) readAll(path, content);
+  if (exists) readAll(path, content);
   remember(cache, path, exists, st, std::move(content));
   return cache;
 }
@@ -199,8 +280,8 @@ ParsedFile& load(const char* path) {
 bool lookUp(const char* section, const char* key, const char* file, std::string& value) {
   ParsedFile& f = load(file);
   auto it = f.keys.find(lowerAscii(section) + '\n' + lowerAscii(key));
-  if (it == f.keys.end() || !f.lines[it->second].hasValue) return false;
-  const std::string& v = f.lines[it->second].value;
+  if (it == f.keys.end() || !it->second->hasValue) return false;
+  const std::string& v = it->second->value;
   if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
     value.assign(v, 1, v.size() - 2);
   else
@@ -208,32 +289,49 @@ bool lookUp(const char* section, const char* key, const char* file, std::string&
   return true;
 }
 
-// Writes content to path through a temporary file in the same folder, so that a failure
-// leaves the old file whole. The file keeps its permission bits.
-bool replaceFile(const std::string& path, const std::string& content, bool exists,
-                 mode_t mode) {
-  if (exists && ::access(path.c_str(), W_OK) != 0) return false;
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(&temp[0]);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
+// Writes the parts one after the other into the open file from offset at.
+bool writeAt(int fd, off_t at, const char* a, size_t aSize, const char* b, size_t bSize) {
+  while (aSize + bSize > 0) {
+    struct iovec parts[2] = {{const_cast<char*>(a), aSize}, {const_cast<char*>(b), bSize}};
+    ssize_t n = aSize ? ::pwritev(fd, parts, 2, at) : ::pwritev(fd, parts + 1, 1, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size_t fromA = std::min(size_t(n), aSize);
+    a += fromA;
+    aSize -= fromA;
+    b += size_t(n) - fromA;
+    bSize -= size_t(n) - fromA;
   }
-  bool ok = done == content.size();
-  ok = ::fchmod(fd, mode) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The next call needs no read of what was just written.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) remember(cache, path.c_str(), true, st, content);
   return true;
+}
+
+// Makes the open file, which holds old, hold old with the bytes [at, at + cut) replaced by
+// put: it writes put and the rest of old from at on. On failure the file holds old again (as
+// far as the file system lets it) and false returns.
+bool rewrite(int fd, const std::string& old, size_t at, size_t cut, const std::string& put) {
+  const size_t rest = old.size() - at - cut;
+  const size_t newSize = at + put.size() + rest;
+#if defined(__linux__)
+  // Reserve the room first: a full disk then refuses before any byte has changed. File
+  // systems without fallocate rely on the restore below.
+  if (newSize > old.size() &&
+      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old.size()), off_t(newSize - old.size())) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+    return false;
+#endif
+  // When put is as long as what it replaces, the rest of the file stays where it is.
+  bool ok = put.size() == cut
+                ? writeAt(fd, off_t(at), put.data(), put.size(), nullptr, 0)
+                : writeAt(fd, off_t(at), put.data(), put.size(), old.data() + at + cut, rest);
+  if (ok && newSize < old.size()) ok = ::ftruncate(fd, off_t(newSize)) == 0;
+  if (!ok) {
+    writeAt(fd, off_t(at), nullptr, 0, old.data() + at, old.size() - at);
+    if (::ftruncate(fd, off_t(old.size())) != 0) {
+      // Nothing more can be done; the caller forgets the cache.
+    }
+  }
+  return ok;
 }
 
 }  // namespace
@@ -277,47 +375,120 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   struct stat st;
   bool exists = ::stat(file, &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
-  mode_t mode = exists ? (st.st_mode & 07777) : mode_t(0644);
 
   const std::string sectionName = lowerAscii(section);
   const std::string keyName = lowerAscii(key);
-  const std::string& s = f.content;
-  std::string out;
-  auto newLine = [&](void) { return std::string(key) + '=' + value + "\r\n"; };
+  const std::string id = sectionName + '\n' + keyName;
+  auto found = f.keys.find(id);
+  if (found == f.keys.end() && !value) return true;  // nothing to remove
 
-  auto found = f.keys.find(sectionName + '\n' + keyName);
-  auto sectionIt = f.sections.find(sectionName);
-  if (found != f.keys.end()) {
-    // Replace (or, for a null value, drop) the key's line; its line ending stays.
-    const Line& line = f.lines[found->second];
-    out.assign(s, 0, line.begin);
-    if (value) {
-      out += std::string(key) + '=' + value;
-      out.append(s, line.begin + line.length, line.ending);
-    }
-    out.append(s, line.begin + line.length + line.ending, std::string::npos);
-  } else if (!value) {
-    return true;  // nothing to remove
-  } else if (sectionIt != f.sections.end()) {
-    // After the section's last key line, or right after its header.
-    size_t after = sectionIt->second;
-    for (size_t i = after + 1; i < f.lines.size() && f.lines[i].kind != Line::SECTION; ++i)
-      if (f.lines[i].kind == Line::KEY) after = i;
-    const Line& line = f.lines[after];
-    size_t cut = line.begin + line.length + line.ending;
-    out.assign(s, 0, cut);
-    if (line.ending == 0) out += "\r\n";
-    out += newLine();
-    out.append(s, cut, std::string::npos);
-  } else {
-    out = s;
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
-    out += '[';
-    out += section;
-    out += "]\r\n";
-    out += newLine();
+  // Opened before the cache is touched: a file that cannot be written changes nothing.
+  int fd = exists ? ::open(file, O_WRONLY | O_CLOEXEC)
+                  : ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+
+  // Whether the indexes can follow the edit; otherwise the new layout is parsed again.
+  bool indexed = !hasLineBreak(section) && !hasLineBreak(key) && !(value && hasLineBreak(value));
+  Line made;
+  if (value) {
+    made.text = std::string(key) + '=' + value;
+    made.ending = CRLF;
+    classify(made, true);
+    indexed = indexed && made.kind == Line::KEY && made.name == keyName;
   }
-  return replaceFile(file, out, exists, mode);
+
+  // The edit of the file: the bytes [at, at + cut) become put.
+  size_t at = f.content.size();
+  size_t cut = 0;
+  std::string put;
+  if (found != f.keys.end() && value) {
+    // Replace the key's line; its line ending stays.
+    LineIt it = found->second;
+    at = offsetOf(f, it);
+    cut = it->text.size();
+    put = made.text;
+    made.ending = it->ending;
+    *it = std::move(made);
+  } else if (found != f.keys.end()) {
+    // Drop the key's line.
+    LineIt it = found->second;
+    LineIt next = std::next(it);
+    at = offsetOf(f, it);
+    cut = bytesOf(*it);
+    // A lone CR above and an LF-only blank line below would read as one CRLF.
+    if (it != f.lines.begin() && std::prev(it)->ending == CR && next != f.lines.end() &&
+        next->text.empty() && next->ending == LF)
+      indexed = false;
+    if (indexed) {
+      Section& sec = f.sections.find(sectionName)->second;
+      if (sec.lastKey == it) {
+        LineIt p = it;
+        do --p;
+        while (p != sec.header && p->kind != Line::KEY);
+        sec.lastKey = p;
+      }
+      // A later duplicate in the same section is the one that reads now.
+      LineIt dup = next;
+      while (dup != f.lines.end() && dup->kind != Line::SECTION &&
+             !(dup->kind == Line::KEY && dup->name == keyName))
+        ++dup;
+      if (dup != f.lines.end() && dup->kind == Line::KEY)
+        found->second = dup;
+      else
+        f.keys.erase(found);
+    }
+    f.lines.erase(it);
+  } else if (auto sectionIt = f.sections.find(sectionName); sectionIt != f.sections.end()) {
+    // After the section's last key line, or right after its header.
+    Section& sec = sectionIt->second;
+    at = offsetOf(f, sec.lastKey) + bytesOf(*sec.lastKey);
+    if (sec.lastKey->ending == NONE) {
+      sec.lastKey->ending = CRLF;
+      put = "\r\n";
+    }
+    put += made.text;
+    put += "\r\n";
+    LineIt it = f.lines.insert(std::next(sec.lastKey), std::move(made));
+    if (indexed) {
+      sec.lastKey = it;
+      f.keys.emplace(id, it);
+    }
+  } else {
+    // A new section at the end.
+    if (!f.lines.empty() && f.lines.back().ending == NONE) {
+      f.lines.back().ending = CRLF;
+      put = "\r\n";
+    }
+    Line header;
+    header.text = std::string("[") + section + ']';
+    header.ending = CRLF;
+    classify(header, false);
+    indexed = indexed && header.kind == Line::SECTION && header.name == sectionName;
+    put += header.text + "\r\n" + made.text + "\r\n";
+    LineIt h = f.lines.insert(f.lines.end(), std::move(header));
+    LineIt it = f.lines.insert(f.lines.end(), std::move(made));
+    if (indexed) {
+      f.sections.emplace(sectionName, Section{h, it});
+      f.keys.emplace(id, it);
+    }
+  }
+
+  bool ok = rewrite(fd, f.content, at, cut, put);
+  struct stat written;
+  ok = ::fstat(fd, &written) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    if (!exists) ::unlink(file);
+    cache.valid = false;  // the lines hold the edit that did not make it
+    return false;
+  }
+  // The next call needs no read of what was just written.
+  f.content.replace(at, cut, put);
+  if (!indexed) parse(f);
+  f.exists = true;
+  rememberIdentity(f, written);
+  f.valid = true;
+  return true;
 }
 
 }  // namespace os

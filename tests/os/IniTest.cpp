@@ -350,3 +350,90 @@ TEST_F(IniTest, AFileChangedBehindTheCacheIsReadAgain) {
 #endif
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The same writes and reads run twice: once with the file kept parsed across every call, once
+// with the cached parse dropped before each call (by reading another file), so every call then
+// parses the file afresh. Both must read the same values after every step and leave the same
+// bytes.
+TEST_F(IniTest, EditsOfTheKeptParseMatchAFreshParseAfterEveryStep) {
+  const std::string start =
+      "; top\r\n[S]\r\na=1\rdup=first\n\ndup=second\r\n; c\r\n[T]\nk=1\r[s]\r\nb=9\r\nz=0";
+  const std::string kept = temp.write("kept.ini", start);
+  const std::string fresh = temp.write("fresh.ini", start);
+  const std::string other = temp.write("other.ini", "[O]\r\no=1\r\n");
+  const char* sections[] = {"S", "s", "T", "New", "x]y"};
+  const char* keys[] = {"a", "A", "b", "dup", "k", "z", " k", "a=b", ";c", "[x", "nl"};
+  const char* values[] = {nullptr, "", "1", "two words", "\"q\"", "v\r\nz=injected",
+                          "x\ry", "a longer value than the others"};
+  auto readAll = [&](const std::string& file, bool drop) {
+    std::string seen;
+    for (const char* s : sections)
+      for (const char* k : keys) {
+        if (drop) readString(other, "O", "o");
+        seen += readString(file, s, k) + '|';
+      }
+    return seen;
+  };
+  // One run of the steps on file; what each step reads back.
+  auto run = [&](const std::string& file, bool drop) {
+    std::vector<std::string> seen;
+    unsigned seed = 12345;
+    auto pick = [&](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 200; ++step) {
+      const char* s = sections[pick(5)];
+      const char* k = keys[pick(11)];
+      const char* v = values[pick(8)];
+      if (drop) readString(other, "O", "o");
+      EXPECT_TRUE(os::writePrivateProfileString(s, k, v, file.c_str()));
+      seen.push_back(std::string("[") + s + "] " + k + " = " + (v ? v : "<null>") + ": " +
+                     readAll(file, drop));
+    }
+    return seen;
+  };
+  const std::vector<std::string> keptSeen = run(kept, false);
+  const std::vector<std::string> freshSeen = run(fresh, true);
+  ASSERT_EQ(keptSeen.size(), freshSeen.size());
+  for (size_t i = 0; i < keptSeen.size(); ++i)
+    ASSERT_EQ(keptSeen[i], freshSeen[i]) << "step " << i;
+  EXPECT_EQ(TempFolder::read(kept), TempFolder::read(fresh));
+}
+
+TEST_F(IniTest, AWriteKeepsHardLinksAndSymbolicLinks) {
+  const std::string file = temp.write("linked.ini", "[S]\r\na=1\r\n");
+  const std::string hard = temp.file("hard.ini");
+  const std::string soft = temp.file("soft.ini");
+  ASSERT_EQ(::link(file.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(::symlink(file.c_str(), soft.c_str()), 0);
+  EXPECT_TRUE(os::writePrivateProfileString("S", "b", "2", hard.c_str()));
+  EXPECT_TRUE(os::writePrivateProfileString("S", "a", "one", soft.c_str()));
+  EXPECT_EQ(TempFolder::read(file), "[S]\r\na=one\r\nb=2\r\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(soft.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(readString(hard, "S", "a"), "one");
+  EXPECT_EQ(readString(file, "S", "b"), "2");
+}
+
+// Removing the line between a lone CR and an LF-only blank line joins them into one CRLF
+// ending, and the next key goes after that line as a fresh read would place it.
+TEST_F(IniTest, ARemovalThatJoinsLineEndingsReadsLikeTheNewFile) {
+  const std::string file = temp.write("join.ini", "[S]\r\na=1\rb=2\n\n[T]\r\n");
+  EXPECT_TRUE(os::writePrivateProfileString("S", "b", nullptr, file.c_str()));
+  EXPECT_EQ(TempFolder::read(file), "[S]\r\na=1\r\n[T]\r\n");
+  EXPECT_TRUE(os::writePrivateProfileString("S", "c", "3", file.c_str()));
+  EXPECT_EQ(TempFolder::read(file), "[S]\r\na=1\r\nc=3\r\n[T]\r\n");
+}
+
+}  // namespace
+#endif
