@@ -29,13 +29,13 @@ namespace {
 const char SECTION[] = "Zirrow";
 
 
-// Every key written rewrites the whole file, natively as under Wine, so a save costs the
-// square of the list's length: 5,000 entries take minutes in both. These sizes keep the test
-// to seconds.
+// Under Wine every key written rewrites the whole file, so a save costs the square of the
+// list's length there (5,000 entries take minutes); the native stand-in edits in place and
+// takes the full 5,000 in seconds.
 #if defined(_WIN32)
 constexpr int BIG_LIST = 200;
 #else
-constexpr int BIG_LIST = 250;
+constexpr int BIG_LIST = 5000;
 #endif
 
 std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
