@@ -108,7 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           scheme == std::string::npos && head.find('"') == std::string::npos &&
           !startsWithNoCase(head, "mailto:")) {
         FUZZ_CHECK(!kind.document);
-        FUZZ_CHECK(call.file == head.substr(0, space));
+        // When nothing but trimmed bytes follows the space, the target ends with the program,
+        // and trimming may also take control bytes from the program's own end.
+        std::string program = head.substr(0, space);
+        if (call.hasParams) {
+          FUZZ_CHECK(call.file == program);
+        } else {
+          while (!program.empty() && isTrimmed(static_cast<unsigned char>(program.back())))
+            program.pop_back();
+          FUZZ_CHECK(call.file == program);
+        }
       }
     }
   }
