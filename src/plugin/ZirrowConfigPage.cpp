@@ -7,15 +7,27 @@
 #include "sdk/TolvoPlugin.h"
 
 ZirrowConfigPage* configPageInstance = nullptr;
+os::WindowHandle configPageWindow = nullptr;
 
 namespace {
 PageCreator pageCreator = nullptr;
+WindowCloser windowCloser = nullptr;
 }  // namespace
 
 PageCreator setPageCreator(PageCreator creator) {
   PageCreator previous = pageCreator;
   pageCreator = creator;
   return previous;
+}
+
+WindowCloser setWindowCloser(WindowCloser closer) {
+  WindowCloser previous = windowCloser;
+  windowCloser = closer;
+  return previous;
+}
+
+void closePluginWindows() {
+  if (windowCloser) windowCloser();
 }
 
 ZirrowConfigPage::ZirrowConfigPage() { configPageInstance = this; }

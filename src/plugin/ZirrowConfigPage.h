@@ -16,6 +16,19 @@ using PageCreator = os::WindowHandle (*)(os::WindowHandle parent);
 // Installs the page creator (null removes it); returns the previous one.
 PageCreator setPageCreator(PageCreator creator);
 
+// The page window from its WM_INITDIALOG to its WM_DESTROY; null otherwise.
+extern os::WindowHandle configPageWindow;
+
+// Closes the plug-in's windows that are still open (the pattern editor ended with Cancel, the
+// page window destroyed), so that none outlives the library. Installed by the win32 layer as
+// the page creator is; without one (the native build) closePluginWindows does nothing.
+using WindowCloser = void (*)();
+// Installs the closer (null removes it); returns the previous one.
+WindowCloser setWindowCloser(WindowCloser closer);
+// Runs the installed closer, if any. The teardown calls it before it unregisters the hotkey,
+// since the page's WM_DESTROY registers the hotkey again.
+void closePluginWindows();
+
 class ZirrowConfigPage : public DispatchInterface {
  public:
   enum {

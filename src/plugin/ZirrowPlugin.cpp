@@ -102,6 +102,9 @@ void ZirrowPlugin::onLoaded() {
 }
 
 void ZirrowPlugin::onTeardown() {
+  // A window whose procedure is in this library must not outlive it. The page's WM_DESTROY
+  // registers the hotkey again, so the windows go first and the hotkey after them.
+  closePluginWindows();
   unregisterHotkey(true);
   releaseSettingsModel();
 }

@@ -20,7 +20,8 @@ class ZirrowPlugin : public TolvoPlugin, public ComponentService {
   TvGuid getComponentGuid() override;       // {F4D3C823-5187-462E-B733-3B3B21947C68}
   // Sets hostFolder from the host application's path (computeHostFolder).
   void onLoaded() override;
-  // Unregisters the hotkey, destroys its window and class, and deletes both entry lists.
+  // Closes the open editor and page windows (closePluginWindows), unregisters the hotkey,
+  // destroys its window and class, and deletes both entry lists.
   void onTeardown() override;
 
   // ComponentService

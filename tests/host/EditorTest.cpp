@@ -1,5 +1,6 @@
 // EditorTest.cpp - the pattern editor of the real Zirrow.tvc: titles, the live preview against
-// the newest clipboard item, its refresh on a clipboard change, OK and Cancel.
+// the newest clipboard item, its refresh on a clipboard change, OK and Cancel, and an unload
+// while it is open.
 #include "UiFixture.h"
 
 using namespace refhost;
@@ -77,6 +78,42 @@ TEST_F(UiTest, UnicodeTextsRoundTripThroughTheControls) {
   click(1004);
   dialog->apply();
   EXPECT_EQ(live("zirrow_entry0_name"), "Caf%C3%A9%20%E2%82%AC");
+}
+
+TEST_F(UiTest, UnloadingWithTheEditorOpenEndsItAndDestroysThePage) {
+  openPage(THREE, 'Q', MOD_CONTROL | MOD_ALT);
+  select(1);
+  HWND editor = nullptr;
+  ModalDriver driver({
+      [&editor](HWND d) {
+        editor = d;
+        setItemText(d, 1004, "Zwei");  // an edit that Cancel must drop
+      },
+      [this](HWND d) {
+        // From inside the editor's loop: the host tears the plug-in down. Its code is still
+        // on this stack, so FreeLibrary comes once the loop has returned.
+        host.returnServices();
+        host.onUnloading();
+        EXPECT_FALSE(IsWindow(page)) << "onUnloading left the page window";
+        EXPECT_FALSE(IsWindowVisible(d)) << "onUnloading left the editor open";
+        host.disconnectHost();
+      },
+  });
+  click(1004);
+  EXPECT_EQ(driver.stepsRun(), 2u);
+  EXPECT_FALSE(IsWindow(editor));
+  EXPECT_FALSE(IsWindow(page));
+  EXPECT_EQ(changes(), 0);  // ended with Cancel: the page kept its entry
+  host.freeLibrary();
+  EXPECT_EQ(FindWindowA("ZIRROWCLASS", nullptr), nullptr);
+  ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, 'Q'))
+      << "the plug-in's hotkey is still registered";
+  UnregisterHotKey(nullptr, 7);
+  // The host's settings dialog closes afterwards, with nothing of the plug-in left in it.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  dialog.reset();
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // FaultTest.cpp - the real Zirrow.tvc under faults: saves that cannot write, damaged files,
 // absurd counts, big lists, a huge clipboard text, a null history item, a host that offers
-// nothing optional, and an unusual order of the host's calls.
+// nothing optional, an unusual order of the host's calls, and an unload while the page window
+// still exists.
 //
 // Nothing may end in an assertion box (the recorder counts boxes), a crash or a hang, and a
 // failed save must leave the settings in memory whole: the next save to a writable file writes
@@ -14,6 +15,16 @@
 #include "PluginFixture.h"
 
 namespace {
+
+// Dispatches whatever is queued for this thread; a window left with a procedure in an
+// unloaded library would crash here.
+void pumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
 
 using namespace refhost;
 using namespace refhost_test;
@@ -205,6 +216,39 @@ TEST_F(FaultTest, UnusualOrdersOfTheHostsCalls) {
   host.onUnloading();  // whatever the outcome, leave nothing behind for the next test
   host.freeLibrary();
   EXPECT_EQ(FindWindowA("ZIRROWCLASS", nullptr), nullptr);
+}
+
+TEST_F(FaultTest, UnloadingWithThePageOpenDestroysIt) {
+  load(writeSettings("zirrow-fault-page.ini", someEntries(2), 'Q', MOD_CONTROL | MOD_ALT));
+  HWND parent = CreateWindowExW(0, L"STATIC", L"settings", WS_POPUP, 0, 0, 400, 300, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  DispatchInterface* pageService = host.configPage();
+  hostCallNoResult(pageService, 30);  // the working copy, as the settings dialog takes it
+  HWND page = static_cast<HWND>(hostCall<void*>(pageService, 20, static_cast<void*>(parent)));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(IsWindow(page));
+  EXPECT_EQ(GetParent(page), parent);
+  pumpMessages();
+
+  // The host's own order, with its settings dialog still up.
+  host.returnServices();
+  host.onUnloading();
+  EXPECT_FALSE(IsWindow(page)) << "onUnloading left the page window";
+  host.disconnectHost();
+  host.freeLibrary();
+
+  EXPECT_FALSE(IsWindow(page));
+  EXPECT_EQ(FindWindowA("ZIRROWCLASS", nullptr), nullptr);
+  // The page's WM_DESTROY registered the hotkey again; the teardown took it down after that.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, 'Q'))
+      << "the plug-in's hotkey is still registered";
+  UnregisterHotKey(nullptr, 7);
+  // The parent goes on living and dying as usual, with nothing of the plug-in left in it.
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+  pumpMessages();
+  DestroyWindow(parent);
+  pumpMessages();
 }
 
 }  // namespace

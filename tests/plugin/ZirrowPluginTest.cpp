@@ -13,6 +13,7 @@
 #include "framework/ServiceModule.h"
 #include "os/os.h"
 #include "plugin/Hotkey.h"
+#include "plugin/ZirrowConfigPage.h"
 #include "plugin/ZirrowPlugin.h"
 #include "sdk/HostApi.h"
 
@@ -175,6 +176,39 @@ TEST_F(ZirrowPluginTest, UnloadingTakesTheHotkeyDownAndEmptiesBothLists) {
   std::vector<std::string> whats;
   for (const auto& e : os::stub::hotkeyEvents()) whats.push_back(e.what);
   EXPECT_EQ(whats, (std::vector<std::string>{"unregister", "destroy", "unregisterClass"}));
+}
+
+int closerCalls = 0;
+
+// What the window layer's closer does when the page is still open: the page's WM_DESTROY
+// registers the hotkey again.
+void closeAnOpenPage() {
+  ++closerCalls;
+  registerHotkey();
+}
+
+TEST_F(ZirrowPluginTest, UnloadingClosesTheWindowsBeforeTheHotkeyGoesDown) {
+  liveSettings.hotkeyKey = 0x4E;
+  liveSettings.hotkeyModifiers = 3;
+  registerHotkey();
+  os::stub::hotkeyEvents().clear();
+  closerCalls = 0;
+  WindowCloser previous = setWindowCloser(&closeAnOpenPage);
+
+  EXPECT_EQ(dispatchCall(component(), 410), 1);
+  setWindowCloser(previous);
+  EXPECT_EQ(closerCalls, 1);
+  EXPECT_EQ(hotkeyWindow, nullptr);
+  std::vector<std::string> whats;
+  for (const auto& e : os::stub::hotkeyEvents()) whats.push_back(e.what);
+  // Whatever the closer registered, the last steps take the hotkey, window and class down.
+  ASSERT_GE(whats.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(whats.end() - 3, whats.end()),
+            (std::vector<std::string>{"unregister", "destroy", "unregisterClass"}));
+  EXPECT_NE(std::find(whats.begin(), whats.end(), "register"), whats.end());
+
+  closePluginWindows();  // none installed: nothing happens
+  EXPECT_EQ(closerCalls, 1);
 }
 
 TEST_F(ZirrowPluginTest, ConnectRegistersTheFourServicesAndDisconnectRemovesThem) {

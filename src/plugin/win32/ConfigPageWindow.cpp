@@ -4,7 +4,9 @@
 // moves, which line is selected, which buttons are enabled, what a fragment command does)
 // live in plugin/PageCommands and plugin/Fragments. The page is installed as the page
 // service's creator when the library loads. While the page window exists the global hotkey is
-// down (pageOpen), so that the box can capture the combination without firing it.
+// down (pageOpen), so that the box can capture the combination without firing it. The window
+// layer also installs the closer that the teardown runs, so that neither the page nor an open
+// editor outlives the library.
 #include "plugin/DialogIds.h"
 #include "plugin/EditorState.h"
 #include "plugin/Fragments.h"
@@ -219,12 +221,14 @@ INT_PTR CALLBACK pageProc(HWND page, UINT msg, WPARAM wParam, LPARAM) {
   try {
     switch (msg) {
       case WM_INITDIALOG:
+        configPageWindow = page;
         pageOpen = 1;
         unregisterHotkey(false);
         makeHotkeyBox(control(page, IDC_PAGE_HOTKEY));
         fillControls(page);
         return TRUE;
       case WM_DESTROY:
+        configPageWindow = nullptr;
         pageOpen = 0;
         registerHotkey();
         return FALSE;
@@ -246,5 +250,15 @@ os::WindowHandle createConfigPageWindow(os::WindowHandle parent) {
 
 // The page service creates its window through this once the library is loaded.
 const PageCreator installedCreator = setPageCreator(&createConfigPageWindow);
+
+// At unload: an open editor is ended with Cancel (its modal loop returns when it next looks,
+// and the page then leaves its entry as it was); the page window is destroyed, and its
+// WM_DESTROY runs as usual.
+void closeOpenWindows() {
+  if (editorWindow) EndDialog(static_cast<HWND>(editorWindow), IDCANCEL);
+  if (configPageWindow) DestroyWindow(static_cast<HWND>(configPageWindow));
+}
+
+const WindowCloser installedCloser = setWindowCloser(&closeOpenWindows);
 
 }  // namespace
