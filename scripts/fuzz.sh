@@ -54,6 +54,12 @@ if [[ ${FUZZ_JOBS:-1} -gt 1 ]]; then
   cd "$build" || exit 1
 fi
 
+# ZIRROW_FUZZ_SEED fixes libFuzzer's seed, so that a short run (the test command's) walks the
+# same inputs every time and a red run is a regression, not luck; a long run without it
+# explores afresh.
+seed=()
+[[ -n ${ZIRROW_FUZZ_SEED:-} ]] && seed=(-seed="$ZIRROW_FUZZ_SEED")
+
 failed=0
 for name in "${chosen[@]}"; do
   corpus=$build/corpus/$name
@@ -65,7 +71,7 @@ for name in "${chosen[@]}"; do
   # and slow every regular expression down.
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=1024 -timeout=10 \
-    -rss_limit_mb=2048 "${parallel[@]}" -artifact_prefix="$findings/" -print_final_stats=1 \
+    -rss_limit_mb=2048 "${parallel[@]}" "${seed[@]}" -artifact_prefix="$findings/" -print_final_stats=1 \
     "$corpus" "$repo/fuzz/corpus/$name" 2>&1 | grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' 
   rc=${PIPESTATUS[0]}
   if [[ $rc -ne 0 ]]; then

@@ -109,14 +109,16 @@ run_ring native -- -j "$jobs"
 run_ring win32 xvfb-run -a -s "-screen 0 1024x768x24" -- -j 1
 run_ring native-asan -- -j "$jobs"
 
-# run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds.
+# run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds,
+# with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.
 run_fuzz_ring() {
   local seconds=${ZIRROW_FUZZ_SECONDS:-20} start=$SECONDS passed=0 failed=0 failures=""
   local name
   echo
   echo "==== fuzz: every target for ${seconds}s ===="
   for name in $("$repo/scripts/fuzz.sh" list); do
-    if "$repo/scripts/fuzz.sh" "$name" "$seconds" </dev/null; then
+    if ZIRROW_FUZZ_SEED=${ZIRROW_FUZZ_SEED:-1} "$repo/scripts/fuzz.sh" "$name" "$seconds" \
+      </dev/null; then
       passed=$((passed + 1))
     else
       failed=$((failed + 1))
