@@ -3,8 +3,9 @@
 // Compile afresh, match the whole text with the library's POSIX flag, keep nothing: the
 // behaviour the engine must reproduce. It lives in its own unit because Regex.cpp changes how
 // the library counts and limits its matching states (for its own allocator type only); here
-// the library runs exactly as it comes, with its own complexity limit. Only tests and the
-// benchmark call it, so the plug-in's DLL does not link it.
+// the library runs exactly as it comes, with its own complexity limit. Only tests, the
+// benchmark and the pattern tester (for the library's compile message, patternError) call it;
+// nothing in the plug-in's DLL does.
 #include <boost/regex.hpp>
 
 #include <cstring>
