@@ -16,7 +16,7 @@
 #include "TesterLint.h"
 #include "TesterPlatform.h"
 #include "TesterReport.h"
-#include "plugin/Patterns.h"
+#include "engine/Patterns.h"
 
 namespace {
 
