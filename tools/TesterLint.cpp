@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "base/UrlEncode.h"
-#include "plugin/Navigation.h"
-#include "plugin/Regex.h"
+#include "engine/Navigation.h"
+#include "engine/Regex.h"
+#include "testing/RegexReference.h"
 
 namespace {
 

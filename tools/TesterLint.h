@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Patterns.h"
+#include "engine/Patterns.h"
 
 struct LintWarning {
   int entry;          // 1 .. n: the list entry at that position; 0: the default entry
