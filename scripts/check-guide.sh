@@ -9,7 +9,8 @@
 #   ```console              a fenced block of commands, each on a line starting with "$ ",
 #                           followed by exactly what it prints (standard output and standard
 #                           error together). Commands run with bash in the work folder, in
-#                           the guide's order, with `zirrow-tester` standing for TESTER.
+#                           the guide's order, with `zirrow-tester` standing for TESTER;
+#                           the folder examples/ there is a copy of the cookbook.
 #   <!-- table: template --> on the line before a Markdown table whose columns are
 #                           expression, template, encode (on/off), text and target, each
 #                           cell in backticks (a `|` in a cell is written `\|`) and the
@@ -20,7 +21,7 @@
 # is 1 when one failed.
 set -uo pipefail
 
-usage() { sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 case ${1:-} in -h|--help) usage; exit 0 ;; esac
@@ -101,6 +102,8 @@ LC_ALL=C awk -v out="$work" '
 
 mkdir -p "$work/run"
 cp -r "$work/files/." "$work/run/"
+# The cookbook, which the guide shows run.
+cp -r "$repo/examples" "$work/run/examples"
 
 # The plug-in's own percent form: only A-Z a-z 0-9 - . _ stay.
 percent() {
