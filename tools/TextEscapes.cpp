@@ -121,6 +121,12 @@ bool unescapeText(const std::string& field, std::string& out, std::string& error
   out.clear();
   for (size_t i = 0; i < field.size(); ++i) {
     char c = field[i];
+    if (c == '\0') {
+      // Not cut silently: the rest of the line would never be tested.
+      error = "a NUL byte cannot be part of a text (the host hands texts over up to their "
+              "first NUL)";
+      return false;
+    }
     if (c != '\\') {
       out += c;
       continue;

@@ -32,6 +32,8 @@ class PtrList {
   int removeAll();
   void copyFrom(const PtrList* from);
   void appendFrom(const PtrList* from);
+  // Exchanges the two lists' items and slot arrays; allocates nothing, so it cannot fail.
+  void swapWith(PtrList& other) noexcept;
 
  private:
   int nitems;

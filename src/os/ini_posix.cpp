@@ -368,24 +368,51 @@ int getPrivateProfileInt(const char* section, const char* key, int def, const ch
   return int(negative ? 0u - result : result);
 }
 
+namespace {
+
+// Closes the file and forgets the cache when a write ends by an exception (the heap exhausted
+// halfway through an edit of the cached lines): the next call parses the file afresh.
+struct WriteGuard {
+  int fd = -1;
+  bool done = false;
+  ~WriteGuard() {
+    if (done) return;
+    if (fd >= 0) ::close(fd);
+    cache.valid = false;
+  }
+};
+
+}  // namespace
+
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
   if (!section || !key || !file) return false;
+  WriteGuard guard;
   ParsedFile& f = load(file);
   struct stat st;
   bool exists = ::stat(file, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    guard.done = true;
+    return false;
+  }
 
   const std::string sectionName = lowerAscii(section);
   const std::string keyName = lowerAscii(key);
   const std::string id = sectionName + '\n' + keyName;
   auto found = f.keys.find(id);
-  if (found == f.keys.end() && !value) return true;  // nothing to remove
+  if (found == f.keys.end() && !value) {  // nothing to remove
+    guard.done = true;
+    return true;
+  }
 
   // Opened before the cache is touched: a file that cannot be written changes nothing.
   int fd = exists ? ::open(file, O_WRONLY | O_CLOEXEC)
                   : ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    guard.done = true;
+    return false;
+  }
+  guard.fd = fd;
 
   // Whether the indexes can follow the edit; otherwise the new layout is parsed again.
   bool indexed = !hasLineBreak(section) && !hasLineBreak(key) && !(value && hasLineBreak(value));
@@ -476,8 +503,10 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   bool ok = rewrite(fd, f.content, at, cut, put);
   struct stat written;
   ok = ::fstat(fd, &written) == 0 && ok;
+  guard.fd = -1;
   ok = ::close(fd) == 0 && ok;
   if (!ok) {
+    guard.done = true;
     if (!exists) ::unlink(file);
     cache.valid = false;  // the lines hold the edit that did not make it
     return false;
@@ -488,6 +517,7 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   f.exists = true;
   rememberIdentity(f, written);
   f.valid = true;
+  guard.done = true;
   return true;
 }
 

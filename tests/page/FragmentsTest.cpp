@@ -1,0 +1,296 @@
+// FragmentsTest.cpp - config fragment import and export on the working copy, through the page
+// object's own load and save, against real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../os/TempFolder.h"
+#include "binding/FakeHost.h"
+#include "page/Fragments.h"
+#include "binding/Hotkey.h"
+#include "binding/Settings.h"
+#include "binding/ZirrowConfigPage.h"
+
+// An allocation failure on demand: once armed with n, operator new fails (throws bad_alloc) at
+// the n-th allocation from then on, once, and works again afterwards. Unarmed it is plain
+// malloc.
+namespace {
+long allocationsBeforeFailure = -1;  // -1: unarmed
+}  // namespace
+
+namespace {
+void* allocate(std::size_t size) {
+  if (allocationsBeforeFailure == 0) {
+    allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* allocateNoThrow(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+// Every form, so that no block is made by one allocator and freed by another.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocateNoThrow(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
+
+std::string stored(const std::string& file, const std::string& key) {
+  char buf[512];
+  unsigned n = os::getPrivateProfileString("fragment", key.c_str(), "<missing>", buf,
+                                           sizeof buf, file.c_str());
+  return std::string(buf, n);
+}
+
+std::vector<std::string> namesOf(const NavigationSettings& s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s.count(); ++i) out.push_back(show(s.entry(i)->name));
+  return out;
+}
+
+class FragmentsTest : public FakeHostTest {
+ protected:
+  void SetUp() override {
+    FakeHostTest::SetUp();
+    ASSERT_TRUE(temp.ok());
+    pageOpen = 1;  // the commands run on the open page
+    entriesOnly = 0;
+    makeModel();
+  }
+  void TearDown() override {
+    allocationsBeforeFailure = -1;
+    pageOpen = 0;
+    entriesOnly = 0;
+    FakeHostTest::TearDown();
+  }
+
+  // Live: one entry; working: that entry and one more, with its own hotkey and flag.
+  void makeModel() {
+    liveSettings.deleteEntries();
+    liveSettings.navigateToDefault = 1;
+    liveSettings.navigateAll = 1;
+    liveSettings.entries.addItem(new PatternEntry("live0", "l", "r", 0, 1));
+    liveSettings.hotkeyKey = 0x4E;
+    liveSettings.hotkeyModifiers = 3;
+    takeWorkingCopy();
+    workingSettings.entries.addItem(new PatternEntry("work1", "(a)", "http://x/\\1", 1, 0));
+    workingSettings.hotkeyKey = 0x41;
+    workingSettings.hotkeyModifiers = 2;
+    workingSettings.navigateToDefault = 0;
+    defaultEntry.copyFrom(PatternEntry("Mine", "(.*)", "d\\1", 0, 1));
+  }
+
+  void expectWorkingAsMade() {
+    EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+    EXPECT_EQ(show(workingSettings.entry(1)->replace), "http://x/\\1");
+    EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
+    EXPECT_EQ(workingSettings.hotkeyModifiers, 2);
+    EXPECT_EQ(workingSettings.navigateToDefault, 0);
+    EXPECT_EQ(show(defaultEntry.name), "Mine");
+    EXPECT_EQ(show(defaultEntry.replace), "d\\1");
+  }
+
+  void expectLiveUntouched() {
+    EXPECT_EQ(namesOf(liveSettings), std::vector<std::string>{"live0"});
+    EXPECT_EQ(liveSettings.hotkeyKey, 0x4E);
+    EXPECT_EQ(liveSettings.hotkeyModifiers, 3);
+    EXPECT_EQ(liveSettings.navigateToDefault, 1);
+    EXPECT_EQ(liveSettings.navigateAll, 1);
+    EXPECT_EQ(entriesOnly, 0);
+  }
+
+  TempFolder temp;
+  ZirrowConfigPage page;
+};
+
+TEST_F(FragmentsTest, CommandKinds) {
+  EXPECT_FALSE(isFragmentCommand(1088));
+  EXPECT_TRUE(isFragmentCommand(1089));
+  EXPECT_TRUE(isFragmentCommand(1092));
+  EXPECT_FALSE(isFragmentCommand(1093));
+  EXPECT_TRUE(fragmentCommandReads(FragmentCommand::IMPORT_ENTRIES));
+  EXPECT_FALSE(fragmentCommandReads(FragmentCommand::EXPORT_CONFIGURATION));
+  EXPECT_TRUE(fragmentCommandEntriesOnly(FragmentCommand::EXPORT_ENTRIES));
+  EXPECT_FALSE(fragmentCommandEntriesOnly(FragmentCommand::IMPORT_CONFIGURATION));
+}
+
+TEST_F(FragmentsTest, ExportThenImportEntriesDoublesTheList) {
+  std::string file = temp.file("entries.tcf");
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::EXPORT_ENTRIES, file.c_str(), &page),
+            FragmentRefresh::NONE);
+  expectLiveUntouched();
+  // The working list went out, and nothing but the entries.
+  EXPECT_EQ(stored(file, "zirrow_numentries"), "2");
+  EXPECT_EQ(stored(file, "zirrow_entry1_name"), "work1");
+  EXPECT_EQ(stored(file, "zirrow_entry1_replace"), "http%3A%2F%2Fx%2F%5C1");
+  EXPECT_EQ(stored(file, "zirrow_entry1_icase"), "1");
+  EXPECT_EQ(stored(file, "zirrow_defaultset"), "<missing>");
+  EXPECT_EQ(stored(file, "zirrow_hotkey_key"), "<missing>");
+
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page),
+            FragmentRefresh::LIST);
+  expectLiveUntouched();
+  EXPECT_EQ(namesOf(workingSettings),
+            (std::vector<std::string>{"live0", "work1", "live0", "work1"}));
+  EXPECT_EQ(show(workingSettings.entry(3)->replace), "http://x/\\1");
+  EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
+  EXPECT_EQ(show(defaultEntry.name), "Mine");
+#if !defined(_WIN32)
+  EXPECT_TRUE(os::stub::hotkeyEvents().empty());
+#endif
+}
+
+TEST_F(FragmentsTest, ConfigurationRoundTripChangesDefaultAtOnce) {
+  std::string file = temp.file("config.tcf");
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::EXPORT_CONFIGURATION, file.c_str(), &page),
+            FragmentRefresh::NONE);
+  expectLiveUntouched();
+  EXPECT_EQ(stored(file, "zirrow_defaultset"), "1");
+  EXPECT_EQ(stored(file, "zirrow_default_name"), "Mine");
+  EXPECT_EQ(stored(file, "zirrow_hotkey_key"), "65");
+  EXPECT_EQ(stored(file, "zirrow_hotkey_mod"), "2");
+  EXPECT_EQ(stored(file, "zirrow_navigatedefault"), "0");
+
+  // Changed meanwhile; the import brings the file's state back.
+  workingSettings.deleteEntries();
+  workingSettings.hotkeyKey = 0;
+  defaultEntry.copyFrom(PatternEntry("Other", "o", "o", 0, 1));
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page),
+            FragmentRefresh::ALL_CONTROLS);
+  expectLiveUntouched();
+  EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+  EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
+  EXPECT_EQ(workingSettings.navigateToDefault, 0);
+  EXPECT_EQ(show(defaultEntry.name), "Mine");
+#if !defined(_WIN32)
+  EXPECT_TRUE(os::stub::hotkeyEvents().empty());  // the page is open: the hotkey stays down
+#endif
+
+  // Discarding the page's changes restores the list and hotkey, not the default.
+  takeWorkingCopy();
+  EXPECT_EQ(namesOf(workingSettings), std::vector<std::string>{"live0"});
+  EXPECT_EQ(show(defaultEntry.name), "Mine");
+}
+
+TEST_F(FragmentsTest, ImportConfigurationOfAnEntriesFragment) {
+  std::string file = temp.file("entries.tcf");
+  runFragmentCommand(FragmentCommand::EXPORT_ENTRIES, file.c_str(), &page);
+  workingSettings.entries.addItem(new PatternEntry("extra", "e", "e", 0, 1));
+  runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page);
+  expectLiveUntouched();
+  EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+  EXPECT_EQ(show(defaultEntry.name), "Google Search");  // no zirrow_defaultset: preset row 0
+  EXPECT_EQ(workingSettings.hotkeyKey, 0x41);           // missing keys keep the working values
+  EXPECT_EQ(workingSettings.hotkeyModifiers, 2);
+  EXPECT_EQ(workingSettings.navigateToDefault, 0);
+}
+
+TEST_F(FragmentsTest, EntriesCommandsLeaveConfigurationKeysAlone) {
+  std::string file = temp.file("config.tcf");
+  workingSettings.entries.addItem(new PatternEntry("work2", "x", "y", 0, 1));
+  runFragmentCommand(FragmentCommand::EXPORT_CONFIGURATION, file.c_str(), &page);  // 3 entries
+  // Import Entries of a configuration fragment adds entries and nothing else.
+  defaultEntry.copyFrom(PatternEntry("Kept", "k", "k", 0, 1));
+  workingSettings.hotkeyKey = 0x42;
+  runFragmentCommand(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page);
+  EXPECT_EQ(workingSettings.count(), 6);
+  EXPECT_EQ(show(defaultEntry.name), "Kept");
+  EXPECT_EQ(workingSettings.hotkeyKey, 0x42);
+  // Export Entries of a shorter list over it keeps the default, hotkey and surplus keys.
+  workingSettings.deleteEntries();
+  workingSettings.entries.addItem(new PatternEntry("only", "o", "o", 0, 1));
+  runFragmentCommand(FragmentCommand::EXPORT_ENTRIES, file.c_str(), &page);
+  expectLiveUntouched();
+  EXPECT_EQ(stored(file, "zirrow_numentries"), "1");
+  EXPECT_EQ(stored(file, "zirrow_entry0_name"), "only");
+  EXPECT_EQ(stored(file, "zirrow_entry2_name"), "work2");
+  EXPECT_EQ(stored(file, "zirrow_default_name"), "Mine");
+  EXPECT_EQ(stored(file, "zirrow_hotkey_key"), "65");
+}
+
+TEST_F(FragmentsTest, ImportOfAFileWithoutTheSectionAppendsNothing) {
+  std::string file = temp.write("other.tcf", "[elsewhere]\nzirrow_numentries=3\n");
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page),
+            FragmentRefresh::LIST);
+  EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+  expectLiveUntouched();
+}
+
+// The heap running out in the middle of a command (a huge value in the 32-bit DLL): the load
+// or save throws, and the command still swaps the live settings back, clears entriesOnly and,
+// for an import, leaves the working copy and the default entry as they were. Every allocation
+// of every command fails once in turn, until a run gets through.
+TEST_F(FragmentsTest, AnAllocationFailureAnywhereInACommandChangesNothing) {
+  const std::string fragment = temp.write(
+      "config.tcf",
+      "[fragment]\r\nzirrow_numentries=3\r\n"
+      "zirrow_entry0_name=f0\r\nzirrow_entry0_match=%28a%29\r\n"
+      "zirrow_entry1_name=f1\r\nzirrow_entry2_name=f2\r\n"
+      "zirrow_defaultset=1\r\nzirrow_default_name=fileDefault\r\n"
+      "zirrow_navigatedefault=1\r\nzirrow_hotkey_key=90\r\nzirrow_hotkey_mod=6\r\n");
+  const std::string exported = temp.file("out.tcf");
+  struct Case {
+    FragmentCommand command;
+    const char* file;
+    std::vector<std::string> workingAfter;  // when the command gets through
+  };
+  const std::vector<Case> cases = {
+      {FragmentCommand::IMPORT_ENTRIES, fragment.c_str(), {"live0", "work1", "f0", "f1", "f2"}},
+      {FragmentCommand::IMPORT_CONFIGURATION, fragment.c_str(), {"f0", "f1", "f2"}},
+      {FragmentCommand::EXPORT_ENTRIES, exported.c_str(), {"live0", "work1"}},
+      {FragmentCommand::EXPORT_CONFIGURATION, exported.c_str(), {"live0", "work1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.command));
+    int failures = 0;
+    for (long failAt = 0;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      makeModel();
+      bool threw = false;
+      allocationsBeforeFailure = failAt;
+      try {
+        runFragmentCommand(c.command, c.file, &page);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      allocationsBeforeFailure = -1;
+      expectLiveUntouched();
+      if (!threw) break;
+      ++failures;
+      expectWorkingAsMade();
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(failures, 3);  // the command does allocate: the failures did land inside it
+    EXPECT_EQ(namesOf(workingSettings), c.workingAfter);
+  }
+  // The flag is clear: a save of the live settings writes the whole configuration again.
+  const std::string host = temp.file("host.ini");
+  saveSettings(host.c_str(), "fragment");
+  EXPECT_EQ(stored(host, "zirrow_defaultset"), "1");
+}
+
+}  // namespace
