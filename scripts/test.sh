@@ -12,6 +12,8 @@
 #   cookbook        every examples/*.tcf's sample tests through the native tester and through
 #                   the Windows tester under Wine (scripts/check-cookbook.sh); one test a
 #                   fragment and tester
+#   guide           every example of docs/user-guide.md run through the native tester
+#                   (scripts/check-guide.sh); one test an example
 #
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
 # failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
@@ -165,6 +167,18 @@ run_cookbook_step() {
   add_step cookbook "$passed" "$failed" "$start"
 }
 run_cookbook_step
+
+# run_guide_step: the user guide's examples, so the guide cannot go stale.
+run_guide_step() {
+  local start=$SECONDS log=$build_root/guide.log p f
+  echo
+  echo "==== guide: the examples of docs/user-guide.md ===="
+  "$repo/scripts/check-guide.sh" "$build_root/native/tools/zirrow-tester" \
+    "$repo/docs/user-guide.md" </dev/null 2>&1 | tee "$log"
+  read -r p f < <(step_counts "$log")
+  add_step guide "$p" "$f" "$start"
+}
+run_guide_step
 
 # run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds,
 # with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.

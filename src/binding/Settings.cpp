@@ -6,6 +6,7 @@
 #include "binding/Settings.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,11 @@ void loadSettings(const char* file, const char* section) {
   int count = readNumber(section, KEY_NUM_ENTRIES, 0, file);
   if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
   for (int i = 0; i < count; ++i) {
-    PatternEntry* entry = new PatternEntry();
+    // Owned here until the list holds it, so a read that throws loses nothing.
+    std::unique_ptr<PatternEntry> entry(new PatternEntry());
     readEntry(*entry, section, entryPrefix(i).c_str(), file);
-    liveSettings.entries.addItem(entry, -1, PtrList::DEFAULT_INCREMENT);
+    liveSettings.entries.addItem(entry.get(), -1, PtrList::DEFAULT_INCREMENT);
+    entry.release();
   }
   if (entriesOnly) return;
 
