@@ -9,7 +9,7 @@
 // ("pre") and text[q, n) in seg[j] seg[j+1] ... seg[2k] ("suf"); a start tag takes the least
 // candidate, an end tag the greatest. Fixing the earlier tags leaves the later choice free, so
 // this is exactly the comparison group by group.
-#include "plugin/Automaton.h"
+#include "engine/Automaton.h"
 
 #include <algorithm>
 #include <cstdint>
