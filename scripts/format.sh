@@ -10,6 +10,12 @@
 # version 14). Set CLANG_FORMAT to use another binary.
 set -euo pipefail
 
+usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  usage
+  exit 0
+fi
+
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 tool=${CLANG_FORMAT:-clang-format}
