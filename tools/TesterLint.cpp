@@ -8,6 +8,7 @@
 // check matches the engine's compiled expression against a set of probe texts.
 #include "TesterLint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -238,6 +239,30 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
                           "its spaces into \"+\" (and \"%\" into \"%25\"), so the program is "
                           "not found; turn encode off"));
   }
+  // A program path with a space, not in quotes: the shell gets its first word as the program.
+  if (kind == TargetKind::PROGRAM) {
+    const ShellTarget split = classifyTarget(plain.c_str());
+    std::string lower = split.params;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t end = std::string::npos;
+    for (const char* suffix : {".exe", ".com", ".bat", ".cmd"}) {
+      size_t at = lower.find(suffix);
+      while (at != std::string::npos && at + 4 < lower.size() && lower[at + 4] != ' ' &&
+             lower[at + 4] != '"')
+        at = lower.find(suffix, at + 1);
+      if (at != std::string::npos) end = std::min(end, at + 4);
+    }
+    if (split.hasParams && split.file.find('"') == std::string::npos &&
+        end != std::string::npos && split.params.substr(0, end).find('"') == std::string::npos) {
+      const std::string path = split.file + " " + split.params.substr(0, end);
+      out.push_back(warning(entry, number, "unquoted-program",
+                            "the program's path holds a space outside double quotes, so the "
+                            "shell runs \"" + split.file + "\" with the rest as arguments; put "
+                            "the path in double quotes, so that the target begins with \"" +
+                                path + "\""));
+    }
+  }
+
   // References to groups that the expression does not have insert nothing.
   std::vector<std::string> missing;
   std::string digitsHint;
