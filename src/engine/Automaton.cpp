@@ -427,6 +427,12 @@ class Dfa {
   bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
   uint64_t marks(int s) const { return markOf[size_t(s)]; }
 
+  // The raw tables, for a loop over a long text; valid until the next new state.
+  const uint8_t* classOf() const { return classes.of; }
+  size_t classCount() const { return size_t(classes.count); }
+  const int* transitions() const { return trans.data(); }
+  const uint64_t* markTable() const { return markOf.data(); }
+
   // The bytes on which s stays s (a table of 256), or null when it stays on few of them: a
   // run of them is crossed by a tight loop instead of step after step.
   const uint8_t* stay(int s) {
@@ -888,6 +894,7 @@ class Run {
     int s = d.start();
     if (d.universal(s)) return true;
     if (!bits.empty()) return bit(j, q);
+    budget -= 2;  // a check's own cost, whatever its length
     for (size_t i = q;; ++i) {
       if (d.universal(s)) return true;
       if (i == n) return d.accepting(s);
@@ -949,17 +956,30 @@ class Run {
       wanted |= uint64_t(1) << i;
       bits[size_t(i)].assign(words, 0);
     }
+    // The DFA's tables are held in locals, reloaded only after a new state was made: this
+    // loop is the one that runs over the whole text.
     Dfa& d = *p.reverse;
+    const uint8_t* classOf = d.classOf();
+    const size_t classCount = d.classCount();
     int s = d.start();
+    const int* trans = d.transitions();
+    const uint64_t* marks = d.markTable();
     for (size_t q = n;; --q) {
-      uint64_t m = d.marks(s) & wanted;
+      uint64_t m = marks[s] & wanted;
       while (m != 0) {
         int i = __builtin_ctzll(m);
         m &= m - 1;
         bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
       }
       if (q == from) break;
-      s = d.step(s, text[q - 1]);
+      const unsigned char b = text[q - 1];
+      int t = trans[size_t(s) * classCount + classOf[b]];
+      if (t < 0) {
+        t = d.step(s, b);
+        trans = d.transitions();
+        marks = d.markTable();
+      }
+      s = t;
       if (s == DEAD) break;
     }
   }
