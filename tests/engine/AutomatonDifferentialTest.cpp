@@ -144,6 +144,7 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
     std::string e = generator.top();
     c.run(e, 0, texts);
     c.run(e, 1, texts);
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);  // the inline option at the start
   }
   EXPECT_EQ(c.failures, 0);
   // Not vacuous: nearly all of it goes the automaton's way.
