@@ -653,14 +653,41 @@ void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
 
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom) {
+  // A leading "(?i)" is the icase option. A leading "^" or "\A" can only stand at the start
+  // of the text and a final "$", "\z" or "\Z" only at its end, where each always holds
+  // when the whole text is matched: they are dropped.
   size_t begin = 0;
-  if (match.compare(0, 4, "(?i)") == 0) {
-    icase = true;
-    begin = 4;
+  size_t end = match.size();
+  for (bool again = true; again;) {
+    again = false;
+    if (match.compare(begin, 4, "(?i)") == 0) {
+      icase = true;
+      begin += 4;
+      again = true;
+    } else if (match.compare(begin, 1, "^") == 0 || match.compare(begin, 2, "\\A") == 0) {
+      begin += match[begin] == '^' ? 1 : 2;
+      again = true;
+    }
   }
-  Parser parser(match, icase, bytesOfAtom);
+  auto escaped = [&](size_t at) {  // match[at] follows an odd run of backslashes
+    size_t slashes = 0;
+    while (at > begin + slashes && match[at - 1 - slashes] == '\\') ++slashes;
+    return slashes % 2 == 1;
+  };
+  for (;;) {
+    if (end > begin && match[end - 1] == '$' && !escaped(end - 1)) {
+      end -= 1;
+    } else if (end >= begin + 2 && match[end - 2] == '\\' && !escaped(end - 2) &&
+               (match[end - 1] == 'z' || match[end - 1] == 'Z')) {
+      end -= 2;
+    } else {
+      break;
+    }
+  }
+  const std::string body = match.substr(begin, end - begin);
+  Parser parser(body, icase, bytesOfAtom);
   int root;
-  if (!parser.parse(begin, root)) return nullptr;
+  if (!parser.parse(0, root)) return nullptr;
   // 64 bits of marks: at most 31 groups.
   if (parser.groups > 31) return nullptr;
 
