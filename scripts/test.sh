@@ -26,6 +26,16 @@
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build), one
 #                                folder per configuration, named after its preset.
 #              ZIRROW_FUZZ_SECONDS  seconds per fuzz target (default 20)
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/test.sh"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "test: unknown argument $1 (see --help)" >&2
+  exit 2
+fi
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
