@@ -21,8 +21,13 @@
 #include "binding/Settings.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #endif
 
 namespace {
@@ -40,6 +45,56 @@ constexpr int BIG_LIST = 5000;
 #endif
 
 std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
+
+// Root writes read-only files through CAP_DAC_OVERRIDE, as a user of the plug-in cannot. While
+// this object lives, the capability is out of the process's effective set (it stays permitted
+// and comes back afterwards), so the test meets the refusal a user meets, also as root in CI.
+// Under Wine the server opens the files: cmake/wine-run.sh starts it without the override.
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() { set(false); }
+  ~WithoutPermissionOverride() { set(true); }
+
+ private:
+  static void set(bool effective) {
+#if defined(__linux__)
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+    if ((data[0].permitted & bit) == 0) return;  // never had it
+    data[0].effective = effective ? (data[0].effective | bit) : (data[0].effective & ~bit);
+    syscall(SYS_capset, &header, data);
+#else
+    (void)effective;
+#endif
+  }
+};
+
+bool setReadOnly(const std::string& file, bool readOnly) {
+#if defined(_WIN32)
+  return SetFileAttributesA(file.c_str(),
+                            readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+#else
+  return ::chmod(file.c_str(), readOnly ? 0444 : 0644) == 0;
+#endif
+}
+
+// Whether this process may open the file for writing (nothing is written).
+bool mayWrite(const std::string& file) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+#else
+  int fd = ::open(file.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+#endif
+}
 
 class SettingsFaultTest : public FakeHostTest {
  protected:
@@ -131,28 +186,18 @@ TEST_F(SettingsFaultTest, ASaveThatCannotWriteChangesNothingAndTheNextSaveWrites
 
 TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   const std::string file = temp.write("readonly.ini", "[Zirrow]\r\nzirrow_numentries=1\r\n");
-#if defined(_WIN32)
-  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
-  if (os::writePrivateProfileString("probe", "k", "v", file.c_str())) {
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "running as a user who may write read-only files (Wine as root)";
+  ASSERT_TRUE(setReadOnly(file, true));
+  {
+    WithoutPermissionOverride asAUser;
+    ASSERT_FALSE(mayWrite(file))
+        << "this process may write read-only files and could not give that up (under Wine as "
+           "root: run it through cmake/wine-run.sh, which drops root's override)";
+    fillModel(4);
+    saveSettings(file.c_str(), SECTION);
+    expectModel(4);
+    EXPECT_EQ(TempFolder::read(file), "[Zirrow]\r\nzirrow_numentries=1\r\n");
   }
-#else
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  if (::access(file.c_str(), W_OK) == 0) {
-    ::chmod(file.c_str(), 0644);
-    GTEST_SKIP() << "running as a user who may write read-only files";
-  }
-#endif
-  fillModel(4);
-  saveSettings(file.c_str(), SECTION);
-  expectModel(4);
-  EXPECT_EQ(TempFolder::read(file), "[Zirrow]\r\nzirrow_numentries=1\r\n");
-#if defined(_WIN32)
-  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-#else
-  ::chmod(file.c_str(), 0644);
-#endif
+  ASSERT_TRUE(setReadOnly(file, false));
   saveSettings(file.c_str(), SECTION);
   reload(file);
   expectModel(4);

@@ -75,15 +75,16 @@ TEST_F(FaultTest, ASaveThatCannotWriteLosesNothing) {
   DeleteFileA(readOnly.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", readOnly.c_str());
   ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  // Wine run by root writes read-only files anyway; the check needs a system that refuses.
-  if (!WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str())) {
+  // Wine run by root keeps root's override of file permissions; cmake/wine-run.sh drops it.
+  const bool refused = !WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str());
+  if (refused) {
     host.saveSettings(readOnly, "Zirrow");
     EXPECT_EQ(stored(readOnly, "zirrow_numentries"), "1");
     EXPECT_EQ(stored(readOnly, "zirrow_entry0_name"), "<missing>");
-  } else {
-    std::printf("read-only files are writable here (root): that case is not checked\n");
   }
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(refused) << "this Wine writes read-only files (run by root with the permission "
+                          "override): run it through cmake/wine-run.sh";
   DeleteFileA(readOnly.c_str());
 
   host.saveSettings(tempPath("zirrow no such folder\\settings.ini"), "Zirrow");
