@@ -306,20 +306,26 @@ bool writeAt(int fd, off_t at, const char* a, size_t aSize, const char* b, size_
   return true;
 }
 
+// Reserves the room for growing the open file from oldSize to newSize bytes, so that a full disk
+// refuses before any byte has changed: false only when the file system says there is no room.
+// File systems (and systems) without fallocate rely on rewrite's restore.
+#if defined(__linux__)
+bool reserveRoom(int fd, size_t oldSize, size_t newSize) {
+  return newSize <= oldSize ||
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(oldSize), off_t(newSize - oldSize)) == 0 ||
+         (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);
+}
+#else
+bool reserveRoom(int, size_t, size_t) { return true; }
+#endif
+
 // Makes the open file, which holds old, hold old with the bytes [at, at + cut) replaced by
 // put: it writes put and the rest of old from at on. On failure the file holds old again (as
 // far as the file system lets it) and false returns.
 bool rewrite(int fd, const std::string& old, size_t at, size_t cut, const std::string& put) {
   const size_t rest = old.size() - at - cut;
   const size_t newSize = at + put.size() + rest;
-#if defined(__linux__)
-  // Reserve the room first: a full disk then refuses before any byte has changed. File
-  // systems without fallocate rely on the restore below.
-  if (newSize > old.size() &&
-      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old.size()), off_t(newSize - old.size())) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-    return false;
-#endif
+  if (!reserveRoom(fd, old.size(), newSize)) return false;
   // When put is as long as what it replaces, the rest of the file stays where it is.
   bool ok = put.size() == cut
                 ? writeAt(fd, off_t(at), put.data(), put.size(), nullptr, 0)
