@@ -83,6 +83,37 @@ bool setReadOnly(const std::string& file, bool readOnly) {
 #endif
 }
 
+// The file's modification time in the platform's units; setOldModificationTime puts it back to
+// the year 2000, so that any later write shows however quickly it follows.
+long long modificationTime(const std::string& file) {
+#if defined(_WIN32)
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+#else
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#endif
+}
+
+bool setOldModificationTime(const std::string& file) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  SYSTEMTIME year2000 = {2000, 1, 6, 1, 0, 0, 0, 0};
+  FILETIME old;
+  bool ok = SystemTimeToFileTime(&year2000, &old) && SetFileTime(h, nullptr, nullptr, &old);
+  CloseHandle(h);
+  return ok;
+#else
+  struct timespec times[2] = {{946684800, 0}, {946684800, 0}};
+  return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+#endif
+}
+
 // Whether this process may open the file for writing (nothing is written).
 bool mayWrite(const std::string& file) {
 #if defined(_WIN32)
@@ -204,6 +235,78 @@ TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   saveSettings(file.c_str(), SECTION);
   reload(file);
   expectModel(4);
+}
+
+// --- saves that write only what changed -----------------------------------------------------
+
+// Every key written rewrites the whole file on Windows and under Wine, and a host killed during
+// that rewrite can lose the file: a save writes no key that already reads as its value, the
+// count goes down before the entries and up after them.
+TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
+  const std::string file = temp.file("changes.ini");
+  fillModel(4);
+  saveSettings(file.c_str(), SECTION);
+  const std::string written = TempFolder::read(file);
+
+  // Unchanged: the file is not touched at all, not even its modification time.
+  ASSERT_TRUE(setOldModificationTime(file));
+  const long long old = modificationTime(file);
+#if !defined(_WIN32)
+  os::stub::profileWrites().clear();
+#endif
+  saveSettings(file.c_str(), SECTION);
+  EXPECT_EQ(modificationTime(file), old);
+  EXPECT_TRUE(TempFolder::read(file) == written);
+#if !defined(_WIN32)
+  EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
+
+  struct Case {
+    const char* what;
+    void (*change)();
+    std::vector<std::string> keys;  // written, in order
+  };
+  const std::vector<Case> cases = {
+      {"one name", [] { liveSettings.entry(1)->name.set("renamed"); }, {"zirrow_entry1_name"}},
+      {"a null name removes its key, once",
+       [] { liveSettings.entry(2)->name.set(nullptr); }, {"zirrow_entry2_name"}},
+      {"the default's flag and the hotkey",
+       [] {
+         defaultEntry.icase = 0;
+         liveSettings.hotkeyModifiers = 6;
+       },
+       {"zirrow_default_icase", "zirrow_hotkey_mod"}},
+      {"an entry added: its keys, then the count",
+       [] { liveSettings.entries.addItem(new PatternEntry("new", "(n)", "x", 0, 1)); },
+       {"zirrow_entry4_name", "zirrow_entry4_match", "zirrow_entry4_replace",
+        "zirrow_entry4_icase", "zirrow_entry4_encode", "zirrow_numentries"}},
+      {"two entries removed: the count first, the rest is unchanged",
+       [] {
+         for (int i = 0; i < 2; ++i) {
+           delete liveSettings.entry(liveSettings.count() - 1);
+           liveSettings.entries.removeAt(liveSettings.count() - 1);
+         }
+       },
+       {"zirrow_numentries"}},
+      {"nothing", [] {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    os::stub::profileWrites().clear();
+    saveSettings(file.c_str(), SECTION);
+    EXPECT_EQ(os::stub::profileWrites(), c.keys);
+    os::stub::profileWrites().clear();
+    saveSettings(file.c_str(), SECTION);  // once more: now nothing differs
+    EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
+  }
+  // And the file holds what was saved.
+  reload(file);
+  ASSERT_EQ(liveSettings.count(), 3);
+  EXPECT_EQ(show(liveSettings.entry(1)->name), "renamed");
+  EXPECT_EQ(show(liveSettings.entry(2)->name), "Unnamed");
+  EXPECT_EQ(defaultEntry.icase, 0);
+  EXPECT_EQ(liveSettings.hotkeyModifiers, 6);
+#endif
 }
 
 // --- files that are not what a save writes ---------------------------------------------------
