@@ -7,10 +7,10 @@
 // A save writes only what changes. Each WritePrivateProfileStringA rewrites the whole file
 // (Wine truncates it and writes it out again), so a host killed during that write can lose the
 // file; a key whose stored value already reads as the value to write is therefore not written,
-// and a save of unchanged settings leaves the file untouched. The entry count goes down before
-// the entries are written and up after them, so that a crash between two writes never makes the
-// count name entry keys of neither the old nor the new list (keys left over from an older,
-// longer list, or none at all).
+// and a save of unchanged settings leaves the file untouched. Over a stored list the entry
+// count goes down before the entries are written and up after them, so that a crash between
+// two writes never makes the count name entry keys of neither the old nor the new list (keys
+// left over from an older, longer list, or none at all).
 #include "binding/Settings.h"
 
 #include <cstdio>
@@ -157,14 +157,15 @@ void loadSettings(const char* file, const char* section) {
 }
 
 void saveSettings(const char* file, const char* section) {
-  // A shorter list is announced first (the entries past it are left, hidden); a longer one
-  // only once its new entries are in the file.
+  // The count goes down before the entries and up only after them; a file without a count
+  // yet gets it first, as the key scheme lays a new file out.
   const int count = liveSettings.count();
-  const bool shrinks = count < readNumber(section, KEY_NUM_ENTRIES, 0, file);
-  if (shrinks) writeNumber(section, KEY_NUM_ENTRIES, count, file);
+  const int stored = readNumber(section, KEY_NUM_ENTRIES, -1, file);
+  const bool countFirst = stored < 0 || count < stored;
+  if (countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
   for (int i = 0; i < count; ++i)
     writeEntry(*liveSettings.entry(i), section, entryPrefix(i).c_str(), file);
-  if (!shrinks) writeNumber(section, KEY_NUM_ENTRIES, count, file);
+  if (!countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
   if (entriesOnly) return;
 
   writeEntry(defaultEntry, section, DEFAULT_PREFIX, file);
