@@ -173,6 +173,7 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
 
 // ---- The Fowler data --------------------------------------------------------------------
 
+// testing/data, found from this file's own path (tests/engine/ beside testing/).
 std::string dataFile(const char* name) {
   std::string here = __FILE__;
   return here.substr(0, here.find_last_of("/\\") + 1) + "../../testing/data/" + name;
