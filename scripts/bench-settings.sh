@@ -10,6 +10,12 @@
 # changed (see bench/settings/SettingsBench.cpp). Under Wine every key written rewrites the
 # whole file, so the last save takes minutes there. Environment: ZIRROW_BUILD_DIR as for
 # scripts/test.sh.
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/bench-settings.sh [ENTRIES]"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
