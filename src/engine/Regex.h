@@ -130,6 +130,7 @@ enum class MatchPath {
   PERL_FILTER,   // general: the Perl-mode match said no (final)
   FULL,          // general: the POSIX walk decided (after a Perl-mode match, or at once for an
                  // expression whose Perl-mode "no" is not final: back-references, \K, ...)
+  AUTOMATON,     // the engine's own matcher (Automaton.h), any text length
 };
 
 // What stopped an entry that was cut (LIBRARY_ERROR), if anything did.
