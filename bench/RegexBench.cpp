@@ -430,6 +430,7 @@ int main(int argc, char** argv) {
   for (int count : {10, 100, 1000}) registerSettings(count);
 
   if (hostileOnly) {
+    if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
     if (!hostileFile.empty()) {
       FILE* f = std::fopen(hostileFile.c_str(), "w");

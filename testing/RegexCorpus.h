@@ -229,6 +229,34 @@ inline std::vector<std::string> randomTexts(size_t count, uint64_t seed) {
   return out;
 }
 
+// Expressions whose Perl-mode answer is not the POSIX walk's, each with a text that shows it.
+// With the POSIX flag the library lets a back-reference to a group that has not taken part,
+// or is still open, match the empty text (Perl mode fails it), and \K moves the start of the
+// match so that the modes' first ways differ. The plain algorithm's answer is the POSIX walk's.
+struct ModeCase {
+  const char* match;
+  const char* text;
+};
+
+inline const std::vector<ModeCase>& modeCases() {
+  static const std::vector<ModeCase> cases = {
+      {"(a)?\\1b", "b"},                                  // a group that took no part
+      {"([\"'])?\\w+\\1", "hello"},                       // an optionally quoted word
+      {"((?:AB)*\\1)", "ABAB"},                             // a group that is still open
+      {".*(?:(a)|\\1).*", "x"},
+      {".*(?:(another)?(\\1+)test).*", "hello world test"},
+      {"(?>\\1|a)b(x)?", "ab"},                             // Perl mode matches, POSIX does not
+      {"(a)|\\1x", "x"},
+      {"(a)?(?(1)b|c)\\1", "c"},
+      {"(?<q>[\"'])?\\w+\\k<q>", "word"},                  // named, the same rule
+      {"(a*)+\\1b", "aab"},
+      {"(x)?\\g1y", "y"},
+      {"a\\K(b)?", "ab"},
+      {"(?:a|ab)\\Kc(d)?", "abc"},
+  };
+  return cases;
+}
+
 // Hostile entries: expressions whose matching states do work that grows with the text (a
 // back-reference compares all its group holds, a possessive repeat rescans its run, a lead's
 // run holds many leads), each with the text that makes it expensive. The "+lit" kinds add the

@@ -1004,7 +1004,7 @@ MatchOutcome matchGeneral(const CompiledPattern::Impl& p, const char* begin, siz
 
 // What stopped the entry, from the exception that ended it (the library's limits were noted
 // as the call failed).
-void noteCut(size_t textLength) {
+void noteCut() {
   stats.cut = true;
   if (stats.reason != CutReason::NONE) return;
   try {
@@ -1015,10 +1015,6 @@ void noteCut(size_t textLength) {
   } catch (const LibraryCheckFailed& error) {
     stats.reason = CutReason::LIBRARY_CHECK;
     stats.detail = error.what();
-  } catch (const std::length_error&) {
-    stats.reason = CutReason::TEXT_LENGTH;
-    stats.limit = (long long)MATCH_TEXT_LIMIT;
-    stats.detail = std::to_string(textLength);
   } catch (const std::bad_alloc&) {
     stats.reason = CutReason::LIBRARY_ERROR;
     stats.detail = "out of memory";
@@ -1079,9 +1075,6 @@ std::string describeCut(const MatchStats& s) {
       return "a check inside the library failed: " + s.detail + " (" + work + ")";
     case CutReason::LIBRARY_ERROR:
       return "the library failed: " + s.detail + " (" + work + ")";
-    case CutReason::TEXT_LENGTH:
-      return "the text of " + s.detail + " bytes is longer than " + n(s.limit) +
-             " bytes, the most this expression is matched on";
   }
   return std::string();
 }
@@ -1121,8 +1114,6 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     } else if (p.automaton) {
       stats.path = MatchPath::AUTOMATON;
       if (!absent()) outcome = matchAutomaton(p, begin, n, result);
-    } else if (n > MATCH_TEXT_LIMIT) {
-      throw std::length_error("text too long to match in time");
     } else if (absent()) {
       stats.path = MatchPath::PERL_FILTER;
     } else if (p.shape == Shape::GENERAL) {
@@ -1137,7 +1128,7 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
   } catch (...) {
     result.groups.clear();
     result.outcome = MatchOutcome::LIBRARY_ERROR;
-    noteCut(result.subjectLength());
+    noteCut();
     reportCut(p.expression.str().c_str(), result.subjectLength());
   }
   return result.outcome;

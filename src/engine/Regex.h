@@ -142,7 +142,6 @@ enum class CutReason {
   LIBRARY_STACK,  // the library ran out of its backtracking memory
   LIBRARY_CHECK,  // one of the library's own consistency checks failed
   LIBRARY_ERROR,  // any other error the library reported (detail holds its message)
-  TEXT_LENGTH,    // the text is longer than this expression is matched on (MATCH_TEXT_LIMIT)
 };
 
 struct MatchStats {
@@ -154,8 +153,8 @@ struct MatchStats {
   long long work = 0;    // what the budget was charged: states, bytes / 4, 32 per call
   bool cut = false;      // the entry was stopped; reason says by what
   CutReason reason = CutReason::NONE;
-  long long limit = 0;   // the limit that stopped it: the budget, the library's own state limit
-                         // for that call, or MATCH_TEXT_LIMIT
+  long long limit = 0;   // the limit that stopped it: the budget, or the library's own state
+                         // limit for that call
   std::string detail;    // LIBRARY_CHECK: the failed check; LIBRARY_ERROR: the message
 };
 const MatchStats& lastMatchStats();
@@ -172,11 +171,6 @@ std::string describeCut(const MatchStats& stats);
 constexpr long long MATCH_STATE_BUDGET = 1500000;
 long long setMatchStateBudget(long long states);
 long long matchStateBudget();
-
-// Texts longer than this are matched only by the whole-text shapes ("(.*)" and its kin); any
-// other entry is cut at once. One repeat of a class can run over the whole text within a
-// single counted state, so past this size the state budget alone would not bound the time.
-constexpr size_t MATCH_TEXT_LIMIT = size_t(2) << 20;
 
 // The cache of compiled expressions (bounded; the oldest half goes when it is full).
 void clearPatternCache();
