@@ -363,6 +363,7 @@ int main(int argc, char** argv) {
         liveSettings.deleteEntries();
         liveSettings.entries.addItem(new PatternEntry(c.name, c.match, "\\1", c.icase, 1), -1);
         liveSettings.navigateAll = 0;
+        liveSettings.navigateToDefault = 0;  // the entry's own cost, not the default's target
         saveSettings(ini.c_str(), c.name);
         std::fprintf(script, "load %s %s\n", ini.c_str(), c.name);
         std::vector<size_t> sizes = {c.reportedSize, size_t(1) << 20, size_t(16) << 20};
