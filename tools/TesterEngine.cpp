@@ -57,9 +57,10 @@ class OneItemHistory : public DispatchInterface {
 
 std::vector<ShellOpen>* recording = nullptr;
 
-void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/) {
+void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/,
+                     bool unicode) {
   if (recording == nullptr) return;
-  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : ""};
+  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : "", unicode};
   // The engine split the finished target at one space; joined again, it tells the form.
   open.document = classifyTarget(open.target().c_str()).document;
   recording->push_back(open);
@@ -104,7 +105,12 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
   }
 
   String target;
-  if (buildTarget(entry, trimmed.c_str(), target) != TargetOutcome::TARGET) {
+  const TargetOutcome outcome = buildTarget(entry, trimmed.c_str(), target);
+  if (outcome == TargetOutcome::TOO_LONG) {
+    report.tooLong = true;
+    return report;
+  }
+  if (outcome != TargetOutcome::TARGET) {
     // Matched a moment ago, yet the engine gave up this time: what the plug-in would see.
     report.verdict = EntryVerdict::LIBRARY_ERROR;
     report.groups.clear();
@@ -113,7 +119,8 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
   report.target = target.value() ? target.value() : "";
   if (!report.target.empty()) {
     ShellTarget split = classifyTarget(report.target.c_str());
-    report.opens.push_back({split.document, split.file, split.hasParams, split.params});
+    report.opens.push_back({split.document, split.file, split.hasParams, split.params,
+                            targetNeedsUnicodeShell(report.target.c_str())});
   }
   return report;
 }

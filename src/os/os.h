@@ -33,6 +33,10 @@ constexpr unsigned WM_HOTKEY_MESSAGE = 0x312;
 // ShellExecuteA(owner 0, verb null, file, params, dir, show). Null params/dir pass as null.
 // The result is not examined by any caller.
 void shellExecute(const char* file, const char* params, const char* dir, int show);
+// ShellExecuteW with the same arguments: file and params are UTF-8 and converted to UTF-16;
+// dir is in the ANSI code page (as GetModuleFileNameA gives a folder) and converted from it.
+// A text that does not convert goes to ShellExecuteA as it is.
+void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show);
 
 // --- private-profile INI functions (Win32 semantics) ----------------------------------------
 // GetPrivateProfileStringA: copies the value (or def) into buf, cut to size - 1 bytes and
@@ -88,6 +92,7 @@ struct ShellCall {
   bool hasDir;
   std::string dir;
   int show;
+  bool unicode = false;  // shellExecuteUnicode (ShellExecuteW) rather than shellExecute
 };
 
 struct BoxCall {

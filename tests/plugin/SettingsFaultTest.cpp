@@ -281,23 +281,29 @@ TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
   EXPECT_TRUE(show(liveSettings.entry(0)->match) == match);
   EXPECT_TRUE(show(liveSettings.entry(0)->replace) == replace);
 
+  // A template this long makes a target that no program can be given: it matches, and
+  // nothing is opened.
   tolvo.history = {"aaa"};
+  navigateNewestItem();
+  EXPECT_TRUE(shellCalls().empty());
+  liveSettings.entry(0)->replace.set(replace.substr(0, 40).c_str());
   navigateNewestItem();
   ASSERT_EQ(shellCalls().size(), 1u);
   EXPECT_EQ(shellCalls()[0].file.substr(0, 29), "http://x/?q=aaa&pad=%E2%82%AC");
 }
 
-TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextIsNavigated) {
+TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextMatchesButIsNotOpened) {
   std::string big(16u << 20, 'a');
   big[1000] = ' ';
   big[5000000] = '\n';
   tolvo.history = {big};
   addLiveEntry("(.*)", "http://x/?q=\\1", 0, 1);
+  addLiveEntry("(a.*)", "http://y/?q=\\1", 0, 1);
+  liveSettings.navigateAll = 0;
   navigateNewestItem();
-  ASSERT_EQ(shellCalls().size(), 1u);
-  // The space became '+', the line break "%0A": two bytes more than the text and the prefix.
-  EXPECT_EQ(shellCalls()[0].file.size(), big.size() + 12 + 2);
-  EXPECT_FALSE(shellCalls()[0].hasParams);
+  // The first entry matched (so the second is not tried), yet its target is far past what
+  // the shell takes: nothing opens.
+  EXPECT_TRUE(shellCalls().empty());
 }
 
 // --- a host that gives little --------------------------------------------------------------------
