@@ -32,11 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Navigation.h"
-#include "plugin/Patterns.h"
-#include "plugin/Regex.h"
-#include "plugin/RegexCorpus.h"
-#include "plugin/Settings.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
+#include "engine/Regex.h"
+#include "testing/RegexCorpus.h"
+#include "testing/RegexReference.h"
+#include "binding/Settings.h"
 
 namespace {
 

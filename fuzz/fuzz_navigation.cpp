@@ -15,8 +15,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "plugin/Navigation.h"
-#include "plugin/Patterns.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "FuzzSupport.h"
 #include "base/UrlEncode.h"
-#include "plugin/Hotkey.h"
-#include "plugin/Patterns.h"
-#include "plugin/Settings.h"
+#include "binding/Hotkey.h"
+#include "engine/Patterns.h"
+#include "binding/Settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/PopupMenu.h"
 #include "host/SettingsDialog.h"
 // The benchmark's texts, byte for byte (a header of generators; no plug-in code).
-#include "tests/plugin/RegexCorpus.h"
+#include "testing/RegexCorpus.h"
 
 namespace refhost {
 

@@ -8,6 +8,11 @@
 #   4. fuzz         every libFuzzer target (scripts/fuzz.sh) for a short fixed time, so that a
 #                   regression shows; each target counts as one test
 #
+# Steps over the built programs, after the win32 ring (each counts its own tests):
+#   cookbook        every examples/*.tcf's sample tests through the native tester and through
+#                   the Windows tester under Wine (scripts/check-cookbook.sh); one test a
+#                   fragment and tester
+#
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
 # failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
 # does not configure, or whose build fails, adds one failure to its tests' count).
@@ -108,6 +113,48 @@ run_ring native -- -j "$jobs"
 # Wine's tests share one wineserver: one at a time. xvfb-run gives the UI tests a display.
 run_ring win32 xvfb-run -a -s "-screen 0 1024x768x24" -- -j 1
 run_ring native-asan -- -j "$jobs"
+
+# add_step NAME PASSED FAILED START [NOTE]: adds one step's counts to the totals and the summary.
+add_step() {
+  total_passed=$((total_passed + $2))
+  total_failed=$((total_failed + $3))
+  summary+=("$(printf '%-12s %d passed, %d failed (%ds)%s' "$1" "$2" "$3" $((SECONDS - $4)) \
+    "${5:+  $5}")")
+}
+
+# step_counts LOG: "PASSED FAILED" from the last "N passed, N failed" line of LOG, or "0 1"
+# when there is none (the step ended before it counted).
+step_counts() {
+  local line
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$1" | tail -1)
+  if [[ -z $line ]]; then
+    echo "0 1"
+  else
+    sed -E 's/^([0-9]+) passed, ([0-9]+) failed.*/\1 \2/' <<<"$line"
+  fi
+}
+
+# run_cookbook_step: the cookbook's sample tests, native and under Wine.
+run_cookbook_step() {
+  local start=$SECONDS log=$build_root/cookbook.log passed=0 failed=0 p f
+  echo
+  echo "==== cookbook: examples/*.tcf through the native and the Windows tester ===="
+  {
+    echo "native tester:"
+    "$repo/scripts/check-cookbook.sh" "$build_root/native/tools/zirrow-tester" "$repo/examples"
+  } </dev/null 2>&1 | tee "$log"
+  read -r p f < <(step_counts "$log")
+  passed=$((passed + p)); failed=$((failed + f))
+  {
+    echo "Windows tester under Wine:"
+    "$repo/scripts/check-cookbook.sh" --wine "$build_root/win32/wineprefix" \
+      "$build_root/win32/tools/zirrow-tester.exe" "$repo/examples"
+  } </dev/null 2>&1 | tee "$log"
+  read -r p f < <(step_counts "$log")
+  passed=$((passed + p)); failed=$((failed + f))
+  add_step cookbook "$passed" "$failed" "$start"
+}
+run_cookbook_step
 
 # run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds,
 # with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.

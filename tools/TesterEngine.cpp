@@ -12,9 +12,11 @@
 #include "TesterPlatform.h"
 #include "framework/Dispatch.h"
 #include "os/os.h"
-#include "plugin/Navigation.h"
-#include "plugin/Regex.h"
-#include "plugin/Settings.h"
+#include "engine/Navigation.h"
+#include "engine/Regex.h"
+#include "testing/RegexReference.h"
+#include "binding/NewestItem.h"
+#include "binding/Settings.h"
 #include "sdk/HostApi.h"
 
 namespace {

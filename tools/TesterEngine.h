@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Patterns.h"
+#include "engine/Patterns.h"
 
 // Where the settings come from.
 struct SettingsSource {

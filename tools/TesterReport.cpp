@@ -5,7 +5,7 @@
 #include "TesterReport.h"
 
 #include "TextEscapes.h"
-#include "plugin/Patterns.h"
+#include "engine/Patterns.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "TesterEngine.h"
 #include "TesterPlatform.h"
 #include "TesterReport.h"
-#include "plugin/Patterns.h"
+#include "engine/Patterns.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 // down (pageOpen), so that the box can capture the combination without firing it. The window
 // layer also installs the closer that the teardown runs, so that neither the page nor an open
 // editor outlives the library.
-#include "plugin/DialogIds.h"
-#include "plugin/EditorState.h"
-#include "plugin/Fragments.h"
-#include "plugin/Hotkey.h"
-#include "plugin/PageCommands.h"
-#include "plugin/Settings.h"
-#include "plugin/ZirrowConfigPage.h"
-#include "plugin/ZirrowPlugin.h"
+#include "page/DialogIds.h"
+#include "page/EditorState.h"
+#include "page/Fragments.h"
+#include "binding/Hotkey.h"
+#include "page/PageCommands.h"
+#include "binding/Settings.h"
+#include "binding/ZirrowConfigPage.h"
+#include "binding/ZirrowPlugin.h"
 #include "plugin/win32/Dialogs.h"
 #include "plugin/win32/WideText.h"
 #include "sdk/HostApi.h"

@@ -2,7 +2,7 @@
 //
 // C linkage and cdecl; Zirrow.def lists them so that they are exported undecorated and
 // nothing else is. None of them can throw: they only read and store pointers.
-#include "plugin/ZirrowPlugin.h"
+#include "binding/ZirrowPlugin.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 // held) becomes the new value, followed by EN_CHANGE at the parent. The value and the
 // original procedure are kept as window properties, so nothing here is global but the flag
 // that marks the box's own text updates.
-#include "plugin/HotkeyBox.h"
+#include "page/HotkeyBox.h"
 #include "plugin/win32/Dialogs.h"
 
 namespace {

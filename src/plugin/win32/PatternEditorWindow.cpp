@@ -6,9 +6,9 @@
 // computed here, on the dialog's own message loop.
 #include <vector>
 
-#include "plugin/DialogIds.h"
-#include "plugin/EditorState.h"
-#include "plugin/Preview.h"
+#include "page/DialogIds.h"
+#include "page/EditorState.h"
+#include "page/Preview.h"
 #include "plugin/win32/Dialogs.h"
 #include "plugin/win32/WideText.h"
 

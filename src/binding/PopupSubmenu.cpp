@@ -1,0 +1,60 @@
+// PopupSubmenu.cpp - building the "Zirrow" submenu and carrying out its commands.
+#include "binding/PopupSubmenu.h"
+
+#include <cstring>
+
+#include "base/String.h"
+#include "binding/NewestItem.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
+#include "sdk/HostApi.h"
+
+namespace {
+
+// Whether the entry applies to text: its expression compiles and matches the whole text,
+// exactly as navigation decides it (the target itself is built only when chosen).
+bool entryMatches(const PatternEntry& entry, const char* text, size_t length) {
+  return entryApplies(entry, text, length);
+}
+
+}  // namespace
+
+void buildPopupSubmenu(DispatchInterface* menu) {
+  String text("");
+  const bool historyEmpty = !getNewestItemText(text);
+  if (historyEmpty) text.set("");
+  const int itemFlags = historyEmpty ? MENU_ITEM_DISABLED : MENU_ITEM_ENABLED;
+
+  PopupMenuApi root(menu);
+  root.addMenuItem(MENU_ITEM_SEPARATOR, MENU_NO_ID, nullptr);
+  DispatchInterface* submenu = root.addSubmenu("Zirrow");
+  if (!submenu) return;
+  PopupMenuApi sub(submenu);
+
+  // text stays unchanged while the list is walked; each entry's match refers to it.
+  const char* value = text.value() ? text.value() : "";
+  const size_t length = std::strlen(value);
+  int matched = 0;
+  for (int i = 0; i < liveSettings.count(); ++i) {
+    const PatternEntry* entry = liveSettings.entry(i);
+    if (entry && entryMatches(*entry, value, length)) {
+      sub.addMenuItem(itemFlags, i, entry->name.value());
+      ++matched;
+    }
+  }
+  if (matched == 0) sub.addMenuItem(MENU_ITEM_DISABLED, MENU_NO_ID, "<No Match>");
+  sub.addMenuItem(MENU_ITEM_SEPARATOR + itemFlags, MENU_NO_ID, nullptr);
+  sub.addMenuItem(itemFlags, liveSettings.count(), defaultEntry.name.value());
+}
+
+void onPopupCommand(int id) {
+  String text;
+  if (!getNewestItemText(text)) return;
+  if (id < 0) return;  // separators and "<No Match>": never a command
+  // A copy: the shell may pump messages while it opens the target, and a settings change
+  // arriving then must not delete the entry being read.
+  const PatternEntry* chosen = id < liveSettings.count() ? liveSettings.entry(id) : &defaultEntry;
+  if (!chosen) return;
+  PatternEntry entry(*chosen);
+  navigateEntry(entry, text.value());
+}

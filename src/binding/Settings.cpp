@@ -1,0 +1,137 @@
+// Settings.cpp - the key scheme, encodings, defaults and order of the settings' load and save.
+//
+// Every value goes through one private-profile call per key. Text values are read whole: the
+// buffer grows until GetPrivateProfileStringA no longer fills it (it returns size - 1 when it
+// cut the value), so a long entry is never cut before it is decoded.
+#include "binding/Settings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/UrlEncode.h"
+#include "os/os.h"
+#include "binding/Hotkey.h"
+
+int entriesOnly = 0;
+int pageOpen = 0;
+
+namespace {
+
+const char KEY_NUM_ENTRIES[] = "zirrow_numentries";
+const char KEY_DEFAULT_SET[] = "zirrow_defaultset";
+const char KEY_NAVIGATE_DEFAULT[] = "zirrow_navigatedefault";
+const char KEY_NAVIGATE_ALL[] = "zirrow_navigateall";
+const char KEY_HOTKEY_KEY[] = "zirrow_hotkey_key";
+const char KEY_HOTKEY_MOD[] = "zirrow_hotkey_mod";
+const char ENTRY_PREFIX[] = "zirrow_entry";
+const char DEFAULT_PREFIX[] = "zirrow_default";
+
+const unsigned FIRST_READ_SIZE = 8192;
+const unsigned LARGEST_READ_SIZE = 1u << 30;
+
+std::string entryPrefix(int i) { return ENTRY_PREFIX + std::to_string(i); }
+
+// The whole decoded text of key, or def (decoded too) when it is missing.
+void readText(String& text, const char* section, const std::string& key, const char* def,
+              const char* file) {
+  std::vector<char> buf(FIRST_READ_SIZE);
+  for (;;) {
+    unsigned size = unsigned(buf.size());
+    unsigned n = os::getPrivateProfileString(section, key.c_str(), def, buf.data(), size, file);
+    if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
+    buf.assign(size_t(size) * 2, '\0');
+  }
+  text.set(buf.data());
+  urlDecode(text);
+}
+
+int readNumber(const char* section, const char* key, int def, const char* file) {
+  return os::getPrivateProfileInt(section, key, def, file);
+}
+
+void writeNumber(const char* section, const char* key, int value, const char* file) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  os::writePrivateProfileString(section, key, text, file);
+}
+
+// A null text removes the key; any other is written in percent form.
+void writeText(const char* section, const std::string& key, const String& value,
+               const char* file) {
+  String encoded(value);
+  urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
+  os::writePrivateProfileString(section, key.c_str(), encoded.value(), file);
+}
+
+}  // namespace
+
+void readEntry(PatternEntry& entry, const char* section, const char* prefix, const char* file) {
+  const std::string p(prefix);
+  String name, match, replace;
+  readText(name, section, p + "_name", "Unnamed", file);
+  readText(match, section, p + "_match", "", file);
+  readText(replace, section, p + "_replace", "", file);
+  int icase = readNumber(section, (p + "_icase").c_str(), 0, file);
+  int encode = readNumber(section, (p + "_encode").c_str(), 1, file);
+  entry.name.set(name.value());
+  entry.match.set(match.value());
+  entry.replace.set(replace.value());
+  entry.icase = icase;
+  entry.encode = encode;
+}
+
+void writeEntry(const PatternEntry& entry, const char* section, const char* prefix,
+                const char* file) {
+  const std::string p(prefix);
+  writeText(section, p + "_name", entry.name, file);
+  writeText(section, p + "_match", entry.match, file);
+  writeText(section, p + "_replace", entry.replace, file);
+  writeNumber(section, (p + "_icase").c_str(), entry.icase, file);
+  writeNumber(section, (p + "_encode").c_str(), entry.encode, file);
+}
+
+void loadSettings(const char* file, const char* section) {
+  if (!entriesOnly) {
+    if (!pageOpen) unregisterHotkey(false);
+    liveSettings.deleteEntries();
+  }
+
+  int count = readNumber(section, KEY_NUM_ENTRIES, 0, file);
+  if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
+  for (int i = 0; i < count; ++i) {
+    PatternEntry* entry = new PatternEntry();
+    readEntry(*entry, section, entryPrefix(i).c_str(), file);
+    liveSettings.entries.addItem(entry, -1, PtrList::DEFAULT_INCREMENT);
+  }
+  if (entriesOnly) return;
+
+  if (readNumber(section, KEY_DEFAULT_SET, 0, file) != 0)
+    readEntry(defaultEntry, section, DEFAULT_PREFIX, file);
+  else
+    setEntryFromPreset(defaultEntry, 0);
+
+  liveSettings.navigateToDefault =
+      readNumber(section, KEY_NAVIGATE_DEFAULT, liveSettings.navigateToDefault, file);
+  liveSettings.navigateAll =
+      readNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
+  liveSettings.hotkeyKey = readNumber(section, KEY_HOTKEY_KEY, liveSettings.hotkeyKey, file);
+  liveSettings.hotkeyModifiers =
+      readNumber(section, KEY_HOTKEY_MOD, liveSettings.hotkeyModifiers, file);
+
+  if (!pageOpen) registerHotkey();
+}
+
+void saveSettings(const char* file, const char* section) {
+  writeNumber(section, KEY_NUM_ENTRIES, liveSettings.count(), file);
+  for (int i = 0; i < liveSettings.count(); ++i)
+    writeEntry(*liveSettings.entry(i), section, entryPrefix(i).c_str(), file);
+  if (entriesOnly) return;
+
+  writeEntry(defaultEntry, section, DEFAULT_PREFIX, file);
+  os::writePrivateProfileString(section, KEY_DEFAULT_SET, "1", file);
+  writeNumber(section, KEY_NAVIGATE_DEFAULT, liveSettings.navigateToDefault, file);
+  writeNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
+  writeNumber(section, KEY_HOTKEY_KEY, liveSettings.hotkeyKey, file);
+  writeNumber(section, KEY_HOTKEY_MOD, liveSettings.hotkeyModifiers, file);
+}

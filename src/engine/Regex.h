@@ -1,0 +1,150 @@
+// Regex.h - the navigation engine's regular expressions: compile a pattern, match it against
+// a whole text, and read the captured groups.
+//
+// The expression library (Boost.Regex) is reached only from Regex.cpp, which keeps its slow
+// headers out of every other unit and is the one place where the library's exceptions are
+// turned into results. Nothing declared here throws.
+//
+//   CompiledPattern pattern = compilePattern(entry.match.value(), entry.icase);
+//   if (!pattern.ok()) ...;                        // syntax error, or an empty expression
+//   MatchResult match;
+//   if (matchWhole(text.value(), pattern, match) == MatchOutcome::MATCHED)
+//     match.appendGroup(1, out);                   // group 1's bytes
+//
+// Syntax: the library's Perl syntax (its "normal" option set), plus case folding of ASCII
+// letters when icase is non-zero. Matching: the whole text must match; the dot matches every
+// byte, CR and LF included; among several ways to match, the POSIX leftmost-longest rule
+// chooses, group by group. Texts are bytes (UTF-8 in practice).
+//
+// Speed (docs/performance.md): compiled expressions are kept in a small cache keyed by the
+// expression text and icase, so a trigger compiles only what it has not seen; common shapes
+// are decided without walking every way to match ("(.*)" takes the whole text; ".*(R).*" and
+// ".*?lit[c]*(R).*" reduce to a leftmost-longest search of R), and everything else is first
+// tried in the library's Perl mode, whose "no match" is final. The results are those of the
+// plain algorithm (compile afresh, match with the POSIX flag), which matchWholeReference keeps.
+// A result refers to the matched text rather than copying it (MatchResult).
+//
+// Bound: every entry has a budget of matching states (matchStateBudget). An entry that needs
+// more is cut: LIBRARY_ERROR, as when the library gives up by itself, and one line goes to the
+// debug output. The budget keeps one entry well below 50 ms on the user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MatchResult;
+enum class MatchOutcome;
+
+// An opaque handle to a compiled expression. Copies share the compiled form, so a cache of
+// compiled expressions can hand out the same one again; a default-made handle is not ok().
+class CompiledPattern {
+ public:
+  CompiledPattern();
+  ~CompiledPattern();
+  CompiledPattern(const CompiledPattern&);
+  CompiledPattern& operator=(const CompiledPattern&);
+
+  // True when the expression compiled.
+  bool ok() const { return impl != nullptr; }
+  // The number of capturing groups, not counting the whole match; 0 when not ok().
+  int groupCount() const;
+
+  struct Impl;
+
+ private:
+  friend CompiledPattern compilePattern(const char* match, int icase);
+  friend MatchOutcome matchWhole(const char* text, size_t length,
+                                 const CompiledPattern& pattern, MatchResult& result);
+  std::shared_ptr<const Impl> impl;
+};
+
+enum class MatchOutcome {
+  MATCHED,        // the whole text matched; the result holds the groups
+  NO_MATCH,       // it did not
+  LIBRARY_ERROR,  // the library gave up (complexity, memory, stack) or the pattern is not ok()
+};
+
+// Where one group matched, in bytes from the start of the subject; start -1 when the group
+// did not take part in the match.
+struct MatchGroup {
+  int start;
+  int length;
+};
+
+// The outcome of matchWhole and the groups (index 0: the whole match), as places in the
+// subject. The result refers to the caller's text and holds no copy of it (a copy per entry of
+// a 16 MB clipboard costs more than the matching): the text must outlive the result, unchanged,
+// for as long as appendGroup reads through it. matchWhole points it at its text; a result made
+// by hand (a test, a fuzz target) points it at a text of its own with setSubject.
+class MatchResult {
+ public:
+  MatchOutcome outcome = MatchOutcome::NO_MATCH;
+  std::vector<MatchGroup> groups;
+
+  // The subject's bytes; "" (length 0) until a match or setSubject sets them.
+  const char* subject() const { return subjectText; }
+  size_t subjectLength() const { return subjectSize; }
+  // Refers to text[0, length) from now on; text must outlive the result. Null counts as "".
+  void setSubject(const char* text, size_t length);
+
+  bool matched() const { return outcome == MatchOutcome::MATCHED; }
+  // Groups 0 .. groupCount(); 0 when nothing matched.
+  int groupCount() const { return groups.empty() ? 0 : int(groups.size()) - 1; }
+  // True when group n exists and took part in the match.
+  bool groupTookPart(int n) const;
+  // Appends the bytes of group n to out; nothing for a group that does not exist or did not
+  // take part.
+  void appendGroup(int n, std::string& out) const;
+  // No match, no groups, subject "".
+  void clear();
+
+ private:
+  const char* subjectText = "";
+  size_t subjectSize = 0;
+};
+
+// Compiles match (icase non-zero: ignore ASCII case). The handle is not ok() when match is
+// null or empty, or when the library reports any error.
+CompiledPattern compilePattern(const char* match, int icase);
+
+// Matches the whole of text (null counts as "") against pattern and fills result, which then
+// refers to text (see MatchResult). Every error the library reports while matching is
+// LIBRARY_ERROR, never an exception; callers that only care whether the entry applies treat it
+// as no match. The second form takes the text's length (the bytes text[0, length), with no NUL
+// among them), so that a trigger over many entries measures a long text once.
+MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result);
+MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
+                        MatchResult& result);
+
+// How the last matchWhole decided; for tests and benchmarks.
+enum class MatchPath {
+  NONE,          // not ok(), or nothing matched yet
+  WHOLE_TEXT,    // "(.*)" and its kin: the whole text, no search
+  GROUP_SEARCH,  // ".*(R).*": a leftmost-longest search of R
+  LEAD_SEARCH,   // ".*?lit[c]*(R).*": the leading literal, its run, then R
+  PERL_FILTER,   // general: the Perl-mode match said no (final)
+  FULL,          // general: Perl mode matched, then the POSIX choice
+};
+struct MatchStats {
+  MatchPath path = MatchPath::NONE;
+  long long states = 0;  // matching states the library counted, summed over its calls
+  bool cut = false;      // the budget (or the library's own limit) stopped the entry
+};
+const MatchStats& lastMatchStats();
+
+// The most matching states one matchWhole may spend (default MATCH_STATE_BUDGET). Returns the
+// previous value; a value below 1 restores the default.
+constexpr long long MATCH_STATE_BUDGET = 1500000;
+long long setMatchStateBudget(long long states);
+long long matchStateBudget();
+
+// Texts longer than this are matched only by the whole-text shapes ("(.*)" and its kin); any
+// other entry is cut at once. One repeat of a class can run over the whole text within a
+// single counted state, so past this size the state budget alone would not bound the time.
+constexpr size_t MATCH_TEXT_LIMIT = size_t(2) << 20;
+
+// The cache of compiled expressions (bounded; the oldest half goes when it is full).
+void clearPatternCache();
+int patternCacheSize();

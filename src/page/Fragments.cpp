@@ -1,0 +1,54 @@
+// Fragments.cpp - the config fragment commands: swap, load or save, swap back.
+#include "page/Fragments.h"
+
+#include "engine/Patterns.h"
+#include "binding/Settings.h"
+#include "binding/ZirrowConfigPage.h"
+
+const char FRAGMENT_SECTION[] = "fragment";
+
+namespace {
+
+void loadOrSave(bool load, const char* file, ZirrowConfigPage* page) {
+  const char* section = FRAGMENT_SECTION;
+  if (page) {
+    if (load)
+      page->loadSettings(file, section);
+    else
+      page->saveSettings(file, section);
+  } else if (load) {
+    loadSettings(file, section);
+  } else {
+    saveSettings(file, section);
+  }
+}
+
+}  // namespace
+
+bool isFragmentCommand(int menuId) {
+  return menuId >= int(FragmentCommand::IMPORT_ENTRIES) &&
+         menuId <= int(FragmentCommand::EXPORT_CONFIGURATION);
+}
+
+bool fragmentCommandReads(FragmentCommand command) {
+  return command == FragmentCommand::IMPORT_ENTRIES ||
+         command == FragmentCommand::IMPORT_CONFIGURATION;
+}
+
+bool fragmentCommandEntriesOnly(FragmentCommand command) {
+  return command == FragmentCommand::IMPORT_ENTRIES ||
+         command == FragmentCommand::EXPORT_ENTRIES;
+}
+
+FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
+                                   ZirrowConfigPage* page) {
+  const bool load = fragmentCommandReads(command);
+  const bool onlyEntries = fragmentCommandEntriesOnly(command);
+  entriesOnly = onlyEntries ? 1 : 0;
+  swapWorkingCopy();
+  loadOrSave(load, file, page);
+  swapWorkingCopy();
+  entriesOnly = 0;
+  if (!load) return FragmentRefresh::NONE;
+  return onlyEntries ? FragmentRefresh::LIST : FragmentRefresh::ALL_CONTROLS;
+}

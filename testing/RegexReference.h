@@ -1,0 +1,18 @@
+// RegexReference.h - the plain matching algorithm and the library's compile message, for tests,
+// the benchmark, the fuzz targets and the pattern tester; never linked into the plug-in.
+#pragma once
+
+#include <string>
+
+#include "engine/Regex.h"
+
+// Why match does not compile: the library's own error message, "empty expression" for a null
+// or empty match, and "" when it compiles. For diagnostics (the pattern tester); the engine
+// itself only asks ok().
+std::string patternError(const char* match, int icase);
+
+// The plain algorithm, kept as the yardstick of tests and benchmarks: compiles match afresh
+// (nothing cached), matches the whole text with the library's POSIX flag and the library's
+// own complexity limit. Same outcomes and groups as matchWhole wherever neither gives up.
+MatchOutcome matchWholeReference(const char* text, const char* match, int icase,
+                                 MatchResult& result);

@@ -1,0 +1,336 @@
+// SettingsFaultTest.cpp - bad files and failing writes: every load has a defined outcome, and a
+// failed save loses nothing.
+//
+// Runs natively against the private-profile stand-in and under Wine against the real
+// functions (big lists natively only: every write rewrites the whole file under Wine). No case
+// may raise an assertion report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "../os/TempFolder.h"
+#include "binding/FakeHost.h"
+#include "os/os.h"
+#include "binding/Hotkey.h"
+#include "binding/NewestItem.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
+#include "binding/PopupSubmenu.h"
+#include "binding/Settings.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char SECTION[] = "Zirrow";
+
+
+// Under Wine every key written rewrites the whole file, so a save costs the square of the
+// list's length there (5,000 entries take minutes); the native stand-in edits in place and
+// takes the full 5,000 in seconds.
+#if defined(_WIN32)
+constexpr int BIG_LIST = 200;
+#else
+constexpr int BIG_LIST = 5000;
+#endif
+
+std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
+
+class SettingsFaultTest : public FakeHostTest {
+ protected:
+  void SetUp() override {
+    FakeHostTest::SetUp();
+    ASSERT_TRUE(temp.ok());
+    entriesOnly = 0;
+    pageOpen = 0;
+  }
+  void TearDown() override {
+    unregisterHotkey(true);
+#if !defined(_WIN32)
+    // No check failed on the way: a report would have gone to the box and the debug output.
+    EXPECT_TRUE(os::stub::boxCalls().empty());
+    for (const std::string& line : os::stub::debugLines())
+      EXPECT_EQ(line.find("Expression:"), std::string::npos) << line;
+#endif
+    FakeHostTest::TearDown();
+  }
+
+  // A recognisable model: n entries, a default entry, flags and a hotkey.
+  void fillModel(int n) {
+    for (int i = 0; i < n; ++i) {
+      std::string name = "entry " + std::to_string(i) + " \xC3\xA9=;[x]";
+      std::string match = "(n" + std::to_string(i) + ")";
+      addLiveEntry(match.c_str(), "http://x/?q=\\1&i=\\x26", i % 2, (i / 2) % 2, name.c_str());
+    }
+    PatternEntry fallback("fallback", "(.*)", "http://d/\\1", 1, 0);
+    defaultEntry.copyFrom(fallback);
+    liveSettings.navigateToDefault = 0;
+    liveSettings.hotkeyKey = 0x5A;
+    liveSettings.hotkeyModifiers = 3;
+  }
+
+  void expectModel(int n) {
+    ASSERT_EQ(liveSettings.count(), n);
+    for (int i = 0; i < n; ++i) {
+      const PatternEntry& e = *liveSettings.entry(i);
+      ASSERT_EQ(show(e.name), "entry " + std::to_string(i) + " \xC3\xA9=;[x]");
+      ASSERT_EQ(show(e.match), "(n" + std::to_string(i) + ")");
+      ASSERT_EQ(show(e.replace), "http://x/?q=\\1&i=\\x26");
+      ASSERT_EQ(e.icase, i % 2);
+      ASSERT_EQ(e.encode, (i / 2) % 2);
+    }
+    EXPECT_EQ(show(defaultEntry.name), "fallback");
+    EXPECT_EQ(show(defaultEntry.replace), "http://d/\\1");
+    EXPECT_EQ(defaultEntry.icase, 1);
+    EXPECT_EQ(defaultEntry.encode, 0);
+    EXPECT_EQ(liveSettings.navigateToDefault, 0);
+    EXPECT_EQ(liveSettings.hotkeyKey, 0x5A);
+    EXPECT_EQ(liveSettings.hotkeyModifiers, 3);
+  }
+
+  void reload(const std::string& file) {
+    fakehost::resetNavigationModel();
+    loadSettings(file.c_str(), SECTION);
+  }
+
+  TempFolder temp;
+};
+
+// --- saves that cannot write ---------------------------------------------------------------------
+
+TEST_F(SettingsFaultTest, ASaveThatCannotWriteChangesNothingAndTheNextSaveWritesEverything) {
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  std::vector<Case> cases = {
+      {"a folder that does not exist", temp.path() + "/no such folder/zirrow.ini"},
+      {"a path that is a folder", temp.path()},
+  };
+#if defined(_WIN32)
+  for (Case& c : cases)
+    for (char& ch : c.file)
+      if (ch == '/') ch = '\\';
+#endif
+  fillModel(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    saveSettings(c.file.c_str(), SECTION);  // no report, no crash
+    expectModel(3);
+  }
+  const std::string good = temp.file("good.ini");
+  saveSettings(good.c_str(), SECTION);
+  reload(good);
+  expectModel(3);
+}
+
+TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
+  const std::string file = temp.write("readonly.ini", "[Zirrow]\r\nzirrow_numentries=1\r\n");
+#if defined(_WIN32)
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (os::writePrivateProfileString("probe", "k", "v", file.c_str())) {
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "running as a user who may write read-only files (Wine as root)";
+  }
+#else
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  if (::access(file.c_str(), W_OK) == 0) {
+    ::chmod(file.c_str(), 0644);
+    GTEST_SKIP() << "running as a user who may write read-only files";
+  }
+#endif
+  fillModel(4);
+  saveSettings(file.c_str(), SECTION);
+  expectModel(4);
+  EXPECT_EQ(TempFolder::read(file), "[Zirrow]\r\nzirrow_numentries=1\r\n");
+#if defined(_WIN32)
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  ::chmod(file.c_str(), 0644);
+#endif
+  saveSettings(file.c_str(), SECTION);
+  reload(file);
+  expectModel(4);
+}
+
+// --- files that are not what a save writes ---------------------------------------------------
+
+const char NUL_BYTES[] = "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=a\0b\r\n";
+
+TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 151 + 7) % 256);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int entries;            // what loads
+    const char* firstName;  // entry 0's name, when there is one
+  };
+  const std::vector<Case> cases = {
+      {"cut inside a value", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 2,
+       "Ab%2"},
+      {"cut inside a key", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_na", 1, "Unnamed"},
+      {"cut inside the header", "[Zirr", 0, nullptr},
+      {"cut inside the count", "[Zirrow]\r\nzirrow_numentries=", 0, nullptr},
+      {"binary garbage", garbage, 0, nullptr},
+      {"garbage after the keys", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=%41\r\n" +
+                                     garbage, 1, "A"},
+      {"NUL bytes", std::string(NUL_BYTES, sizeof NUL_BYTES - 1), 1, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = temp.write("bad.ini", c.bytes);
+    fillModel(2);
+    loadSettings(file.c_str(), SECTION);
+    ASSERT_EQ(liveSettings.count(), c.entries);
+    if (c.firstName) {
+      EXPECT_EQ(show(liveSettings.entry(0)->name), c.firstName);
+      EXPECT_EQ(show(liveSettings.entry(0)->match), "");
+    }
+    for (int i = 0; i < liveSettings.count(); ++i) {
+      EXPECT_TRUE(liveSettings.entry(i)->match.value() != nullptr);
+      EXPECT_TRUE(liveSettings.entry(i)->replace.value() != nullptr);
+    }
+    fakehost::resetNavigationModel();
+  }
+}
+
+TEST_F(SettingsFaultTest, EveryCountHasADefinedOutcome) {
+  struct Case {
+    const char* value;
+    int entries;
+  };
+  const std::vector<Case> cases = {
+      {"-1", 0},
+      {"0", 0},
+      {"abc", 0},
+      {"-2147483648", 0},
+      {"3", 3},
+      // More entries than a list holds: the first MAX_LOADED_ENTRIES are read, in no more time
+      // or memory than those take.
+      {"2147483647", MAX_LOADED_ENTRIES},
+      {"536870912", MAX_LOADED_ENTRIES},
+      {"4294967297", 1},  // wraps to 1, as GetPrivateProfileIntA reads it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string file = temp.write(
+        "count.ini", std::string("[Zirrow]\r\nzirrow_numentries=") + c.value +
+                         "\r\nzirrow_entry0_name=first\r\nzirrow_entry2_match=%28x%29\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    loadSettings(file.c_str(), SECTION);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(liveSettings.count(), c.entries);
+    if (c.entries > 0) EXPECT_EQ(show(liveSettings.entry(0)->name), "first");
+    if (c.entries > 2) EXPECT_EQ(show(liveSettings.entry(2)->match), "(x)");
+    if (c.entries > 3) EXPECT_EQ(show(liveSettings.entry(c.entries - 1)->name), "Unnamed");
+    // Not a speed goal: a bound far above any real run, so that a load that walks towards 2^31
+    // entries fails here instead of hanging the suite.
+    EXPECT_LT(seconds, 120.0);
+    fakehost::resetNavigationModel();
+  }
+}
+
+// --- big lists, long texts, big clipboard texts --------------------------------------------------
+
+TEST_F(SettingsFaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
+  fillModel(BIG_LIST);
+  const std::string first = temp.file("big1.ini");
+  const std::string second = temp.file("big2.ini");
+  saveSettings(first.c_str(), SECTION);
+  reload(first);
+  expectModel(BIG_LIST);
+
+  // The last entry is the only one that matches.
+  tolvo.history = {"n" + std::to_string(BIG_LIST - 1)};
+  navigateNewestItem();
+  ASSERT_EQ(shellCalls().size(), 1u);
+  const std::string last = "n" + std::to_string(BIG_LIST - 1);
+  EXPECT_EQ(shellCalls()[0].file, "http://x/?q=" + last + last + "i=&");  // "&" is the match
+  onPopupCommand(BIG_LIST - 1);
+  EXPECT_EQ(shellCalls().size(), 2u);
+
+  saveSettings(second.c_str(), SECTION);
+  reload(second);
+  expectModel(BIG_LIST);
+#if !defined(_WIN32)
+  EXPECT_TRUE(TempFolder::read(first) == TempFolder::read(second));
+#endif
+}
+
+TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
+  // The editor keeps 65,533 UTF-16 units per field: as UTF-8, up to three bytes each.
+  const std::string wide = "\xE2\x82\xAC";  // one unit, three bytes
+  std::string name, replace;
+  for (int i = 0; i < 65533; ++i) name += wide;
+  replace = "http://x/?q=\\1\\x26pad=";
+  while (replace.size() < 65533 * 3) replace += wide;
+  std::string match = "(a+)";
+  while (match.size() < 65533) match += "|b";
+  liveSettings.entries.addItem(new PatternEntry(name.c_str(), match.c_str(), replace.c_str(), 0, 1));
+  const std::string file = temp.file("long.ini");
+  saveSettings(file.c_str(), SECTION);
+  reload(file);
+  ASSERT_EQ(liveSettings.count(), 1);
+  EXPECT_TRUE(show(liveSettings.entry(0)->name) == name);
+  EXPECT_TRUE(show(liveSettings.entry(0)->match) == match);
+  EXPECT_TRUE(show(liveSettings.entry(0)->replace) == replace);
+
+  // A template this long makes a target that no program can be given: it matches, and
+  // nothing is opened.
+  tolvo.history = {"aaa"};
+  navigateNewestItem();
+  EXPECT_TRUE(shellCalls().empty());
+  liveSettings.entry(0)->replace.set(replace.substr(0, 40).c_str());
+  navigateNewestItem();
+  ASSERT_EQ(shellCalls().size(), 1u);
+  EXPECT_EQ(shellCalls()[0].file.substr(0, 29), "http://x/?q=aaa&pad=%E2%82%AC");
+}
+
+TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextMatchesButIsNotOpened) {
+  std::string big(16u << 20, 'a');
+  big[1000] = ' ';
+  big[5000000] = '\n';
+  tolvo.history = {big};
+  addLiveEntry("(.*)", "http://x/?q=\\1", 0, 1);
+  addLiveEntry("(a.*)", "http://y/?q=\\1", 0, 1);
+  liveSettings.navigateAll = 0;
+  navigateNewestItem();
+  // The first entry matched (so the second is not tried), yet its target is far past what
+  // the shell takes: nothing opens.
+  EXPECT_TRUE(shellCalls().empty());
+}
+
+// --- a host that gives little --------------------------------------------------------------------
+
+TEST_F(SettingsFaultTest, AHostThatAnswersNothingOrGivesANullItem) {
+  addLiveEntry("(.*)", "http://x/?q=\\1", 0, 1);
+  tolvo.history = {"text"};
+  tolvo.nullItem = true;  // the item is answered, but null: an empty text
+  navigateNewestItem();
+  ASSERT_EQ(shellCalls().size(), 1u);
+  EXPECT_EQ(shellCalls()[0].file, "http://x/?q=");
+
+  tolvo.nullItem = false;
+  tolvo.answerItem = false;  // the item is not answered at all
+  navigateNewestItem();
+  EXPECT_EQ(shellCalls().size(), 2u);
+
+  tolvo.answerCount = false;  // no history count: nothing to navigate
+  navigateNewestItem();
+  onPopupCommand(0);
+  EXPECT_EQ(shellCalls().size(), 2u);
+
+  g_tolvo = nullptr;  // no host API at all
+  navigateNewestItem();
+  onPopupCommand(0);
+  EXPECT_EQ(shellCalls().size(), 2u);
+}
+
+}  // namespace

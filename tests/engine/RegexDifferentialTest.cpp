@@ -1,0 +1,237 @@
+// RegexDifferentialTest.cpp - the fast engine against the plain algorithm it replaces.
+//
+// For every expression and text on which the plain algorithm (compile afresh, POSIX match,
+// matchWholeReference) completes, matchWhole must give the same outcome and the same groups.
+// The corpus: all presets with icase as shipped and flipped, user-style expressions, seeded
+// random texts built from the expressions' own pieces (near misses included), hand-made near
+// misses, and the benchmark's prose and pathological texts at small sizes. Further tests pin
+// that the fast paths are really taken, and that the state budget cuts where it should.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/RegexCorpus.h"
+#include "base/AssertTrap.h"
+#include "engine/Patterns.h"
+#include "engine/Regex.h"
+#include "testing/RegexReference.h"
+
+namespace {
+
+struct Expression {
+  std::string match;
+  int icase;
+};
+
+std::vector<Expression> allExpressions() {
+  std::vector<Expression> out;
+  for (int row = 0; row < PRESET_COUNT; ++row) {
+    out.push_back({g_presets[row].match, g_presets[row].icase});
+    out.push_back({g_presets[row].match, g_presets[row].icase ? 0 : 1});
+  }
+  for (const corpus::UserPattern& p : corpus::userPatterns()) {
+    out.push_back({p.match, p.icase});
+    out.push_back({p.match, p.icase ? 0 : 1});
+  }
+  return out;
+}
+
+std::vector<std::string> allTexts() {
+  std::vector<std::string> texts = corpus::randomTexts(160, 2024);
+  const char* const nearMisses[] = {
+      "", " ", "http://", "xhttp://", "see http:/x.org", "bug", "bug ", "bugs 12", "bug\t\n7",
+      "BUG12 bug 3", "msdn", "msdn ", "MSDN\r\nx", "a@b", "a@b.c", "@x.com", "a.b@c.de",
+      "x@y.comm", "John.Smith@EXAMPLE.COM today", "ann@a.org, bob@b.net", "abbbc", "abc abbc",
+      "aaa", "aaaa b", "ticket # 42", "tickets", "(abc)", "\"q\" \"r\"", "abcd", "xx", "abd",
+      "caf\xC3\xA9 bug 9", "0x", "0xfg"};
+  for (const char* t : nearMisses) texts.push_back(t);
+  for (corpus::Placement where : {corpus::Placement::START, corpus::Placement::MIDDLE,
+                                  corpus::Placement::END, corpus::Placement::ABSENT})
+    texts.push_back(corpus::proseWithTargets(400, where));
+  for (corpus::Pathological kind : {corpus::Pathological::URL_LIST,
+                                    corpus::Pathological::EMAIL_LIST,
+                                    corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
+    texts.push_back(corpus::pathological(kind, 300));
+  return texts;
+}
+
+std::string describe(const MatchResult& m) {
+  std::string out = m.outcome == MatchOutcome::MATCHED    ? "matched"
+                    : m.outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                          : "error";
+  for (const MatchGroup& g : m.groups)
+    out += " [" + std::to_string(g.start) + "," + std::to_string(g.length) + "]";
+  return out;
+}
+
+TEST(RegexDifferentialTest, SameOutcomeAndGroupsAsThePlainAlgorithm) {
+  const std::vector<Expression> expressions = allExpressions();
+  const std::vector<std::string> texts = allTexts();
+  int compared = 0;
+  int fast = 0;
+  for (const Expression& e : expressions) {
+    CompiledPattern pattern = compilePattern(e.match.c_str(), e.icase);
+    for (const std::string& text : texts) {
+      MatchResult expected;
+      if (matchWholeReference(text.c_str(), e.match.c_str(), e.icase, expected) ==
+          MatchOutcome::LIBRARY_ERROR)
+        continue;
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      MatchPath path = lastMatchStats().path;
+      fast += path == MatchPath::WHOLE_TEXT || path == MatchPath::GROUP_SEARCH ||
+              path == MatchPath::LEAD_SEARCH;
+      ++compared;
+      if (describe(actual) != describe(expected)) {
+        ADD_FAILURE() << "expression '" << e.match << "' icase " << e.icase << " on '" << text
+                      << "': expected " << describe(expected) << ", got " << describe(actual);
+      }
+    }
+  }
+  // The comparison must not be vacuous: most pairs complete, many go the fast ways.
+  EXPECT_GT(compared, int(expressions.size() * texts.size() * 9 / 10));
+  EXPECT_GT(fast, compared / 4);
+}
+
+// Which way each preset and some user expressions go; a shape taken for the wrong kind would
+// show here before it shows as a wrong group.
+TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
+  struct {
+    const char* match;
+    MatchPath path;
+  } cases[] = {
+      {g_presets[0].match, MatchPath::WHOLE_TEXT},
+      {g_presets[9].match, MatchPath::GROUP_SEARCH},
+      {g_presets[10].match, MatchPath::GROUP_SEARCH},
+      {g_presets[11].match, MatchPath::LEAD_SEARCH},
+      {g_presets[12].match, MatchPath::LEAD_SEARCH},
+      {".+", MatchPath::WHOLE_TEXT},
+      {".*?ticket[\\s#]*(\\d+).*", MatchPath::LEAD_SEARCH},
+      // Not the shapes: two groups, a group inside R, an anchor, a back-reference, a word
+      // boundary, text after the group, inline options, a possessive repeat.
+      {".*?at\\s+(\\S+):(\\d+).*", MatchPath::FULL},
+      {".*((a)b).*", MatchPath::FULL},
+      {".*(^ab).*", MatchPath::FULL},
+      {".*(a)\\1.*", MatchPath::FULL},
+      {".*\\b(ab).*", MatchPath::FULL},
+      {".*(ab)c.*", MatchPath::FULL},
+      {"(?i).*(ab).*", MatchPath::FULL},
+      {".*(a++b).*", MatchPath::FULL},
+      {".*(ab)+.*", MatchPath::FULL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.match);
+    MatchResult m;
+    matchWhole("xx ab bug 12 msdn q http://a john@x.com ticket 7 abab", compilePattern(c.match, 1),
+               m);
+    MatchPath path = lastMatchStats().path;
+    // The general way ends in the Perl filter when nothing matches.
+    if (c.path == MatchPath::FULL && path == MatchPath::PERL_FILTER) path = MatchPath::FULL;
+    EXPECT_EQ(path, c.path);
+  }
+}
+
+// The required literal of a search is looked for before the library runs; its absence is a
+// final "no match", even on a text where the plain algorithm gives up.
+TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
+  const std::string blob = corpus::pathological(corpus::Pathological::BASE64, 200000);
+  MatchResult m;
+  EXPECT_EQ(matchWhole(blob.c_str(), compilePattern(g_presets[10].match, 1), m),
+            MatchOutcome::NO_MATCH);
+  EXPECT_EQ(lastMatchStats().states, 0);
+  EXPECT_FALSE(lastMatchStats().cut);
+}
+
+// The budget: an entry that needs more states is cut (an error result, one debug line), the
+// states counted never pass the budget by more than one call's charge, and with the budget
+// back the same entry on a small text completes as the plain algorithm does.
+TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
+  const std::string text = corpus::proseWithTargets(3000, corpus::Placement::START);
+  const char* expensive = "(.*) (.*) (.*)";
+  AssertTrap trap;  // reads the debug output in both builds
+  struct Restore {
+    long long budget;
+    ~Restore() { setMatchStateBudget(budget); }
+  } restore{setMatchStateBudget(20000)};
+  MatchResult m;
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(expensive, 0), m),
+            MatchOutcome::LIBRARY_ERROR);
+  EXPECT_TRUE(lastMatchStats().cut);
+  EXPECT_LE(lastMatchStats().states, 20000);
+  ASSERT_EQ(trap.debugLines().size(), 1u);
+  EXPECT_NE(trap.debugLines()[0].find("(.*) (.*) (.*)"), std::string::npos);
+  EXPECT_EQ(trap.debugLines()[0].find('\n'), trap.debugLines()[0].size() - 1);
+
+  // The lead search makes one call per candidate; the fixed charge per call stops it too.
+  std::string leads;
+  for (int i = 0; i < 5000; ++i) leads += "bug ";
+  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(g_presets[11].match, 1), m),
+            MatchOutcome::LIBRARY_ERROR);
+  EXPECT_TRUE(lastMatchStats().cut);
+
+  setMatchStateBudget(restore.budget);
+  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(g_presets[11].match, 1), m),
+            MatchOutcome::NO_MATCH);
+}
+
+// The default budget on the benchmark's worst texts: every preset decides or is cut, and
+// nothing is cut on ordinary prose.
+TEST(RegexDifferentialTest, DefaultBudgetDecidesThePresetsOnProse) {
+  for (corpus::Placement where : {corpus::Placement::START, corpus::Placement::END,
+                                  corpus::Placement::ABSENT}) {
+    const std::string text = corpus::proseWithTargets(100000, where);
+    for (int row = 9; row < PRESET_COUNT; ++row) {
+      SCOPED_TRACE(row);
+      MatchResult m;
+      MatchOutcome outcome = matchWhole(text.c_str(), compilePattern(g_presets[row].match, 1), m);
+      EXPECT_EQ(outcome, where == corpus::Placement::ABSENT ? MatchOutcome::NO_MATCH
+                                                            : MatchOutcome::MATCHED);
+      EXPECT_FALSE(lastMatchStats().cut);
+    }
+  }
+}
+
+// Past the size limit only the whole-text shapes still decide; the rest is cut without a
+// single state spent, even where a match sits at the very start.
+TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapes) {
+  std::string text = corpus::proseWithTargets(MATCH_TEXT_LIMIT + 1, corpus::Placement::START);
+  AssertTrap trap;
+  MatchResult m;
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[0].match, 0), m),
+            MatchOutcome::MATCHED);
+  EXPECT_EQ(m.groups[1].length, int(text.size()));
+  for (int row = 9; row < PRESET_COUNT; ++row) {
+    EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[row].match, 1), m),
+              MatchOutcome::LIBRARY_ERROR);
+    EXPECT_TRUE(lastMatchStats().cut);
+    EXPECT_EQ(lastMatchStats().states, 0);
+  }
+  EXPECT_EQ(trap.debugLines().size(), 4u);
+  text.resize(MATCH_TEXT_LIMIT);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[10].match, 1), m),
+            MatchOutcome::MATCHED);
+}
+
+TEST(RegexCacheTest, KeyedByTextAndIcaseAndBounded) {
+  clearPatternCache();
+  CompiledPattern a = compilePattern("(a)", 0);
+  CompiledPattern b = compilePattern("(a)", 1);
+  CompiledPattern again = compilePattern("(a)", 0);
+  EXPECT_EQ(patternCacheSize(), 2);
+  MatchResult m;
+  EXPECT_EQ(matchWhole("A", a, m), MatchOutcome::NO_MATCH);
+  EXPECT_EQ(matchWhole("A", b, m), MatchOutcome::MATCHED);
+  EXPECT_EQ(matchWhole("A", again, m), MatchOutcome::NO_MATCH);
+  // A failed compile is remembered too, and stays a failure.
+  EXPECT_FALSE(compilePattern("(", 0).ok());
+  EXPECT_FALSE(compilePattern("(", 0).ok());
+  EXPECT_EQ(patternCacheSize(), 3);
+  for (int i = 0; i < 500; ++i) compilePattern(("x" + std::to_string(i)).c_str(), 0);
+  EXPECT_LE(patternCacheSize(), 64);
+  // Handles outlive their eviction.
+  EXPECT_EQ(matchWhole("a", a, m), MatchOutcome::MATCHED);
+  clearPatternCache();
+}
+
+}  // namespace
