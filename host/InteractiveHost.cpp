@@ -38,13 +38,14 @@ std::wstring utf8ToUtf16(const std::string& text) {
 }
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
-// user sees the real thing. In print mode ShellExecuteA and MessageBoxA stay recorded.
+// user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
 struct RealImport {
   const char* function;
   bool keepRecordedWhenPrinting;
 };
 const RealImport REAL_IMPORTS[] = {
-    {"ShellExecuteA", true},      {"MessageBoxA", true},       {"TrackPopupMenu", false},
+    {"ShellExecuteA", true},      {"ShellExecuteW", true},     {"MessageBoxA", true},
+    {"TrackPopupMenu", false},
     {"GetOpenFileNameA", false},  {"GetSaveFileNameA", false},
 };
 

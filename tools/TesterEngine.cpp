@@ -21,21 +21,6 @@
 
 namespace {
 
-// The settings keys of which a section must hold at least one to count as present.
-const char* const SETTINGS_KEYS[] = {
-    "zirrow_numentries",  "zirrow_defaultset",  "zirrow_navigatedefault",
-    "zirrow_navigateall", "zirrow_hotkey_key",  "zirrow_hotkey_mod",
-    "zirrow_default_match", "zirrow_entry0_match",
-};
-
-bool hasKey(const std::string& file, const std::string& section, const char* key) {
-  // A default that no stored value can be: values never hold a control byte this early.
-  static const char MISSING[] = "\x01<missing>";
-  char buf[sizeof MISSING + 1];
-  os::getPrivateProfileString(section.c_str(), key, MISSING, buf, sizeof buf, file.c_str());
-  return std::string(buf) != MISSING;
-}
-
 // A TolvoApi whose history holds one item.
 class OneItemHistory : public DispatchInterface {
  public:
@@ -135,9 +120,7 @@ std::string loadTesterSettings(const SettingsSource& source) {
   std::fclose(probe);
 
   const std::string file = profilePath(source.file);
-  bool present = false;
-  for (const char* key : SETTINGS_KEYS) present = present || hasKey(file, source.section, key);
-  if (!present)
+  if (!sectionHoldsSettings(file.c_str(), source.section.c_str()))
     return "no section [" + source.section + "] with Zirrow settings in " + source.file;
 
   // A full load takes the global hotkey down and puts it up again; on Windows that would make

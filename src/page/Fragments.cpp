@@ -4,6 +4,7 @@
 #include "engine/Patterns.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
+#include "os/os.h"
 
 const char FRAGMENT_SECTION[] = "fragment";
 
@@ -44,6 +45,7 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
                                    ZirrowConfigPage* page) {
   const bool load = fragmentCommandReads(command);
   const bool onlyEntries = fragmentCommandEntriesOnly(command);
+  if (load && !sectionHoldsSettings(file, FRAGMENT_SECTION)) return FragmentRefresh::NOT_A_FRAGMENT;
   entriesOnly = onlyEntries ? 1 : 0;
   swapWorkingCopy();
   loadOrSave(load, file, page);
@@ -51,4 +53,18 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
   entriesOnly = 0;
   if (!load) return FragmentRefresh::NONE;
   return onlyEntries ? FragmentRefresh::LIST : FragmentRefresh::ALL_CONTROLS;
+}
+
+String notAFragmentMessage(const char* file) {
+  const char* name = file ? file : "";
+  for (const char* p = name; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  String text;
+  text.printf("\"%s\" holds no Zirrow settings.", name);
+  return text;
+}
+
+void showNotAFragment(void* pageWindow, const char* file) {
+  String text = notAFragmentMessage(file);
+  os::messageBox(pageWindow, text.value(), "Zirrow", NOT_A_FRAGMENT_BOX_STYLE);
 }
