@@ -365,7 +365,8 @@ std::vector<std::string> getPrivateProfileKeyNames(const char* section, const ch
   const Section& s = found->second;
   if (s.lastKey == s.header) return names;
   for (LineIt it = std::next(s.header);; ++it) {
-    if (it->kind == Line::KEY) {
+    // A line without '=' reads as a missing key, and Windows does not list it either.
+    if (it->kind == Line::KEY && it->hasValue) {
       // The name as written: the line up to its '=', trimmed.
       const char* b = it->text.data();
       const char* e = b + it->text.size();

@@ -46,8 +46,9 @@ unsigned getPrivateProfileString(const char* section, const char* key, const cha
 // GetPrivateProfileIntA: the leading decimal number of the value, def when the key is missing,
 // 0 when the value does not start with a number.
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file);
-// GetPrivateProfileStringA with a null key: the names of the section's keys, in file order, as
-// written (trimmed); empty for a missing file or section.
+// GetPrivateProfileStringA with a null key: the names of the section's keys that have a value
+// (a line with '='), in file order, as written (trimmed), duplicates included; only the first
+// section of that name counts. Empty for a missing file or section.
 std::vector<std::string> getPrivateProfileKeyNames(const char* section, const char* file);
 // WritePrivateProfileStringA: value null removes the key. Returns false when the file could
 // not be written.

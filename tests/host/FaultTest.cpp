@@ -190,14 +190,13 @@ TEST_F(FaultTest, AHugeClipboardTextAndANullItem) {
   load(writeSettings("zirrow-fault-huge.ini", {{"all", "(.*)", "http://x/?q=\\1", 0, 1}}));
   host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{false, std::string(16u << 20, 'a')}});
   host.menuCommand(0);
-  ASSERT_EQ(shell().size(), 1u);
-  EXPECT_EQ(shell()[0].file.size(), (16u << 20) + 12);
+  EXPECT_TRUE(shell().empty());  // matched, but no program takes a target that long
 
   host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{true, ""}});
   host.menuCommand(0);
   host.postHotkey();
-  ASSERT_GE(shell().size(), 2u);
-  EXPECT_EQ(shell()[1].file, "http://x/?q=");
+  ASSERT_GE(shell().size(), 1u);
+  EXPECT_EQ(shell()[0].file, "http://x/?q=");
 }
 
 TEST_F(FaultTest, UnusualOrdersOfTheHostsCalls) {
