@@ -14,6 +14,7 @@
 #include <string>
 
 #include "os/os.h"
+#include "os/os_posix.h"
 
 #define FUZZ_CHECK(cond)                                                              \
   do {                                                                                \

@@ -42,7 +42,6 @@ class SettingsDialog {
 
   void* window() const { return frame; }
   void* page() const { return pageWindow; }
-  bool isOpen() const { return frame != nullptr; }
   Result result() const { return closedWith; }
   int applies() const { return applyCount; }
 

@@ -15,6 +15,12 @@
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
 # ZIRROW_BUILD_DIR as for scripts/test.sh.
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/bench.sh [BENCHMARK ARGUMENTS...]"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

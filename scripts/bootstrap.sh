@@ -4,6 +4,16 @@
 # Idempotent: a package is installed only when dpkg does not already list it as installed, and
 # "apt-get update" runs only when something is missing. Uses sudo when not run as root.
 # Stops with a message naming the package when a package cannot be installed.
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/bootstrap.sh"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "bootstrap: unknown argument $1 (see --help)" >&2
+  exit 2
+fi
 set -euo pipefail
 
 PACKAGES=(

@@ -3,14 +3,16 @@
 #
 #   scripts/check-cookbook.sh [--wine PREFIX] TESTER FOLDER
 #
-# For each FOLDER/*.tcf: `TESTER --fragment F --check F` must pass every sample test of the
-# fragment's [zirrow-tests] section and print nothing on standard error. Each fragment counts
-# as one test; the last line is "N passed, N failed" and the exit code is 1 when one failed.
+# For each FOLDER/*.tcf: `TESTER --no-default --fragment F --check F` must pass every sample
+# test of the fragment's [zirrow-tests] section (with no default entry, so "-" means that no
+# entry of the fragment opens anything), and `TESTER --fragment F --lint` must find nothing
+# to warn about; neither may print on standard error. Each fragment counts as one test; the
+# last line is "N passed, N failed" and the exit code is 1 when one failed.
 # With --wine, TESTER is a Windows program (zirrow-tester.exe) run under Wine in PREFIX
 # (cmake/wine-run.sh); one wineserver is kept up for the whole run.
 set -uo pipefail
 
-usage() { sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,12p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 prefix=""
@@ -51,10 +53,16 @@ err=$(mktemp)
 for fragment in "${fragments[@]}"; do
   name=$(basename "$fragment")
   # The tester runs in the fragment's folder, as a user would run it there.
-  out=$(cd "$(dirname "$fragment")" && "${run[@]}" --fragment "$name" --check "$name" \
-          </dev/null 2>"$err")
+  out=$(cd "$(dirname "$fragment")" &&
+        "${run[@]}" --no-default --fragment "$name" --check "$name" </dev/null 2>"$err")
   rc=$?
   last=$(tail -n 1 <<<"$out")
+  if [[ $rc -eq 0 && ! -s $err ]]; then
+    out=$(cd "$(dirname "$fragment")" &&
+          "${run[@]}" --fragment "$name" --lint </dev/null 2>"$err")
+    rc=$?
+    [[ $rc -eq 0 && ! -s $err ]] && last="$last; lint: no warnings"
+  fi
   if [[ $rc -eq 0 && ! -s $err ]]; then
     passed=$((passed + 1))
     echo "  ok    $name: $last"

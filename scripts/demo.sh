@@ -8,7 +8,21 @@
 # Windows shell is printed instead. The tour runs twice: with the built-in defaults (no
 # settings file) and with the sample settings host/samples/demo-settings.ini.
 #
+# It also builds the pattern tester, natively (<build>/native/tools/zirrow-tester) and for
+# Windows (<build>/win32/tools/zirrow-tester.exe), and ends with one of its reports on the
+# sample settings.
+#
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build).
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/demo.sh"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "demo: unknown argument $1 (see --help)" >&2
+  exit 2
+fi
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,10 +35,14 @@ bash "$repo/scripts/bootstrap.sh"
 # The build's own output goes to a log, shown only when the build fails.
 log=$dir/demo-build.log
 mkdir -p "$dir"
-echo "demo: building Zirrow.tvc and the reference host in $dir (log: $log)"
+native=$build_root/native
+jobs=$(nproc 2>/dev/null || echo 2)
+echo "demo: building Zirrow.tvc, the reference host and the pattern tester in $dir, and the"
+echo "      native pattern tester in $native (log: $log)"
 if ! { cmake --preset win32 -B "$dir" &&
-       cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" \
-         --target zirrow_dll refhost; } >"$log" 2>&1; then
+       cmake --build "$dir" --parallel "$jobs" --target zirrow_dll refhost zirrow-tester &&
+       cmake --preset native -B "$native" &&
+       cmake --build "$native" --parallel "$jobs" --target zirrow-tester; } >"$log" 2>&1; then
   cat "$log"
   echo "demo: the build failed" >&2
   exit 1
@@ -73,5 +91,18 @@ Email, Mozilla Bug, MSDN Query), "Wikipedia Search" as the default pattern, hotk
 TEXT
 run_host --ini "$settings" "$dll" "$script"
 
+tester=$native/tools/zirrow-tester
+sample="The crash is reported as Bug 351234, see there"
+cat <<TEXT
+
+The pattern tester shows the same without Tolvo and without Wine: for one text, each pattern
+of the sample settings, what it makes of the text, and what the hotkey opens; its "lint" line
+says whether it found mistakes in the patterns (docs/pattern-tester.md).
+
+$ ${tester#"$repo/"} --ini host/samples/demo-settings.ini --section Zirrow "$sample"
+TEXT
+"$tester" --ini host/samples/demo-settings.ini --section Zirrow "$sample"
+
 echo
 echo "demo: done. Zirrow.tvc is $dll"
+echo "      the pattern tester is $tester (and $dir/tools/zirrow-tester.exe)"

@@ -25,6 +25,10 @@ usage() {
   exit 2
 }
 
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  exit 0
+fi
 [[ $# -ge 1 ]] || usage
 if [[ $1 == list ]]; then
   printf '%s\n' "${targets[@]}"

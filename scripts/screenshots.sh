@@ -5,6 +5,13 @@
 # opens the settings dialog in "tour" mode: for each stage the host signals ready-N, this
 # script takes the picture of the whole Xvfb screen (imagemagick's import) and answers done-N.
 # The PNGs land in docs/images/.
+# --help: the comment above, and nothing is built or run.
+case ${1-} in
+  -h|--help)
+    echo "usage: scripts/screenshots.sh"
+    awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"
+    exit 0 ;;
+esac
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZIRROW_SCREENSHOT_BUILD:-${ZIRROW_BUILD_DIR:-$root/build}/screenshots}

@@ -12,6 +12,12 @@
 #   cookbook        every examples/*.tcf's sample tests through the native tester and through
 #                   the Windows tester under Wine (scripts/check-cookbook.sh); one test a
 #                   fragment and tester
+#   guide           every example of docs/user-guide.md run through the native tester
+#                   (scripts/check-guide.sh); one test an example
+#   package         scripts/package.sh builds build/dist/zirrow-VERSION-win32.zip, which is
+#                   unpacked into an empty folder: its file list and checksums, the packaged
+#                   tester under Wine on the packaged cookbook, and the packaged host loading
+#                   the packaged plug-in (scripts/check-package.sh)
 #
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
 # failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
@@ -20,6 +26,16 @@
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build), one
 #                                folder per configuration, named after its preset.
 #              ZIRROW_FUZZ_SECONDS  seconds per fuzz target (default 20)
+# --help: the comment above, and nothing is built or run.
+if [[ ${1-} == -h || ${1-} == --help ]]; then
+  echo "usage: scripts/test.sh"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+if [[ $# -gt 0 ]]; then
+  echo "test: unknown argument $1 (see --help)" >&2
+  exit 2
+fi
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -155,6 +171,35 @@ run_cookbook_step() {
   add_step cookbook "$passed" "$failed" "$start"
 }
 run_cookbook_step
+
+# run_guide_step: the user guide's examples, so the guide cannot go stale.
+run_guide_step() {
+  local start=$SECONDS log=$build_root/guide.log p f
+  echo
+  echo "==== guide: the examples of docs/user-guide.md ===="
+  "$repo/scripts/check-guide.sh" "$build_root/native/tools/zirrow-tester" \
+    "$repo/docs/user-guide.md" </dev/null 2>&1 | tee "$log"
+  read -r p f < <(step_counts "$log")
+  add_step guide "$p" "$f" "$start"
+}
+run_guide_step
+
+# run_package_step: the release package, built and then tried from an empty folder.
+run_package_step() {
+  local start=$SECONDS log=$build_root/package.log zip p f
+  echo
+  echo "==== package: build the release zip, unpack it and try it ===="
+  if ! zip=$("$repo/scripts/package.sh" --build-dir "$build_root/win32" \
+               --out "$build_root/dist" </dev/null | tail -n 1) || [[ ! -f $zip ]]; then
+    add_step package 0 1 "$start" "scripts/package.sh FAILED"
+    return
+  fi
+  "$repo/scripts/check-package.sh" "$zip" "$build_root/win32/wineprefix" </dev/null 2>&1 |
+    tee "$log"
+  read -r p f < <(step_counts "$log")
+  add_step package "$p" "$f" "$start" "$(basename "$zip")"
+}
+run_package_step
 
 # run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds,
 # with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.

@@ -8,6 +8,7 @@
 #include "TesterEngine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "TesterPlatform.h"
 #include "framework/Dispatch.h"
@@ -115,6 +116,16 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
 }  // namespace
 
 std::string loadTesterSettings(const SettingsSource& source) {
+  if (source.inlinePattern) {
+    // As a fresh start: the built-in default entry, and the flags' start values.
+    liveSettings.deleteEntries();
+    liveSettings.entries.addItem(new PatternEntry("inline pattern", source.match.c_str(),
+                                                  source.replace.c_str(), source.icase,
+                                                  source.encode));
+    setEntryFromPreset(defaultEntry, 0);
+    if (source.noDefault) liveSettings.navigateToDefault = 0;
+    return std::string();
+  }
   std::FILE* probe = std::fopen(source.file.c_str(), "rb");
   if (probe == nullptr) return "cannot read the settings file " + source.file;
   std::fclose(probe);
@@ -131,7 +142,16 @@ std::string loadTesterSettings(const SettingsSource& source) {
   entriesOnly = 0;
   loadSettings(file.c_str(), source.section.c_str());
   pageOpen = savedPageOpen;
+  if (source.noDefault) liveSettings.navigateToDefault = 0;
   return std::string();
+}
+
+bool settingsDefineDefault(const SettingsSource& source) {
+  if (source.inlinePattern) return false;
+  char buf[32];
+  os::getPrivateProfileString(source.section.c_str(), "zirrow_defaultset", "0", buf, sizeof buf,
+                              profilePath(source.file).c_str());
+  return std::atoi(buf) != 0;
 }
 
 std::vector<ShellOpen> hotkeyOpens(const std::string& text) {

@@ -17,13 +17,25 @@
 struct SettingsSource {
   std::string file;     // as the user gave it (shown in reports)
   std::string section;  // "fragment" for a config fragment
+  // An inline pattern (--match, --replace) instead of a file: one entry, with the default
+  // entry and the flags of a fresh start.
+  bool inlinePattern = false;
+  std::string match, replace;
+  int icase = 0, encode = 1;
+  bool noDefault = false;  // the default entry is never used (navigateToDefault 0)
 };
 
 // Why loading cannot go on (exit status 2), or empty.
 // Loads the section into the live settings with the real loadSettings. The file must exist
 // and the section must hold at least one of the plug-in's settings keys; otherwise the
 // returned text says what is wrong and nothing is loaded.
+// An inline pattern becomes the only list entry; --no-default clears navigateToDefault after
+// the load.
 std::string loadTesterSettings(const SettingsSource& source);
+
+// Whether the settings define their own default entry (zirrow_defaultset not 0), rather than
+// taking the built-in one of a fresh start.
+bool settingsDefineDefault(const SettingsSource& source);
 
 enum class EntryVerdict {
   MATCHED,             // the expression matched the whole text

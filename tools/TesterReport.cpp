@@ -100,10 +100,77 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
   return out;
 }
 
+// A warning's message as it stands, but for control bytes (from a template or an expression
+// that holds them), shown as \xHH so that one warning stays one line.
+std::string quoteMessage(const std::string& message) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : message) {
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += DIGITS[c >> 4];
+      out += DIGITS[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string warningPlace(const LintWarning& warning) {
+  return warning.entry ? "entry " + std::to_string(warning.entry) : std::string("default");
+}
+
+std::string jsonSettings(const SettingsSource& source) {
+  std::string out = "{\"file\": ";
+  out += source.inlinePattern ? "null" : quoteJson(source.file);
+  out += ", \"section\": ";
+  out += source.inlinePattern ? "null" : quoteJson(source.section);
+  out += ", \"entries\": " + std::to_string(liveSettings.count()) +
+         ", \"navigateAll\": " + std::to_string(liveSettings.navigateAll) +
+         ", \"navigateToDefault\": " + std::to_string(liveSettings.navigateToDefault) + "}";
+  return out;
+}
+
+std::string jsonWarnings(const std::vector<LintWarning>& warnings) {
+  if (warnings.empty()) return "[]";
+  std::string out = "[";
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    const LintWarning& w = warnings[i];
+    out += i ? ",\n" : "\n";
+    out += "    {\"entry\": ";
+    out += w.entry ? std::to_string(w.entry) : std::string("\"default\"");
+    out += ", \"name\": " + quoteJson(w.name) + ", \"kind\": \"" + w.kind + "\",\n";
+    out += "     \"message\": " + quoteJson(w.message) + "}";
+  }
+  return out + "\n  ]";
+}
+
 }  // namespace
 
+std::string formatLint(const std::vector<LintWarning>& warnings) {
+  if (warnings.empty()) return "lint: no warnings\n";
+  std::string out = "lint: " + std::to_string(warnings.size()) +
+                    (warnings.size() == 1 ? " warning\n" : " warnings\n");
+  for (const LintWarning& w : warnings)
+    out += "  " + warningPlace(w) + " " + quoteText(w.name) + " [" + w.kind + "]: " +
+           quoteMessage(w.message) + "\n";
+  return out;
+}
+
+std::string formatLintJson(const SettingsSource& source,
+                           const std::vector<LintWarning>& warnings) {
+  return "{\n  \"settings\": " + jsonSettings(source) + ",\n  \"warnings\": " +
+         jsonWarnings(warnings) + "\n}\n";
+}
+
 std::string settingsHeading(const SettingsSource& source) {
-  std::string out = "settings: " + quoteText(source.file) + " [" + source.section + "], ";
+  std::string out = "settings: ";
+  if (source.inlinePattern)
+    out += "--match " + quoteText(source.match) + " --replace " + quoteText(source.replace) +
+           ", ";
+  else
+    out += quoteText(source.file) + " [" + source.section + "], ";
   out += std::to_string(liveSettings.count()) +
          (liveSettings.count() == 1 ? " entry" : " entries");
   out += ", navigateAll " + std::to_string(liveSettings.navigateAll);
@@ -131,13 +198,11 @@ std::string formatText(const TextReport& report, int number) {
   return out;
 }
 
-std::string formatJson(const SettingsSource& source, const std::vector<TextReport>& texts) {
+std::string formatJson(const SettingsSource& source, const std::vector<LintWarning>& warnings,
+                       const std::vector<TextReport>& texts) {
   std::string out = "{\n";
-  out += "  \"settings\": {\"file\": " + quoteJson(source.file) +
-         ", \"section\": " + quoteJson(source.section) +
-         ", \"entries\": " + std::to_string(liveSettings.count()) +
-         ", \"navigateAll\": " + std::to_string(liveSettings.navigateAll) +
-         ", \"navigateToDefault\": " + std::to_string(liveSettings.navigateToDefault) + "},\n";
+  out += "  \"settings\": " + jsonSettings(source) + ",\n";
+  out += "  \"warnings\": " + jsonWarnings(warnings) + ",\n";
   out += "  \"texts\": [";
   for (size_t t = 0; t < texts.size(); ++t) {
     const TextReport& report = texts[t];

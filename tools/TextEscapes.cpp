@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "base/Hex.h"
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence starting at text[i], or 0.
@@ -39,13 +41,6 @@ std::string hexEscape(const char* format, unsigned char c) {
   char buf[8];
   std::snprintf(buf, sizeof buf, format, unsigned(c));
   return buf;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Shared by both quoting styles: named holds the escapes of one style, stray its format for
@@ -121,6 +116,12 @@ bool unescapeText(const std::string& field, std::string& out, std::string& error
   out.clear();
   for (size_t i = 0; i < field.size(); ++i) {
     char c = field[i];
+    if (c == '\0') {
+      // Not cut silently: the rest of the line would never be tested.
+      error = "a NUL byte cannot be part of a text (the host hands texts over up to their "
+              "first NUL)";
+      return false;
+    }
     if (c != '\\') {
       out += c;
       continue;
@@ -141,13 +142,13 @@ bool unescapeText(const std::string& field, std::string& out, std::string& error
       case 'r': out += '\r'; break;
       case 'e': out += '\x1B'; break;
       case 'x': {
-        int hi = i + 1 < field.size() ? hexValue(field[i + 1]) : -1;
+        int hi = i + 1 < field.size() ? hexDigitValue(field[i + 1]) : -1;
         if (hi < 0) {
           error = "\\x without a hexadecimal digit";
           return false;
         }
         ++i;
-        int lo = i + 1 < field.size() ? hexValue(field[i + 1]) : -1;
+        int lo = i + 1 < field.size() ? hexDigitValue(field[i + 1]) : -1;
         int value = hi;
         if (lo >= 0) {
           ++i;

@@ -19,6 +19,6 @@ std::string quoteJson(const std::string& text);
 
 // Reads the C-style escapes of a check-file field: \\ \" \' \# \a \b \t \n \v \f \r \e and
 // \xH or \xHH (one or two hexadecimal digits). Every other byte stands for itself. Returns
-// false, with a message in error, for an unknown escape, a "\x" without a digit, a NUL byte
-// (the engine takes texts up to their first NUL) or a "\" at the end.
+// false, with a message in error, for an unknown escape, a "\x" without a digit, a NUL byte,
+// raw or as \x0 (the engine takes texts up to their first NUL), or a "\" at the end.
 bool unescapeText(const std::string& field, std::string& out, std::string& error);

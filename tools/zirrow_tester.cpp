@@ -3,8 +3,9 @@
 //
 // The settings come from a settings INI section or a config fragment, loaded by the plug-in's
 // own loadSettings; every answer comes from the plug-in's engine (TesterEngine.h). Exit status:
-// 0 done (all sample tests passed), 1 a sample test failed, 2 the input cannot be used (bad
-// options, a missing file or section, an unreadable or empty check file).
+// 0 done (all sample tests passed; with --lint: no warnings), 1 a sample test failed (with
+// --lint: warnings), 2 the input cannot be used (bad options, a missing file or section, an
+// unreadable or empty check file).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "TesterCheck.h"
 #include "TesterEngine.h"
+#include "TesterLint.h"
 #include "TesterPlatform.h"
 #include "TesterReport.h"
 #include "engine/Patterns.h"
@@ -19,20 +21,33 @@
 namespace {
 
 const char USAGE[] =
-    "usage: zirrow-tester (--ini FILE --section NAME | --fragment FILE) [--json]\n"
-    "                     [TEXT | --file FILE | --lines FILE]...\n"
-    "       zirrow-tester (--ini FILE --section NAME | --fragment FILE) --check FILE\n"
+    "usage: zirrow-tester SETTINGS [--no-default] [--json] [TEXT | --file FILE | --lines FILE]...\n"
+    "       zirrow-tester SETTINGS [--no-default] --check FILE\n"
+    "       zirrow-tester SETTINGS [--no-default] --lint [--json]\n"
+    "       zirrow-tester --help | --version\n"
+    "SETTINGS: --ini FILE --section NAME | --fragment FILE\n"
+    "        | --match RE --replace TEMPLATE [--icase] [--no-encode]\n"
     "\n"
     "Shows, for each text and each pattern entry in priority order, whether it matches, its\n"
     "groups, its finished target and how the shell would open it, then what a hotkey press\n"
-    "opens. Texts come from the arguments, from --file (a whole file is one text), from\n"
-    "--lines (each line is one text; - reads standard input), or, when none is given, from\n"
-    "standard input as one text. --json prints the same as one JSON object.\n"
+    "opens; a lint section first lists the mistakes found in the patterns. Texts come from\n"
+    "the arguments, from --file (a whole file is one text), from --lines (each line is one\n"
+    "text; - reads standard input), or, when none is given, from standard input as one text.\n"
+    "--json prints the same as one JSON object.\n"
+    "--match and --replace give one pattern inline (case-insensitive with --icase, not\n"
+    "URL-encoded with --no-encode), with the built-in default entry of a fresh start.\n"
+    "--no-default: the default entry is never used, as with navigate-to-default off.\n"
     "--check runs the sample tests of FILE (lines \"text<TAB>target\", or the section\n"
     "[zirrow-tests] of an INI file) and prints each mismatch and \"N passed, N failed\".\n"
-    "Exit status: 0 done, 1 a sample test failed, 2 the input cannot be used.\n";
+    "--lint prints only the lint section.\n"
+    "Exit status: 0 done (with --lint: no warnings), 1 a sample test failed (with --lint:\n"
+    "warnings), 2 the input cannot be used.\n";
+
+// The version of the plug-in whose engine the tester is built from.
+const char VERSION[] = "zirrow-tester 1.4\n";
 
 const int EXIT_MISMATCH = 1;
+const int EXIT_WARNINGS = 1;
 const int EXIT_BAD_INPUT = 2;
 
 int fail(const std::string& message) {
@@ -77,7 +92,8 @@ void splitLines(const std::string& data, std::vector<std::string>& texts) {
 struct Options {
   SettingsSource source;
   bool haveIni = false, haveFragment = false, haveSection = false;
-  bool json = false;
+  bool haveMatch = false, haveReplace = false;
+  bool json = false, lint = false;
   std::string checkFile;
   // The text sources in the order given: a text itself, or a --file or --lines path.
   struct Input {
@@ -122,12 +138,17 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
       optionsEnd = true;
       continue;
     }
-    if (arg == "--json") {
-      o.json = true;
+    if (arg == "--json" || arg == "--lint" || arg == "--icase" || arg == "--no-encode" ||
+        arg == "--no-default") {
+      if (arg == "--json") o.json = true;
+      if (arg == "--lint") o.lint = true;
+      if (arg == "--icase") o.source.icase = 1;
+      if (arg == "--no-encode") o.source.encode = 0;
+      if (arg == "--no-default") o.source.noDefault = true;
       continue;
     }
     if (arg != "--ini" && arg != "--section" && arg != "--fragment" && arg != "--file" &&
-        arg != "--lines" && arg != "--check")
+        arg != "--lines" && arg != "--check" && arg != "--match" && arg != "--replace")
       return "unknown option " + arg;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string value = argv[++i];
@@ -143,15 +164,28 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
       o.haveFragment = true;
     } else if (arg == "--check") {
       o.checkFile = value;
+    } else if (arg == "--match") {
+      o.source.match = args[i];  // as UTF-8, like a text
+      o.haveMatch = true;
+    } else if (arg == "--replace") {
+      o.source.replace = args[i];
+      o.haveReplace = true;
     } else {
       o.inputs.push_back({arg == "--file" ? Options::Input::FILE : Options::Input::LINES, value});
     }
   }
-  if (o.haveIni == o.haveFragment) return "give either --ini FILE --section NAME or --fragment FILE";
+  o.source.inlinePattern = o.haveMatch || o.haveReplace;
+  if (int(o.haveIni) + int(o.haveFragment) + int(o.source.inlinePattern) != 1)
+    return "give one of --ini FILE --section NAME, --fragment FILE or --match RE --replace T";
+  if (o.source.inlinePattern && !(o.haveMatch && o.haveReplace))
+    return "--match and --replace go together";
+  if (!o.source.inlinePattern && (o.source.icase || !o.source.encode))
+    return "--icase and --no-encode belong to --match";
   if (o.haveIni && !o.haveSection) return "--ini needs --section NAME";
   if (o.haveFragment && o.haveSection) return "--fragment reads the section \"fragment\"; drop --section";
-  if (!o.checkFile.empty() && (!o.inputs.empty() || o.json))
-    return "--check takes no texts and no --json";
+  if (!o.checkFile.empty() && (!o.inputs.empty() || o.json || o.lint))
+    return "--check takes no texts, no --json and no --lint";
+  if (o.lint && !o.inputs.empty()) return "--lint takes no texts";
   return std::string();
 }
 
@@ -170,6 +204,10 @@ int main(int argc, char** argv) {
       writeOut(USAGE);
       return 0;
     }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      writeOut(VERSION);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--") == 0) break;
   }
 
@@ -178,6 +216,15 @@ int main(int argc, char** argv) {
   if (!problem.empty()) return fail(problem + " (see zirrow-tester --help)");
   problem = loadTesterSettings(options.source);
   if (!problem.empty()) return fail(problem);
+  const LintScope scope{liveSettings.navigateToDefault != 0,
+                        settingsDefineDefault(options.source)};
+  const std::vector<LintWarning> warnings = lintSettings(scope);
+  if (options.lint) {
+    writeOut(options.json ? formatLintJson(options.source, warnings)
+                          : settingsHeading(options.source) + formatLint(warnings));
+    std::fflush(stdout);
+    return warnings.empty() ? 0 : EXIT_WARNINGS;
+  }
 
   if (!options.checkFile.empty()) {
     std::vector<SampleTest> tests;
@@ -204,9 +251,9 @@ int main(int argc, char** argv) {
   std::vector<TextReport> reports;
   for (const std::string& text : texts) reports.push_back(evaluateText(text));
   if (options.json) {
-    writeOut(formatJson(options.source, reports));
+    writeOut(formatJson(options.source, warnings, reports));
   } else {
-    std::string out = settingsHeading(options.source);
+    std::string out = settingsHeading(options.source) + formatLint(warnings);
     for (size_t i = 0; i < reports.size(); ++i) out += formatText(reports[i], int(i) + 1);
     writeOut(out);
   }

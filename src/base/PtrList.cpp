@@ -22,6 +22,17 @@ void PtrList::reserve(int _nslots) {
   }
 }
 
+void PtrList::swapWith(PtrList& other) noexcept {
+  int n = nitems, s = nslots;
+  void** p = items;
+  nitems = other.nitems;
+  nslots = other.nslots;
+  items = other.items;
+  other.nitems = n;
+  other.nslots = s;
+  other.items = p;
+}
+
 void* PtrList::addItem(void* item, int pos, int increment) {
   TV_ASSERT(increment > 0);
   if (increment <= 0) increment = 1;  // a zero step would store past the slots

@@ -12,8 +12,9 @@ class PtrList {
   PtrList(const PtrList&) = delete;
   PtrList& operator=(const PtrList&) = delete;
 
-  // Grows the slot array to n slots (never shrinks); n < 0 raises "_nslots >= 0".
-  void reserve(int n);
+  // Grows the slot array to _nslots slots (never shrinks); a negative count raises
+  // "_nslots >= 0" (the parameter's name is part of that report).
+  void reserve(int _nslots);
   // Appends item, then moves it in front of the item at pos (pos -1: stays last). Returns item.
   void* addItem(void* item, int pos = -1, int increment = DEFAULT_INCREMENT);
   // Moves the item at from so that it lands in front of the item that was at to (counted
@@ -32,6 +33,8 @@ class PtrList {
   int removeAll();
   void copyFrom(const PtrList* from);
   void appendFrom(const PtrList* from);
+  // Exchanges the two lists' items and slot arrays; allocates nothing, so it cannot fail.
+  void swapWith(PtrList& other) noexcept;
 
  private:
   int nitems;
@@ -46,9 +49,9 @@ class MemBlock {
   MemBlock(const MemBlock&) = delete;
   MemBlock& operator=(const MemBlock&) = delete;
 
-  // n < 0 raises "newsize >= 0" and counts as 0; 0 releases the block. New bytes are zeroed
-  // unless keepNew is set. Returns the data.
-  void* setSize(int n, bool keepNew = false);
+  // newsize < 0 raises "newsize >= 0" and counts as 0; 0 releases the block. New bytes are
+  // zeroed unless keepNew is set. Returns the data.
+  void* setSize(int newsize, bool keepNew = false);
   int getSize() const { return size; }
   void* getData() const { return data; }
 

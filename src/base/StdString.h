@@ -13,7 +13,7 @@ int stringCompareNoCase(const char* str1, const char* str2);
 // stringCompareNoCase with each null argument replaced by its fallback.
 int stringCompareNoCaseOr(const char* str1, const char* str2, const char* fallback1,
                           const char* fallback2);
-// 0 when the first n bytes agree after ASCII upper-casing; n 0 gives 0.
+// 0 when the first l bytes agree after ASCII upper-casing; l 0 gives 0.
 int stringCompareNoCaseN(const char* str1, const char* str2, int l);
 // 0 when str1 begins with str2, ignoring ASCII case.
 int stringStartsWithNoCase(const char* str1, const char* str2);

@@ -245,6 +245,12 @@ char* String::stealValue() {
   return v;
 }
 
+void String::swapWith(String& other) noexcept {
+  char* v = val;
+  val = other.val;
+  other.val = v;
+}
+
 StringPrintf::StringPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);

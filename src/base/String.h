@@ -38,6 +38,8 @@ class String {
 
   // Gives up ownership of the block (a memAlloc block or null) to the caller.
   char* stealValue();
+  // Exchanges the two texts; allocates nothing, so it cannot fail.
+  void swapWith(String& other) noexcept;
 
  protected:
   char* val;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/Format.h"
+#include "base/Hex.h"
 #include "base/StdString.h"
 
 namespace {
@@ -42,13 +43,6 @@ const char* escapeFormat(int form) {
     default:
       return nullptr;  // unknown form: escaped bytes are dropped
   }
-}
-
-int hexValue(unsigned char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -124,8 +118,8 @@ void urlDecode(String& text) {
       p += 2;
       continue;
     }
-    int high = hexValue(p[1]);
-    int low = high >= 0 && p[2] ? hexValue(p[2]) : -1;
+    int high = hexDigitValue(p[1]);
+    int low = high >= 0 && p[2] ? hexDigitValue(p[2]) : -1;
     if (high >= 0 && low >= 0) {
       out += static_cast<char>(high * 16 + low);
       p += 3;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,11 @@ void loadSettings(const char* file, const char* section) {
   // past the last one present would all be made up.
   if (count > 0) count = std::min(count, entryKeysBound(file, section));
   for (int i = 0; i < count; ++i) {
-    PatternEntry* entry = new PatternEntry();
+    // Owned here until the list holds it, so a read that throws loses nothing.
+    std::unique_ptr<PatternEntry> entry(new PatternEntry());
     readEntry(*entry, section, entryPrefix(i).c_str(), file);
-    liveSettings.entries.addItem(entry, -1, PtrList::DEFAULT_INCREMENT);
+    liveSettings.entries.addItem(entry.get(), -1, PtrList::DEFAULT_INCREMENT);
+    entry.release();
   }
   if (entriesOnly) return;
 

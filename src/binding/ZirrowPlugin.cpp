@@ -56,8 +56,6 @@ ServiceModule* const SERVICE_MODULES[ZIRROW_SERVICE_MODULE_COUNT] = {
 
 ZirrowPlugin& exportedComponent() { return zirrowPlugin; }
 
-void* pluginModuleHandle() { return zirrowPlugin.getModuleHandle(); }
-
 ServiceModule* const* zirrowServiceModules() { return SERVICE_MODULES; }
 
 String computeHostFolder(const char* path) {

@@ -36,9 +36,6 @@ class ZirrowPlugin : public TolvoPlugin, public ComponentService {
 
 // The component the exports hand out.
 ZirrowPlugin& exportedComponent();
-// The plug-in's own module handle as the host gave it to TVC_init; null before that. The
-// dialogs take their templates from it.
-void* pluginModuleHandle();
 
 // The folder of the program at path (as GetModuleFileNameA gives it): every component but the
 // last, each followed by one backslash, both "\" and "/" separating; the folder holding the

@@ -1,7 +1,7 @@
-// Navigation.cpp - the navigation engine: trimming, template expansion, target building,
-// the shell hand-off and the walk over the live list.
+// Navigation.cpp - the navigation engine: trimming, template expansion, target building and
+// the shell hand-off.
 //
-// Expressions are compiled afresh on every call (Regex.h); the template is expanded here by
+// Compiled expressions come from the engine's cache (Regex.h); the template is expanded here by
 // our own sed-style rules rather than the library's formatter, which reads "\12" as group 1
 // followed by "2". Every function that can allocate through the standard library catches
 // what it might throw, so the engine never lets an exception out.
@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "base/Assert.h"
+#include "base/Hex.h"
+#include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "os/os.h"
 
@@ -34,26 +36,6 @@ bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The value of a hexadecimal digit, or -1.
-int hexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// True when text begins with prefix, ASCII letters compared without case.
-bool startsWithNoCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix) {
-    unsigned char a = static_cast<unsigned char>(*text);
-    unsigned char b = static_cast<unsigned char>(*prefix);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // Whether a template's own text, before its first group reference, already makes the target a
 // document: after the trimmed leading bytes (and one double quote, as the target test skips
 // it), "://" before any space, or "mailto:" at the start. Groups can then only add to the URL.
@@ -64,7 +46,7 @@ bool templateOpensDocument(const char* replaceTemplate) {
   if (*p == '"') ++p;
   std::string prefix;
   for (; *p && *p != '\\' && *p != '&'; ++p) prefix += *p;
-  if (startsWithNoCase(prefix.c_str(), "mailto:")) return true;
+  if (stringStartsWithNoCase(prefix.c_str(), "mailto:") == 0) return true;
   size_t scheme = prefix.find("://");
   return scheme != std::string::npos && prefix.find(' ') > scheme;
 }
@@ -74,20 +56,20 @@ bool templateOpensDocument(const char* replaceTemplate) {
 template <class Put>
 const unsigned char* readHexEscape(const unsigned char* p, Put put) {
   if (*p == '{') {
-    int hi = hexValue(p[1]);
+    int hi = hexDigitValue(p[1]);
     if (hi < 0) return nullptr;
     if (p[2] == '}') {
       put(static_cast<char>(hi));
       return p + 3;
     }
-    int lo = hexValue(p[2]);
+    int lo = hexDigitValue(p[2]);
     if (lo < 0 || p[3] != '}') return nullptr;
     put(static_cast<char>(hi * 16 + lo));
     return p + 4;
   }
-  int hi = hexValue(p[0]);
+  int hi = hexDigitValue(p[0]);
   if (hi < 0) return nullptr;
-  int lo = hexValue(p[1]);
+  int lo = hexDigitValue(p[1]);
   if (lo < 0) {
     put(static_cast<char>(hi));
     return p + 1;
@@ -388,7 +370,7 @@ ShellTarget classifyTarget(const char* result) {
   const char* space = std::strchr(probe, ' ');
   const char* scheme = std::strstr(probe, "://");
   target.document = (scheme != nullptr && (space == nullptr || scheme < space)) ||
-                    startsWithNoCase(probe, "mailto:");
+                    stringStartsWithNoCase(probe, "mailto:") == 0;
   if (target.document) {
     target.file = result;
     return target;

@@ -4,8 +4,8 @@
 // An entry applies when its expression matches the whole trimmed text. Its replacement
 // template is then expanded (sed style: "\1", "&", "\x26", ...), trimmed and, when the entry
 // asks, URL-encoded; the result is opened as a document (a URL or a "mailto:" address) or as a
-// program with arguments, in hostFolder. The engine keeps no state between calls and never
-// reports a failure: an entry that does not compile or match is skipped, and the shell's
+// program with arguments, in hostFolder. The engine keeps nothing between calls but its cache of
+// compiled expressions (Regex.h), and never reports a failure: an entry that does not compile or match is skipped, and the shell's
 // answer is not examined. Nothing here throws.
 #pragma once
 

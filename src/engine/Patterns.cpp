@@ -7,6 +7,8 @@
 // so no entry is lost or left without an owner.
 #include "engine/Patterns.h"
 
+#include <utility>
+
 NavigationSettings liveSettings{PtrList(), 0, 0, 1, 1};
 NavigationSettings workingSettings{PtrList(), 0, 0, 0, 0};
 PatternEntry defaultEntry;
@@ -35,6 +37,14 @@ void PatternEntry::copyFrom(const PatternEntry& other) {
   encode = other.encode;
 }
 
+void PatternEntry::swapWith(PatternEntry& other) noexcept {
+  name.swapWith(other.name);
+  match.swapWith(other.match);
+  replace.swapWith(other.replace);
+  std::swap(icase, other.icase);
+  std::swap(encode, other.encode);
+}
+
 void NavigationSettings::deleteEntries() {
   for (int i = 0; i < entries.getNumItems(); ++i) delete entry(i);
   entries.removeAll();
@@ -58,13 +68,6 @@ void copyIntegers(NavigationSettings& to, const NavigationSettings& from) {
   to.navigateAll = from.navigateAll;
 }
 
-// Moves every pointer of from to the end of to, in order, and empties from.
-void movePointers(PtrList& to, PtrList& from) {
-  for (int i = 0; i < from.getNumItems(); ++i)
-    to.addItem(from.getItem(i), -1, PtrList::DEFAULT_INCREMENT);
-  from.removeAll();
-}
-
 }  // namespace
 
 void takeWorkingCopy() {
@@ -77,12 +80,10 @@ void commitWorkingCopy() {
   copyIntegers(liveSettings, workingSettings);
 }
 
-void swapWorkingCopy() {
-  // The entries change lists, not owners' hands: each pointer is in exactly one list at the end.
-  PtrList held;
-  movePointers(held, liveSettings.entries);
-  movePointers(liveSettings.entries, workingSettings.entries);
-  movePointers(workingSettings.entries, held);
+void swapWorkingCopy() noexcept {
+  // The two lists exchange their slot arrays: nothing is allocated, so the exchange cannot
+  // fail halfway, and each entry is in exactly one list before and after.
+  liveSettings.entries.swapWith(workingSettings.entries);
 
   NavigationSettings saved{PtrList(), 0, 0, 0, 0};
   copyIntegers(saved, liveSettings);

@@ -16,6 +16,8 @@ class PatternEntry {
 
   // Overwrites all five fields with copies of the other entry's.
   void copyFrom(const PatternEntry& other);
+  // Exchanges all five fields with the other entry's; allocates nothing, so it cannot fail.
+  void swapWith(PatternEntry& other) noexcept;
 
   String name;
   String match;
@@ -45,7 +47,8 @@ extern PatternEntry defaultEntry;
 
 void takeWorkingCopy();
 void commitWorkingCopy();
-void swapWorkingCopy();
+// Exchanges the live and the working list and their flags and hotkey; cannot fail.
+void swapWorkingCopy() noexcept;
 // Deletes every entry of the live and the working list (at unload).
 void releaseSettingsModel();
 

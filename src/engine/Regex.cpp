@@ -36,6 +36,7 @@
 #include <utility>
 
 #include "base/Assert.h"
+#include "plugin/Automaton.h"
 
 namespace {
 
@@ -390,6 +391,8 @@ struct CompiledPattern::Impl {
   bool hasRun = false;                  // the run [c]* or [c]+ after L
   bool runPlus = false;
   bool runBytes[256] = {};              // the bytes that [c] matches
+  // The engine's own matcher, for the expressions it reads (Automaton.h); null otherwise.
+  std::shared_ptr<automaton::Program> automaton;
 };
 
 namespace {
@@ -474,6 +477,33 @@ using CacheKey = std::pair<std::string, bool>;
 std::map<CacheKey, std::shared_ptr<const CompiledPattern::Impl>> cache;
 std::list<CacheKey> cacheOrder;  // oldest first
 
+// What one atom matches, as the library reads it with the same options: for the automaton.
+// The answers are kept (they never change), so a list of expressions asks about "\d" once.
+bool atomBytes(const std::string& atom, bool icase, bool bytes[256]) {
+  using Bytes = std::vector<bool>;
+  static std::map<std::pair<std::string, bool>, Bytes> known;
+  try {
+    auto found = known.find({atom, icase});
+    if (found == known.end()) {
+      boost::regex::flag_type flags = boost::regex::normal;
+      if (icase) flags |= boost::regex::icase;
+      boost::regex expression(atom, flags);
+      if (expression.mark_count() != 0) return false;
+      Bytes set(256);
+      for (int b = 0; b < 256; ++b) {
+        char c = static_cast<char>(b);
+        set[size_t(b)] = boost::regex_match(&c, &c + 1, expression);
+      }
+      if (known.size() >= 4096) known.clear();
+      found = known.emplace(std::make_pair(atom, icase), set).first;
+    }
+    for (int b = 0; b < 256; ++b) bytes[b] = found->second[size_t(b)];
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, bool icase) {
   try {
     boost::regex::flag_type flags = boost::regex::normal;
@@ -481,6 +511,12 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     auto impl = std::make_shared<CompiledPattern::Impl>();
     impl->expression.assign(match, match + std::strlen(match), flags);
     analyse(*impl, match, icase);
+    if (impl->shape != Shape::WHOLE_TEXT) {
+      impl->automaton = automaton::compile(match, icase, atomBytes);
+      if (impl->automaton &&
+          automaton::groupCount(*impl->automaton) != int(impl->expression.mark_count()))
+        impl->automaton = nullptr;
+    }
     return impl;
   } catch (...) {
     return nullptr;
@@ -694,6 +730,18 @@ MatchOutcome matchGeneral(const CompiledPattern::Impl& p, const char* begin, siz
   return MatchOutcome::MATCHED;
 }
 
+MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
+                            MatchResult& result) {
+  std::vector<automaton::Span> spans;
+  if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n,
+                             spans))
+    return MatchOutcome::NO_MATCH;
+  result.groups.assign(1, MatchGroup{0, int(n)});
+  for (const automaton::Span& s : spans)
+    result.groups.push_back(MatchGroup{int(s.start), int(s.end - s.start)});
+  return MatchOutcome::MATCHED;
+}
+
 void reportCut(const char* expression, size_t textLength) {
   char line[200];
   char shown[64];
@@ -743,6 +791,9 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
         setGroups(result, int(p.expression.mark_count()), n, 0, n);
         outcome = MatchOutcome::MATCHED;
       }
+    } else if (p.automaton) {
+      stats.path = MatchPath::AUTOMATON;
+      if (!absent()) outcome = matchAutomaton(p, begin, n, result);
     } else if (n > MATCH_TEXT_LIMIT) {
       throw std::length_error("text too long to match in time");
     } else if (absent()) {

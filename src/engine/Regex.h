@@ -126,6 +126,7 @@ enum class MatchPath {
   LEAD_SEARCH,   // ".*?lit[c]*(R).*": the leading literal, its run, then R
   PERL_FILTER,   // general: the Perl-mode match said no (final)
   FULL,          // general: Perl mode matched, then the POSIX choice
+  AUTOMATON,     // the engine's own matcher (Automaton.h), any text length
 };
 struct MatchStats {
   MatchPath path = MatchPath::NONE;

@@ -307,20 +307,26 @@ bool writeAt(int fd, off_t at, const char* a, size_t aSize, const char* b, size_
   return true;
 }
 
+// Reserves the room for growing the open file from oldSize to newSize bytes, so that a full disk
+// refuses before any byte has changed: false only when the file system says there is no room.
+// File systems (and systems) without fallocate rely on rewrite's restore.
+#if defined(__linux__)
+bool reserveRoom(int fd, size_t oldSize, size_t newSize) {
+  return newSize <= oldSize ||
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(oldSize), off_t(newSize - oldSize)) == 0 ||
+         (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);
+}
+#else
+bool reserveRoom(int, size_t, size_t) { return true; }
+#endif
+
 // Makes the open file, which holds old, hold old with the bytes [at, at + cut) replaced by
 // put: it writes put and the rest of old from at on. On failure the file holds old again (as
 // far as the file system lets it) and false returns.
 bool rewrite(int fd, const std::string& old, size_t at, size_t cut, const std::string& put) {
   const size_t rest = old.size() - at - cut;
   const size_t newSize = at + put.size() + rest;
-#if defined(__linux__)
-  // Reserve the room first: a full disk then refuses before any byte has changed. File
-  // systems without fallocate rely on the restore below.
-  if (newSize > old.size() &&
-      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old.size()), off_t(newSize - old.size())) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-    return false;
-#endif
+  if (!reserveRoom(fd, old.size(), newSize)) return false;
   // When put is as long as what it replaces, the rest of the file stays where it is.
   bool ok = put.size() == cut
                 ? writeAt(fd, off_t(at), put.data(), put.size(), nullptr, 0)
@@ -393,24 +399,51 @@ int getPrivateProfileInt(const char* section, const char* key, int def, const ch
   return int(negative ? 0u - result : result);
 }
 
+namespace {
+
+// Closes the file and forgets the cache when a write ends by an exception (the heap exhausted
+// halfway through an edit of the cached lines): the next call parses the file afresh.
+struct WriteGuard {
+  int fd = -1;
+  bool done = false;
+  ~WriteGuard() {
+    if (done) return;
+    if (fd >= 0) ::close(fd);
+    cache.valid = false;
+  }
+};
+
+}  // namespace
+
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
   if (!section || !key || !file) return false;
+  WriteGuard guard;
   ParsedFile& f = load(file);
   struct stat st;
   bool exists = ::stat(file, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    guard.done = true;
+    return false;
+  }
 
   const std::string sectionName = lowerAscii(section);
   const std::string keyName = lowerAscii(key);
   const std::string id = sectionName + '\n' + keyName;
   auto found = f.keys.find(id);
-  if (found == f.keys.end() && !value) return true;  // nothing to remove
+  if (found == f.keys.end() && !value) {  // nothing to remove
+    guard.done = true;
+    return true;
+  }
 
   // Opened before the cache is touched: a file that cannot be written changes nothing.
   int fd = exists ? ::open(file, O_WRONLY | O_CLOEXEC)
                   : ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    guard.done = true;
+    return false;
+  }
+  guard.fd = fd;
 
   // Whether the indexes can follow the edit; otherwise the new layout is parsed again.
   bool indexed = !hasLineBreak(section) && !hasLineBreak(key) && !(value && hasLineBreak(value));
@@ -501,8 +534,10 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   bool ok = rewrite(fd, f.content, at, cut, put);
   struct stat written;
   ok = ::fstat(fd, &written) == 0 && ok;
+  guard.fd = -1;
   ok = ::close(fd) == 0 && ok;
   if (!ok) {
+    guard.done = true;
     if (!exists) ::unlink(file);
     cache.valid = false;  // the lines hold the edit that did not make it
     return false;
@@ -513,6 +548,7 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   f.exists = true;
   rememberIdentity(f, written);
   f.valid = true;
+  guard.done = true;
   return true;
 }
 

@@ -1,9 +1,10 @@
 // os.h - the narrow seam between the portable layers and the operating system.
 //
-// Everything the portable code (base, framework, sdk, plugin) needs from Windows goes through
+// Everything the portable code (base, framework, sdk, engine, binding, page) needs from Windows goes through
 // these functions. os_win32.cpp calls the real Win32 API; os_posix.cpp is the stand-in used by
 // the native Linux build: a private-profile (INI) implementation with Win32's reading rules, and
-// recorders that tests can read and script (shell opens, message boxes, debug lines, hotkeys).
+// recorders that tests can read and script (shell opens, message boxes, debug lines, hotkeys),
+// declared in os_posix.h.
 // No portable header includes <windows.h>; handles cross this seam as opaque pointers.
 #pragma once
 
@@ -85,67 +86,5 @@ intptr_t defWindowProc(WindowHandle window, unsigned msg, uintptr_t wParam, intp
 // PostMessageA(window, msg, wParam, lParam); false when it could not be posted.
 bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 
-#if !defined(_WIN32)
-// --- posix stand-in: recorders and scripts for tests ----------------------------------------
-namespace stub {
-
-struct ShellCall {
-  std::string file;
-  bool hasParams;
-  std::string params;
-  bool hasDir;
-  std::string dir;
-  int show;
-  bool unicode = false;  // shellExecuteUnicode (ShellExecuteW) rather than shellExecute
-};
-
-struct BoxCall {
-  void* owner;
-  std::string text;
-  std::string caption;
-  unsigned type;
-};
-
-struct PostedMessage {
-  void* window;
-  unsigned msg;
-  uintptr_t wParam;
-  intptr_t lParam;
-};
-
-struct HotkeyEvent {
-  std::string what;  // "registerClass", "unregisterClass", "create", "destroy", "register",
-                     // "unregister"
-  void* window;
-  unsigned modifiers;
-  unsigned key;
-  int id = 0;             // the hotkey id ("register", "unregister")
-  std::string className;  // the window class ("registerClass", "unregisterClass", "create")
-};
-
-// Thrown by exitProcess in the stand-in so that tests can observe the exit code.
-struct ExitCalled {
-  unsigned code;
-};
-
-std::vector<ShellCall>& shellCalls();
-std::vector<BoxCall>& boxCalls();
-std::vector<std::string>& debugLines();  // each OutputDebugStringA call, as passed
-std::vector<HotkeyEvent>& hotkeyEvents();
-std::vector<PostedMessage>& postedMessages();  // each postMessage call, in order
-int& debugBreaks();
-// Scripted answers.
-int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)
-bool& debuggerPresent();      // what isDebuggerPresent returns (default false)
-std::string& moduleFileName();  // what getModuleFileName writes (default "C:\\Tolvo\\host.exe")
-WindowProc lastWindowProc();  // the procedure given to the last registerWindowClass
-// The window procedure registered for a class name, or null when none is registered.
-WindowProc windowProcOf(const char* className);
-// Clears every recorder, the atom table and the window classes, and restores the default
-// answers.
-void reset();
-
-}  // namespace stub
-#endif
 
 }  // namespace os

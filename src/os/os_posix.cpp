@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace os {
 namespace {

@@ -1,10 +1,15 @@
 // Fragments.cpp - the config fragment commands: swap, load or save, swap back.
+//
+// A load or save that throws (the heap exhausted by a huge value, say) ends the command with the
+// live settings back in place and entriesOnly 0, and an import that fails leaves the working
+// copy and the default entry as they were before it; the exception goes on to the caller.
 #include "page/Fragments.h"
 
-#include "engine/Patterns.h"
+#include "base/ScopeGuard.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
 #include "os/os.h"
+#include "engine/Patterns.h"
 
 const char FRAGMENT_SECTION[] = "fragment";
 
@@ -46,11 +51,53 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
   const bool load = fragmentCommandReads(command);
   const bool onlyEntries = fragmentCommandEntriesOnly(command);
   if (load && !sectionHoldsSettings(file, FRAGMENT_SECTION)) return FragmentRefresh::NOT_A_FRAGMENT;
+
+  // What a failing import gives back: the working copy as it was and the default entry. Only
+  // this copy allocates, and it is made before anything changes.
+  PatternEntry keptDefault(defaultEntry);
+  NavigationSettings kept{PtrList(), 0, 0, 0, 0};
+  const int keptCount = workingSettings.count();
+
   entriesOnly = onlyEntries ? 1 : 0;
   swapWorkingCopy();
+  // On every way out (an exception from the load or save included) the live settings come
+  // back and the load and save of the host's own file act on everything again.
+  auto restore = onScopeExit([] {
+    swapWorkingCopy();
+    entriesOnly = 0;
+  });
+
+  // A configuration import starts from an empty list: the working entries wait aside until
+  // the load has succeeded. The integers are copied for the same reason.
+  kept.hotkeyKey = liveSettings.hotkeyKey;
+  kept.hotkeyModifiers = liveSettings.hotkeyModifiers;
+  kept.navigateToDefault = liveSettings.navigateToDefault;
+  kept.navigateAll = liveSettings.navigateAll;
+  if (load && !onlyEntries) kept.entries.swapWith(liveSettings.entries);
+  // Runs before the restore above (guards end in reverse order), so liveSettings is still the
+  // working copy here. Nothing in it allocates.
+  auto rollback = onScopeExit([&] {
+    if (!load) return;
+    if (onlyEntries) {
+      while (liveSettings.count() > keptCount) {
+        delete liveSettings.entry(liveSettings.count() - 1);
+        liveSettings.entries.removeAt(liveSettings.count() - 1);
+      }
+      return;
+    }
+    liveSettings.deleteEntries();
+    liveSettings.entries.swapWith(kept.entries);
+    liveSettings.hotkeyKey = kept.hotkeyKey;
+    liveSettings.hotkeyModifiers = kept.hotkeyModifiers;
+    liveSettings.navigateToDefault = kept.navigateToDefault;
+    liveSettings.navigateAll = kept.navigateAll;
+    defaultEntry.swapWith(keptDefault);
+  });
+
   loadOrSave(load, file, page);
-  swapWorkingCopy();
-  entriesOnly = 0;
+  rollback.dismiss();
+  kept.deleteEntries();  // the configuration import succeeded: the old working entries go
+
   if (!load) return FragmentRefresh::NONE;
   return onlyEntries ? FragmentRefresh::LIST : FragmentRefresh::ALL_CONTROLS;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/String.h"
+#include "page/DialogIds.h"
 
 class ZirrowConfigPage;
 
@@ -16,13 +17,13 @@ extern const char FRAGMENT_SECTION[];  // "fragment"
 
 // The four commands, by their menu ids.
 enum class FragmentCommand {
-  IMPORT_ENTRIES = 1089,
-  EXPORT_ENTRIES = 1090,
-  IMPORT_CONFIGURATION = 1091,
-  EXPORT_CONFIGURATION = 1092,
+  IMPORT_ENTRIES = IDM_IMPORT_ENTRIES,
+  EXPORT_ENTRIES = IDM_EXPORT_ENTRIES,
+  IMPORT_CONFIGURATION = IDM_IMPORT_CONFIGURATION,
+  EXPORT_CONFIGURATION = IDM_EXPORT_CONFIGURATION,
 };
 
-// True for the ids 1089 to 1092.
+// True for the four ids above (IDM_IMPORT_ENTRIES to IDM_EXPORT_CONFIGURATION).
 bool isFragmentCommand(int menuId);
 // Import commands read an existing file (open chooser); export commands write one.
 bool fragmentCommandReads(FragmentCommand command);

@@ -14,6 +14,8 @@ DispatchInterface* g_secondApi = nullptr;
 
 namespace {
 
+DispatchExceptionHandler dispatchExceptionHandler = nullptr;
+
 // The five 32-bit values of notify and notifyExtended.
 struct FiveValues {
   int v[5];
@@ -32,6 +34,16 @@ DispatchInterface* acquireHostApi(const TvGuid& guid) {
 }
 
 }  // namespace
+
+DispatchExceptionHandler setDispatchExceptionHandler(DispatchExceptionHandler handler) {
+  DispatchExceptionHandler previous = dispatchExceptionHandler;
+  dispatchExceptionHandler = handler;
+  return previous;
+}
+
+void handleDispatchException() {
+  if (dispatchExceptionHandler) dispatchExceptionHandler();
+}
 
 TolvoPlugin::TolvoPlugin() : moduleHandle(nullptr), connectedWithoutTeardown(false) {}
 

@@ -19,10 +19,19 @@
 #include "framework/Dispatch.h"
 
 // Runs body (a callable returning the dispatch answer) and turns any exception into 0, "not
-// handled". Natively the OS stand-in's exitProcess signal still passes, so tests can observe
-// a process exit raised by a failed check.
+// handled", once the dispatch-exception handler (if one is installed) has seen it.
 template <class Body>
 int guardedDispatch(Body body);
+
+// Sees each exception that guardedDispatch catches, from inside its catch block, before the
+// answer 0: a handler may rethrow (throw;) an exception that must reach the caller. The plug-in
+// installs none; the native tests install one that lets the OS stand-in's exit signal pass, so
+// that a process exit raised by a failed check is seen.
+using DispatchExceptionHandler = void (*)();
+// Installs handler (null removes it); returns the previous one.
+DispatchExceptionHandler setDispatchExceptionHandler(DispatchExceptionHandler handler);
+// Calls the installed handler, if any; guardedDispatch calls it in its catch block.
+void handleDispatchException();
 
 // One object kept in TolvoPlugin's child list. Nothing in Zirrow makes any; the hooks exist so
 // a plug-in with sub-components is started, stopped and notified with the component.
@@ -147,19 +156,12 @@ class ComponentService : public DispatchInterface {
   virtual int getDataBlockSize() = 0;
 };
 
-#if !defined(_WIN32)
-#include "os/os.h"
-#endif
-
 template <class Body>
 int guardedDispatch(Body body) {
   try {
     return body();
-#if !defined(_WIN32)
-  } catch (const os::stub::ExitCalled&) {
-    throw;
-#endif
   } catch (...) {
+    handleDispatchException();
     return 0;
   }
 }

@@ -12,6 +12,7 @@
 #include "AssertTrap.h"
 #include "base/PtrList.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace {
 

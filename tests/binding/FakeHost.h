@@ -17,6 +17,7 @@
 #include "engine/Patterns.h"
 #include "framework/Dispatch.h"
 #include "os/os.h"
+#include "sdk/ExitSignal.h"
 #include "sdk/HostApi.h"
 
 class FakeTolvoApi : public DispatchInterface {
@@ -100,4 +101,5 @@ class FakeHostTest : public EngineTest {
   }
 
   FakeTolvoApi tolvo;
+  PassExitSignal exitSignal;  // a failed check inside a dispatch ends the test
 };

@@ -12,6 +12,7 @@
 
 #include "binding/FakeHost.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 #include "binding/Hotkey.h"
 
 namespace {

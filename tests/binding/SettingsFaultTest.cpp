@@ -13,6 +13,7 @@
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 #include "binding/Hotkey.h"
 #include "binding/NewestItem.h"
 #include "engine/Navigation.h"
@@ -20,7 +21,9 @@
 #include "binding/PopupSubmenu.h"
 #include "binding/Settings.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "os/WindowsSupport.h"  // SetFileAttributesA
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif

@@ -14,6 +14,7 @@
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 #include "binding/Hotkey.h"
 #include "engine/Patterns.h"
 #include "binding/Settings.h"

@@ -12,6 +12,7 @@
 #include "framework/FakeServiceManager.h"
 #include "framework/ServiceModule.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 #include "binding/Hotkey.h"
 #include "binding/ZirrowConfigPage.h"
 #include "binding/ZirrowPlugin.h"

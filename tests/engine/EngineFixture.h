@@ -14,6 +14,7 @@
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace fakehost {
 

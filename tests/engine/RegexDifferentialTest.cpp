@@ -81,7 +81,7 @@ TEST(RegexDifferentialTest, SameOutcomeAndGroupsAsThePlainAlgorithm) {
       matchWhole(text.c_str(), pattern, actual);
       MatchPath path = lastMatchStats().path;
       fast += path == MatchPath::WHOLE_TEXT || path == MatchPath::GROUP_SEARCH ||
-              path == MatchPath::LEAD_SEARCH;
+              path == MatchPath::LEAD_SEARCH || path == MatchPath::AUTOMATON;
       ++compared;
       if (describe(actual) != describe(expected)) {
         ADD_FAILURE() << "expression '" << e.match << "' icase " << e.icase << " on '" << text
@@ -102,21 +102,24 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
     MatchPath path;
   } cases[] = {
       {g_presets[0].match, MatchPath::WHOLE_TEXT},
-      {g_presets[9].match, MatchPath::GROUP_SEARCH},
-      {g_presets[10].match, MatchPath::GROUP_SEARCH},
-      {g_presets[11].match, MatchPath::LEAD_SEARCH},
-      {g_presets[12].match, MatchPath::LEAD_SEARCH},
+      {g_presets[9].match, MatchPath::AUTOMATON},
+      {g_presets[10].match, MatchPath::AUTOMATON},
+      {g_presets[11].match, MatchPath::AUTOMATON},
+      {g_presets[12].match, MatchPath::AUTOMATON},
       {".+", MatchPath::WHOLE_TEXT},
-      {".*?ticket[\\s#]*(\\d+).*", MatchPath::LEAD_SEARCH},
-      // Not the shapes: two groups, a group inside R, an anchor, a back-reference, a word
-      // boundary, text after the group, inline options, a possessive repeat.
-      {".*?at\\s+(\\S+):(\\d+).*", MatchPath::FULL},
+      {".*?ticket[\\s#]*(\\d+).*", MatchPath::AUTOMATON},
+      {".*?at\\s+(\\S+):(\\d+).*", MatchPath::AUTOMATON},
+      {".*(ab)c.*", MatchPath::AUTOMATON},
+      {"(?i).*(ab).*", MatchPath::AUTOMATON},
+      // Too large for the automaton (a counted repeat is written out): the searches.
+      {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
+      {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
+      // Neither: a group inside a group, an anchor, a back-reference, a word boundary, a
+      // repeated group, a possessive repeat.
       {".*((a)b).*", MatchPath::FULL},
       {".*(^ab).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
       {".*\\b(ab).*", MatchPath::FULL},
-      {".*(ab)c.*", MatchPath::FULL},
-      {"(?i).*(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
       {".*(ab)+.*", MatchPath::FULL},
   };
@@ -148,7 +151,7 @@ TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
 // back the same entry on a small text completes as the plain algorithm does.
 TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   const std::string text = corpus::proseWithTargets(3000, corpus::Placement::START);
-  const char* expensive = "(.*) (.*) (.*)";
+  const char* expensive = "((.*) (.*) (.*))";  // a group in a group: the library's way
   AssertTrap trap;  // reads the debug output in both builds
   struct Restore {
     long long budget;
@@ -164,15 +167,16 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   EXPECT_EQ(trap.debugLines()[0].find('\n'), trap.debugLines()[0].size() - 1);
 
   // The lead search makes one call per candidate; the fixed charge per call stops it too.
+  // (The repeat makes the expression too large for the automaton, which has no budget.)
+  const char* lead = ".*?bug[\\s]*(\\d{1,30000}).*";
   std::string leads;
   for (int i = 0; i < 5000; ++i) leads += "bug ";
-  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(g_presets[11].match, 1), m),
-            MatchOutcome::LIBRARY_ERROR);
+  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(lead, 1), m), MatchOutcome::LIBRARY_ERROR);
+  EXPECT_EQ(lastMatchStats().path, MatchPath::LEAD_SEARCH);
   EXPECT_TRUE(lastMatchStats().cut);
 
   setMatchStateBudget(restore.budget);
-  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(g_presets[11].match, 1), m),
-            MatchOutcome::NO_MATCH);
+  EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(lead, 1), m), MatchOutcome::NO_MATCH);
 }
 
 // The default budget on the benchmark's worst texts: every preset decides or is cut, and
@@ -192,9 +196,9 @@ TEST(RegexDifferentialTest, DefaultBudgetDecidesThePresetsOnProse) {
   }
 }
 
-// Past the size limit only the whole-text shapes still decide; the rest is cut without a
-// single state spent, even where a match sits at the very start.
-TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapes) {
+// Past the size limit only the whole-text shapes and the automaton still decide; the
+// library's ways are cut without a single state spent, even where a match sits at the start.
+TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapesAndTheAutomaton) {
   std::string text = corpus::proseWithTargets(MATCH_TEXT_LIMIT + 1, corpus::Placement::START);
   AssertTrap trap;
   MatchResult m;
@@ -203,14 +207,20 @@ TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapes) {
   EXPECT_EQ(m.groups[1].length, int(text.size()));
   for (int row = 9; row < PRESET_COUNT; ++row) {
     EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[row].match, 1), m),
-              MatchOutcome::LIBRARY_ERROR);
+              MatchOutcome::MATCHED);
+    EXPECT_FALSE(lastMatchStats().cut);
+  }
+  const char* const library[] = {".*(bug)\\b.*", ".*?(\\w)\\1.*", ".*(a{1,30000}).*"};
+  for (const char* e : library) {
+    EXPECT_EQ(matchWhole(text.c_str(), compilePattern(e, 1), m), MatchOutcome::LIBRARY_ERROR);
     EXPECT_TRUE(lastMatchStats().cut);
     EXPECT_EQ(lastMatchStats().states, 0);
   }
-  EXPECT_EQ(trap.debugLines().size(), 4u);
+  EXPECT_EQ(trap.debugLines().size(), 3u);
   text.resize(MATCH_TEXT_LIMIT);
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[10].match, 1), m),
-            MatchOutcome::MATCHED);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("(bug)\\b.*", 1), m),
+            MatchOutcome::NO_MATCH);
+  EXPECT_FALSE(lastMatchStats().cut);
 }
 
 TEST(RegexCacheTest, KeyedByTextAndIcaseAndBounded) {

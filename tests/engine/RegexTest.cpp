@@ -164,7 +164,7 @@ TEST(MatchWholeTest, LeftmostLongestOnTheEmailPreset) {
 TEST(MatchWholeTest, LibraryGivingUpIsAnErrorResultNotAnException) {
   std::string digitsAndLetters;
   for (int i = 0; i < 200; ++i) digitsAndLetters += (i % 3 == 0) ? 'a' : char('0' + i % 10);
-  const char* expressions[] = {"(.*)*x", "(\\w+\\s?)*$", ".*(.*)(.*)(.*).*"};
+  const char* expressions[] = {"(.*)*x", "(\\w+\\s?)*$", ".*((.*)(.*)(.*)).*"};
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);
     CompiledPattern pattern = compilePattern(expression, 0);

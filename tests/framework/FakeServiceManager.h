@@ -16,6 +16,7 @@
 #include "framework/Dispatch.h"
 #include "framework/ServiceManagerApi.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 class FakeServiceManager : public DispatchInterface {
  public:

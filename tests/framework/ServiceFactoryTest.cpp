@@ -11,6 +11,7 @@
 
 #include "FakeServiceManager.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace {
 

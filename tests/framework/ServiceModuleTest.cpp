@@ -13,6 +13,7 @@
 
 #include "FakeServiceManager.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace {
 

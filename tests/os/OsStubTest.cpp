@@ -1,6 +1,7 @@
 // OsStubTest.cpp - the OS seam: the native stand-in's recorders and scripts, and on Windows the
 // real functions that are safe to call from a test (no boxes, windows, launches or breaks).
 #include "os/os.h"
+#include "os/os_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,50 +1,21 @@
 // TempFolder.h - a scratch folder for tests that read and write real files, in both builds.
 //
-// Natively the folder comes from mkdtemp under $TMPDIR (or /tmp); under Wine it is a new
-// folder in the Windows temporary folder (GetTempPathA), so that paths handed to the real
-// Win32 functions are Windows paths. The folder and the files in it are removed at the end.
+// Natively (TempFolder_posix.cpp) the folder comes from mkdtemp under $TMPDIR (or /tmp); under
+// Wine (TempFolder_win32.cpp) it is a new folder in the Windows temporary folder (GetTempPathA),
+// so that paths handed to the real Win32 functions are Windows paths. The folder and the files
+// in it are removed at the end.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include "os/WindowsSupport.h"
-#else
-#include <unistd.h>
-#endif
-
 class TempFolder {
  public:
-  TempFolder() {
-#if defined(_WIN32)
-    char base[MAX_PATH];
-    DWORD n = GetTempPathA(MAX_PATH, base);
-    std::string prefix(base, n);
-    for (unsigned i = 0; i < 1000 && folder.empty(); ++i) {
-      std::string candidate = prefix + "zirrow-test-" + std::to_string(GetCurrentProcessId()) +
-                              "-" + std::to_string(GetTickCount() + i);
-      if (CreateDirectoryA(candidate.c_str(), nullptr)) folder = candidate;
-    }
-    separator = "\\";
-#else
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zirrow-test-XXXXXX";
-    if (::mkdtemp(&pattern[0])) folder = pattern;
-    separator = "/";
-#endif
-  }
-
-  ~TempFolder() {
-    for (const std::string& f : made) std::remove(f.c_str());
-#if defined(_WIN32)
-    RemoveDirectoryA(folder.c_str());
-#else
-    ::rmdir(folder.c_str());
-#endif
-  }
+  // Makes the folder (ok() false when that fails).
+  TempFolder();
+  // Removes the files made through file() and write(), then the folder.
+  ~TempFolder();
 
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -2,6 +2,8 @@
 // object's own load and save, against real files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,47 @@
 #include "binding/Hotkey.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
+
+// An allocation failure on demand: once armed with n, operator new fails (throws bad_alloc) at
+// the n-th allocation from then on, once, and works again afterwards. Unarmed it is plain
+// malloc.
+namespace {
+long allocationsBeforeFailure = -1;  // -1: unarmed
+}  // namespace
+
+namespace {
+void* allocate(std::size_t size) {
+  if (allocationsBeforeFailure == 0) {
+    allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* allocateNoThrow(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+// Every form, so that no block is made by one allocator and freed by another.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocateNoThrow(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -36,6 +79,20 @@ class FragmentsTest : public FakeHostTest {
     ASSERT_TRUE(temp.ok());
     pageOpen = 1;  // the commands run on the open page
     entriesOnly = 0;
+    makeModel();
+  }
+  void TearDown() override {
+    allocationsBeforeFailure = -1;
+    pageOpen = 0;
+    entriesOnly = 0;
+    FakeHostTest::TearDown();
+  }
+
+  // Live: one entry; working: that entry and one more, with its own hotkey and flag.
+  void makeModel() {
+    liveSettings.deleteEntries();
+    liveSettings.navigateToDefault = 1;
+    liveSettings.navigateAll = 1;
     liveSettings.entries.addItem(new PatternEntry("live0", "l", "r", 0, 1));
     liveSettings.hotkeyKey = 0x4E;
     liveSettings.hotkeyModifiers = 3;
@@ -46,10 +103,15 @@ class FragmentsTest : public FakeHostTest {
     workingSettings.navigateToDefault = 0;
     defaultEntry.copyFrom(PatternEntry("Mine", "(.*)", "d\\1", 0, 1));
   }
-  void TearDown() override {
-    pageOpen = 0;
-    entriesOnly = 0;
-    FakeHostTest::TearDown();
+
+  void expectWorkingAsMade() {
+    EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+    EXPECT_EQ(show(workingSettings.entry(1)->replace), "http://x/\\1");
+    EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
+    EXPECT_EQ(workingSettings.hotkeyModifiers, 2);
+    EXPECT_EQ(workingSettings.navigateToDefault, 0);
+    EXPECT_EQ(show(defaultEntry.name), "Mine");
+    EXPECT_EQ(show(defaultEntry.replace), "d\\1");
   }
 
   void expectLiveUntouched() {
@@ -240,6 +302,59 @@ TEST_F(FragmentsTest, TheWarningNamesTheFileAndIsOwnedByThePage) {
   EXPECT_EQ(box.caption, "Zirrow");
   EXPECT_EQ(box.type, 0x30u);  // MB_OK | MB_ICONWARNING
 #endif
+}
+
+// The heap running out in the middle of a command (a huge value in the 32-bit DLL): the load
+// or save throws, and the command still swaps the live settings back, clears entriesOnly and,
+// for an import, leaves the working copy and the default entry as they were. Every allocation
+// of every command fails once in turn, until a run gets through.
+TEST_F(FragmentsTest, AnAllocationFailureAnywhereInACommandChangesNothing) {
+  const std::string fragment = temp.write(
+      "config.tcf",
+      "[fragment]\r\nzirrow_numentries=3\r\n"
+      "zirrow_entry0_name=f0\r\nzirrow_entry0_match=%28a%29\r\n"
+      "zirrow_entry1_name=f1\r\nzirrow_entry2_name=f2\r\n"
+      "zirrow_defaultset=1\r\nzirrow_default_name=fileDefault\r\n"
+      "zirrow_navigatedefault=1\r\nzirrow_hotkey_key=90\r\nzirrow_hotkey_mod=6\r\n");
+  const std::string exported = temp.file("out.tcf");
+  struct Case {
+    FragmentCommand command;
+    const char* file;
+    std::vector<std::string> workingAfter;  // when the command gets through
+  };
+  const std::vector<Case> cases = {
+      {FragmentCommand::IMPORT_ENTRIES, fragment.c_str(), {"live0", "work1", "f0", "f1", "f2"}},
+      {FragmentCommand::IMPORT_CONFIGURATION, fragment.c_str(), {"f0", "f1", "f2"}},
+      {FragmentCommand::EXPORT_ENTRIES, exported.c_str(), {"live0", "work1"}},
+      {FragmentCommand::EXPORT_CONFIGURATION, exported.c_str(), {"live0", "work1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.command));
+    int failures = 0;
+    for (long failAt = 0;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      makeModel();
+      bool threw = false;
+      allocationsBeforeFailure = failAt;
+      try {
+        runFragmentCommand(c.command, c.file, &page);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      allocationsBeforeFailure = -1;
+      expectLiveUntouched();
+      if (!threw) break;
+      ++failures;
+      expectWorkingAsMade();
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(failures, 3);  // the command does allocate: the failures did land inside it
+    EXPECT_EQ(namesOf(workingSettings), c.workingAfter);
+  }
+  // The flag is clear: a save of the live settings writes the whole configuration again.
+  const std::string host = temp.file("host.ini");
+  saveSettings(host.c_str(), "fragment");
+  EXPECT_EQ(stored(host, "zirrow_defaultset"), "1");
 }
 
 }  // namespace

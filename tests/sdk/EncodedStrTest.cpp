@@ -17,6 +17,7 @@
 
 #include "../framework/FakeServiceManager.h"
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace {
 

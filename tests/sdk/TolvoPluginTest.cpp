@@ -7,12 +7,16 @@
 
 #if !defined(_WIN32)
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/FakeServiceManager.h"
 #include "framework/ServiceModule.h"
 #include "os/os.h"
+#include "os/os_posix.h"
+#include "sdk/ExitSignal.h"
 #include "sdk/HostApi.h"
 #include "sdk/TolvoPlugin.h"
 
@@ -46,6 +50,38 @@ class RecordingChild : public TolvoPluginChild {
   std::vector<std::string>& log;
 };
 
+int handlerCalls = 0;
+void countCall() { ++handlerCalls; }
+
+TEST(GuardedDispatchTest, AnswersZeroForEveryExceptionAfterTheHandlerHasSeenIt) {
+  ASSERT_EQ(setDispatchExceptionHandler(nullptr), nullptr) << "the plug-in installs none";
+  EXPECT_EQ(guardedDispatch([]() -> int { throw 1; }), 0);
+  EXPECT_EQ(guardedDispatch([]() -> int { throw os::stub::ExitCalled{3}; }), 0)
+      << "without a handler even the exit signal is swallowed";
+
+  handlerCalls = 0;
+  setDispatchExceptionHandler(&countCall);
+  EXPECT_EQ(guardedDispatch([]() -> int { return 7; }), 7);
+  EXPECT_EQ(handlerCalls, 0);
+  EXPECT_EQ(guardedDispatch([]() -> int { throw std::bad_alloc(); }), 0);
+  EXPECT_EQ(handlerCalls, 1);
+  EXPECT_EQ(setDispatchExceptionHandler(nullptr), &countCall);
+}
+
+TEST(GuardedDispatchTest, PassExitSignalLetsOnlyTheExitThrough) {
+  {
+    PassExitSignal pass;
+    try {
+      guardedDispatch([]() -> int { throw os::stub::ExitCalled{5}; });
+      ADD_FAILURE() << "the exit signal was swallowed";
+    } catch (const os::stub::ExitCalled& exit) {
+      EXPECT_EQ(exit.code, 5u);
+    }
+    EXPECT_EQ(guardedDispatch([]() -> int { throw std::runtime_error("x"); }), 0);
+  }
+  EXPECT_EQ(setDispatchExceptionHandler(nullptr), nullptr) << "the previous handler is back";
+}
+
 // The host side: a service manager with the three host APIs of connectHost.
 class TolvoPluginTest : public ::testing::Test {
  protected:
@@ -63,6 +99,8 @@ class TolvoPluginTest : public ::testing::Test {
     g_secondApi = nullptr;
     TIVANE_API_SVC = nullptr;
   }
+
+  PassExitSignal exitSignal;  // a failed check inside a dispatch ends the test
 
   void addAllHostApis() {
     manager.addHostFactory(&hostInfoFactory);

@@ -3,11 +3,12 @@
 #   cmake -DTESTER=<program> [-DEMULATOR=<wrapper|args>] -DARGS=<a|b|c> -DEXIT=<code>
 #         [-DSTDOUT=<file with the exact expected output>] [-DSTDERR=<regular expression>]
 #         [-DSTDOUT_REGEX=<regular expression for standard output>]
-#         [-DSTDIN=<file>] [-DJSON=1] -P RunTester.cmake
+#         [-DSTDIN=<file>] [-DJSON=1 | -DJSON=<key>] -P RunTester.cmake
 #
 # Lists are separated by "|" (a ";" would be split by add_test). The program runs in the
 # current folder. JSON=1 also parses the output with CMake's JSON reader and checks that it
-# holds a "texts" array, so a broken escape fails even if the expected file was wrong.
+# holds a "texts" array (JSON=<key>: an array under that key), so a broken escape fails even
+# if the expected file was wrong.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" args "${ARGS}")
@@ -40,9 +41,13 @@ if(STDERR AND NOT err MATCHES "${STDERR}")
   string(APPEND failures "standard error does not match: ${STDERR}\n")
 endif()
 if(JSON)
-  string(JSON kind ERROR_VARIABLE jsonError TYPE "${out}" texts)
+  set(key texts)
+  if(NOT JSON STREQUAL "1")
+    set(key ${JSON})
+  endif()
+  string(JSON kind ERROR_VARIABLE jsonError TYPE "${out}" ${key})
   if(jsonError OR NOT kind STREQUAL "ARRAY")
-    string(APPEND failures "the output is not JSON with a texts array: ${jsonError}\n")
+    string(APPEND failures "the output is not JSON with a ${key} array: ${jsonError}\n")
   endif()
 endif()
 

@@ -1,0 +1,11 @@
+// Hex.h - the value of one hexadecimal digit. Header-only, so that the tools and the reference
+// host, which link no plug-in library, read hexadecimal by the same rule.
+#pragma once
+
+// 0 to 15 for '0'-'9', 'a'-'f' and 'A'-'F'; -1 for any other byte.
+inline int hexDigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}

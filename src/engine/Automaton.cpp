@@ -1,0 +1,885 @@
+// Automaton.cpp - parser of the supported subset, Thompson NFAs, lazy DFAs, and the tag-by-tag
+// choice of the groups (Automaton.h says what and why).
+//
+// Terms: the expression is  S0 (G1) S1 (G2) ... (Gk) Sk ; cutting it at the 2k tags (the start
+// and the end of each group) gives 2k+1 segments seg[0] = S0, seg[1] = G1, seg[2] = S1, ...
+// A way to match the whole text is a sequence of tag positions 0 <= t1 <= ... <= t2k <= n with
+// text[t(j), t(j+1)) in seg[j]. Tag j's position is fixed in order: with t1..t(j-1) fixed
+// (P = t(j-1), 0 for the first), the candidates q are those with text[P, q) in seg[j-1]
+// ("pre") and text[q, n) in seg[j] seg[j+1] ... seg[2k] ("suf"); a start tag takes the least
+// candidate, an end tag the greatest. Fixing the earlier tags leaves the later choice free, so
+// this is exactly the comparison group by group.
+#include "plugin/Automaton.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace automaton {
+
+namespace {
+
+// ---- Syntax tree ------------------------------------------------------------------------
+
+struct Node {
+  enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE } kind = EMPTY;
+  int set = -1;       // ATOM: index of its byte set
+  int min = 0;        // REPEAT
+  int max = -1;       // REPEAT: -1 unbounded
+  std::vector<int> kids;
+};
+
+// The bytes a byte set holds.
+struct ByteSet {
+  bool has[256];
+};
+
+// The most NFA nodes an expression may expand to (counted repeats are written out).
+constexpr size_t NODE_LIMIT = 20000;
+
+const char* const LITERAL_PUNCTUATION = ".*+?()[]{}|\\/-^$@%&#~!\",:;=";
+const char* const CLASS_ESCAPES = "dDwWsStnrf";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Parser {
+ public:
+  Parser(const std::string& e, bool icase, const AtomBytes& bytesOfAtom)
+      : e(e), icase(icase), bytesOfAtom(bytesOfAtom) {}
+
+  // Parses e[pos..]; false when anything is outside the subset.
+  bool parse(size_t pos, int& root) {
+    this->pos = pos;
+    if (!parseAlternation(true, root)) return false;
+    return this->pos == e.size();
+  }
+
+  std::vector<Node> nodes;
+  std::vector<ByteSet> sets;
+  int groups = 0;
+
+ private:
+  int add(Node n) {
+    nodes.push_back(std::move(n));
+    return int(nodes.size()) - 1;
+  }
+
+  // The byte set of one atom's text, asked of the library once per distinct text.
+  bool atom(const std::string& text, int& out) {
+    auto found = known.find(text);
+    if (found != known.end()) {
+      out = add(atomNode(found->second));
+      return true;
+    }
+    ByteSet s;
+    std::memset(s.has, 0, sizeof s.has);
+    if (!bytesOfAtom(text, icase, s.has)) return false;
+    sets.push_back(s);
+    int id = int(sets.size()) - 1;
+    known[text] = id;
+    out = add(atomNode(id));
+    return true;
+  }
+
+  static Node atomNode(int set) {
+    Node n;
+    n.kind = Node::ATOM;
+    n.set = set;
+    return n;
+  }
+
+  bool parseAlternation(bool top, int& out) {
+    std::vector<int> branches;
+    for (;;) {
+      int branch;
+      if (!parseConcatenation(top, branch)) return false;
+      branches.push_back(branch);
+      if (pos < e.size() && e[pos] == '|') {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+    if (branches.size() == 1) {
+      out = branches[0];
+      return true;
+    }
+    // Groups must stand at the top level, outside every alternative.
+    if (top && topGroupsSeen > 0) return false;
+    if (top) noTopGroups = true;
+    Node n;
+    n.kind = Node::ALT;
+    n.kids = branches;
+    out = add(n);
+    return true;
+  }
+
+  bool parseConcatenation(bool top, int& out) {
+    Node n;
+    n.kind = Node::CONCAT;
+    while (pos < e.size() && e[pos] != '|' && e[pos] != ')') {
+      int piece;
+      if (!parseRepeat(top, piece)) return false;
+      n.kids.push_back(piece);
+    }
+    out = add(n);
+    return true;
+  }
+
+  bool parseRepeat(bool top, int& out) {
+    size_t groupsBefore = size_t(groups);
+    int atomNode;
+    if (!parseAtom(top, atomNode)) return false;
+    if (pos >= e.size()) {
+      out = atomNode;
+      return true;
+    }
+    int lo = 0;
+    int hi = -1;
+    char c = e[pos];
+    if (c == '*' || c == '+' || c == '?') {
+      lo = c == '+' ? 1 : 0;
+      hi = c == '?' ? 1 : -1;
+      ++pos;
+    } else if (c == '{') {
+      size_t p = pos + 1;
+      if (!readNumber(p, lo)) return false;
+      if (p < e.size() && e[p] == '}') {
+        hi = lo;
+      } else if (p < e.size() && e[p] == ',') {
+        ++p;
+        if (p < e.size() && e[p] == '}') {
+          hi = -1;
+        } else if (!readNumber(p, hi) || hi < lo) {
+          return false;
+        }
+        if (p >= e.size() || e[p] != '}') return false;
+      } else {
+        return false;
+      }
+      pos = p + 1;
+    } else {
+      out = atomNode;
+      return true;
+    }
+    // A repeated group is not at the top level any more.
+    if (size_t(groups) != groupsBefore) return false;
+    if (pos < e.size() && e[pos] == '?') {
+      ++pos;  // lazy: the same language, and the choice does not depend on it
+    } else if (pos < e.size() && e[pos] == '+') {
+      return false;  // possessive
+    }
+    if (pos < e.size() && std::strchr("*+?{", e[pos])) return false;
+    Node n;
+    n.kind = Node::REPEAT;
+    n.min = lo;
+    n.max = hi;
+    n.kids.push_back(atomNode);
+    out = add(n);
+    return true;
+  }
+
+  bool readNumber(size_t& p, int& value) {
+    value = 0;
+    size_t digits = 0;
+    while (p < e.size() && isDigit(e[p])) {
+      value = value * 10 + (e[p] - '0');
+      if (value > 100000) return false;
+      ++p;
+      ++digits;
+    }
+    return digits > 0;
+  }
+
+  bool parseAtom(bool top, int& out) {
+    char c = e[pos];
+    if (c == '(') {
+      bool capture = true;
+      if (e.compare(pos, 3, "(?:") == 0) {
+        capture = false;
+        pos += 3;
+      } else if (pos + 1 < e.size() && e[pos + 1] == '?') {
+        return false;  // lookaround, atomic, options, named, comments
+      } else {
+        ++pos;
+      }
+      if (capture) {
+        if (!top || noTopGroups) return false;
+        ++groups;
+        ++topGroupsSeen;
+      }
+      int inner;
+      if (!parseAlternation(false, inner)) return false;
+      if (pos >= e.size() || e[pos] != ')') return false;
+      ++pos;
+      if (!capture) {
+        out = inner;
+        return true;
+      }
+      Node n;
+      n.kind = Node::CAPTURE;
+      n.kids.push_back(inner);
+      out = add(n);
+      return true;
+    }
+    if (c == '[') return parseClass(out);
+    if (c == '.') {
+      ++pos;
+      return atom(".", out);
+    }
+    if (c == '\\') {
+      if (pos + 1 >= e.size()) return false;
+      char x = e[pos + 1];
+      pos += 2;
+      if (std::strchr(CLASS_ESCAPES, x)) return atom(std::string("\\") + x, out);
+      if (std::strchr(LITERAL_PUNCTUATION, x)) return atom(std::string("\\") + x, out);
+      return false;
+    }
+    if (std::strchr("^$)*+?{}]|", c)) return false;
+    ++pos;
+    if (std::strchr(LITERAL_PUNCTUATION, c)) return atom(std::string("\\") + c, out);
+    return atom(std::string(1, c), out);
+  }
+
+  // "[...]": its end found as the library finds it; its bytes asked of the library.
+  bool parseClass(int& out) {
+    size_t p = pos + 1;
+    if (p < e.size() && e[p] == '^') ++p;
+    if (p < e.size() && e[p] == ']') ++p;  // a leading "]" is a member
+    for (;;) {
+      if (p >= e.size()) return false;
+      char c = e[p];
+      if (c == ']') break;
+      if (c == '\\') {
+        if (p + 1 >= e.size()) return false;
+        char x = e[p + 1];
+        if (!std::strchr(CLASS_ESCAPES, x) && !std::strchr(LITERAL_PUNCTUATION, x)) return false;
+        p += 2;
+      } else if (c == '[') {
+        if (p + 1 < e.size() && (e[p + 1] == '.' || e[p + 1] == '=')) return false;
+        if (p + 1 < e.size() && e[p + 1] == ':') {
+          size_t q = p + 2;
+          while (q < e.size() && ((e[q] >= 'a' && e[q] <= 'z') || (e[q] >= 'A' && e[q] <= 'Z')))
+            ++q;
+          if (q + 1 >= e.size() || e[q] != ':' || e[q + 1] != ']') return false;
+          p = q + 2;
+        } else {
+          ++p;
+        }
+      } else {
+        ++p;
+      }
+    }
+    std::string text = e.substr(pos, p + 1 - pos);
+    pos = p + 1;
+    return atom(text, out);
+  }
+
+  const std::string& e;
+  bool icase;
+  const AtomBytes& bytesOfAtom;
+  size_t pos = 0;
+  int topGroupsSeen = 0;
+  bool noTopGroups = false;  // the top level is an alternation: no group may appear
+  std::map<std::string, int> known;
+};
+
+// ---- NFA --------------------------------------------------------------------------------
+
+struct NfaNode {
+  enum Type : uint8_t { BYTE, SPLIT, MARK, MATCH } type;
+  int set = -1;   // BYTE: byte set
+  int out = -1;   // BYTE, SPLIT, MARK
+  int out1 = -1;  // SPLIT: the second way (-1 for a plain epsilon)
+  int mark = 0;   // MARK: tag number (1..2k)
+};
+
+struct Nfa {
+  std::vector<NfaNode> nodes;
+  int start = -1;
+  std::vector<int> markOut;  // forward NFA: markOut[j] = first node of seg[j]
+
+  int add(NfaNode n) {
+    nodes.push_back(n);
+    return int(nodes.size()) - 1;
+  }
+};
+
+// Builds node's NFA in front of `next` (continuation style); reverse reads concatenations
+// backwards, for the NFA of the reversed language. False when the node limit is passed.
+bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa& nfa, int& out) {
+  if (nfa.nodes.size() > NODE_LIMIT) return false;
+  const Node& n = tree[size_t(node)];
+  switch (n.kind) {
+    case Node::EMPTY:
+      out = next;
+      return true;
+    case Node::ATOM: {
+      NfaNode b;
+      b.type = NfaNode::BYTE;
+      b.set = n.set;
+      b.out = next;
+      out = nfa.add(b);
+      return true;
+    }
+    case Node::CONCAT:
+    case Node::CAPTURE: {
+      int cur = next;
+      if (!reverse) {
+        for (size_t i = n.kids.size(); i-- > 0;)
+          if (!build(tree, n.kids[i], cur, reverse, nfa, cur)) return false;
+      } else {
+        for (size_t i = 0; i < n.kids.size(); ++i)
+          if (!build(tree, n.kids[i], cur, reverse, nfa, cur)) return false;
+      }
+      out = cur;
+      return true;
+    }
+    case Node::ALT: {
+      int cur;
+      if (!build(tree, n.kids.back(), next, reverse, nfa, cur)) return false;
+      for (size_t i = n.kids.size() - 1; i-- > 0;) {
+        int branch;
+        if (!build(tree, n.kids[i], next, reverse, nfa, branch)) return false;
+        NfaNode s;
+        s.type = NfaNode::SPLIT;
+        s.out = branch;
+        s.out1 = cur;
+        cur = nfa.add(s);
+      }
+      out = cur;
+      return true;
+    }
+    case Node::REPEAT: {
+      int kid = n.kids[0];
+      int cur = next;
+      if (n.max < 0) {
+        // x* : loop = split(x -> loop, next)
+        NfaNode s;
+        s.type = NfaNode::SPLIT;
+        s.out1 = next;
+        int loop = nfa.add(s);
+        int body;
+        if (!build(tree, kid, loop, reverse, nfa, body)) return false;
+        nfa.nodes[size_t(loop)].out = body;
+        cur = loop;
+      } else {
+        for (int i = n.min; i < n.max; ++i) {
+          int body;
+          if (!build(tree, kid, cur, reverse, nfa, body)) return false;
+          NfaNode s;
+          s.type = NfaNode::SPLIT;
+          s.out = body;
+          s.out1 = next;
+          cur = nfa.add(s);
+        }
+      }
+      for (int i = 0; i < n.min; ++i)
+        if (!build(tree, kid, cur, reverse, nfa, cur)) return false;
+      out = cur;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Lazy DFA ---------------------------------------------------------------------------
+
+constexpr int DEAD = 0;
+constexpr size_t STATE_LIMIT = 4000;
+
+// Byte classes shared by the program's DFAs: bytes that every set treats alike.
+struct ByteClasses {
+  uint8_t of[256];
+  int count = 0;
+  std::vector<std::vector<uint8_t>> inSet;  // inSet[set][class]
+};
+
+class Dfa {
+ public:
+  // Runs nfa from `start`; accepts at MATCH, or, with stopMark > 0, on reaching that MARK
+  // (not passing it). Marks passed on the way are recorded in each state (marks()).
+  Dfa(const Nfa& nfa, const std::vector<ByteSet>& sets, const ByteClasses& classes, int start,
+      int stopMark)
+      : nfa(nfa), sets(sets), classes(classes), startNode(start), stopMark(stopMark),
+        stamp(nfa.nodes.size(), 0) {
+    reset();
+  }
+
+  int start() {
+    if (startState < 0) {
+      std::vector<int> seed{startNode};
+      startState = intern(seed);
+    }
+    return startState;
+  }
+  int step(int s, unsigned char b) {
+    int t = trans[size_t(s) * size_t(classes.count) + classes.of[b]];
+    return t >= 0 ? t : slowStep(s, b);
+  }
+  bool accepting(int s) const { return states[size_t(s)].accept; }
+  // Accepting now and after every continuation.
+  bool universal(int s) const { return states[size_t(s)].universal; }
+  uint64_t marks(int s) const { return states[size_t(s)].marks; }
+
+  // Bytes on which the start state does not die.
+  const bool* viableFirst() {
+    if (!viableKnown) {
+      for (int b = 0; b < 256; ++b) viable[b] = step(start(), static_cast<unsigned char>(b)) != DEAD;
+      viableKnown = true;
+    }
+    return viable;
+  }
+
+ private:
+  struct State {
+    std::vector<int> nodes;  // BYTE nodes, sorted
+    bool accept = false;
+    bool universal = false;
+    uint64_t marks = 0;
+  };
+
+  void reset() {
+    ++resets;
+    states.clear();
+    trans.clear();
+    index.clear();
+    startState = -1;
+    State dead;
+    states.push_back(dead);
+    trans.assign(size_t(classes.count), DEAD);  // dead stays dead
+    index[key(dead)] = DEAD;
+  }
+
+  static std::string key(const State& s) {
+    std::string k(reinterpret_cast<const char*>(s.nodes.data()), s.nodes.size() * sizeof(int));
+    k.push_back(s.accept ? 'a' : 'r');
+    k.append(reinterpret_cast<const char*>(&s.marks), sizeof s.marks);
+    return k;
+  }
+
+  // The epsilon closure of seed.
+  void closure(const std::vector<int>& seed, State& out) {
+    if (++stampValue == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      stampValue = 1;
+    }
+    stack.assign(seed.begin(), seed.end());
+    while (!stack.empty()) {
+      int id = stack.back();
+      stack.pop_back();
+      if (id < 0 || stamp[size_t(id)] == stampValue) continue;
+      stamp[size_t(id)] = stampValue;
+      const NfaNode& n = nfa.nodes[size_t(id)];
+      switch (n.type) {
+        case NfaNode::BYTE:
+          out.nodes.push_back(id);
+          break;
+        case NfaNode::SPLIT:
+          stack.push_back(n.out1);
+          stack.push_back(n.out);
+          break;
+        case NfaNode::MARK:
+          if (n.mark == stopMark) {
+            out.accept = true;
+          } else {
+            out.marks |= uint64_t(1) << n.mark;
+            stack.push_back(n.out);
+          }
+          break;
+        case NfaNode::MATCH:
+          if (stopMark <= 0) out.accept = true;
+          break;
+      }
+    }
+    std::sort(out.nodes.begin(), out.nodes.end());
+  }
+
+  // A sufficient test: a byte node that takes every byte (texts hold no NUL) loops back to
+  // itself and reaches acceptance on the way.
+  bool loopsForever(int id) {
+    const NfaNode& n = nfa.nodes[size_t(id)];
+    for (int b = 1; b < 256; ++b)
+      if (!sets[size_t(n.set)].has[b]) return false;
+    State after;
+    std::vector<int> seed{n.out};
+    closure(seed, after);
+    return after.accept && std::binary_search(after.nodes.begin(), after.nodes.end(), id);
+  }
+
+  int intern(const std::vector<int>& seed) {
+    State s;
+    closure(seed, s);
+    auto found = index.find(key(s));
+    if (found != index.end()) return found->second;
+    if (states.size() >= STATE_LIMIT) reset();
+    if (s.accept) {
+      for (int id : s.nodes) {
+        if (loopsForever(id)) {
+          s.universal = true;
+          break;
+        }
+      }
+    }
+    states.push_back(s);
+    int idx = int(states.size()) - 1;
+    index[key(states.back())] = idx;
+    trans.resize(states.size() * size_t(classes.count), -1);
+    return idx;
+  }
+
+  int slowStep(int s, unsigned char b) {
+    int c = classes.of[b];
+    std::vector<int> seed;
+    for (int id : states[size_t(s)].nodes) {
+      const NfaNode& n = nfa.nodes[size_t(id)];
+      if (classes.inSet[size_t(n.set)][size_t(c)]) seed.push_back(n.out);
+    }
+    size_t before = resets;
+    int t = intern(seed);
+    // After a reset the old state s is gone; its transition is not recorded.
+    if (resets == before) trans[size_t(s) * size_t(classes.count) + size_t(c)] = t;
+    return t;
+  }
+
+  const Nfa& nfa;
+  const std::vector<ByteSet>& sets;
+  const ByteClasses& classes;
+  int startNode;
+  int stopMark;
+  std::vector<State> states;
+  std::vector<int> trans;
+  std::unordered_map<std::string, int> index;
+  int startState = -1;
+  size_t resets = 0;
+  std::vector<uint32_t> stamp;
+  uint32_t stampValue = 0;
+  std::vector<int> stack;
+  bool viable[256] = {};
+  bool viableKnown = false;
+};
+
+}  // namespace
+
+// ---- Program ----------------------------------------------------------------------------
+
+class Program {
+ public:
+  int groups = 0;
+  std::vector<ByteSet> sets;
+  ByteClasses classes;
+  Nfa forward;
+  Nfa backward;
+  std::vector<std::unique_ptr<Dfa>> pre;  // pre[j]: seg[j-1], accepting at tag j (j = 1..2k)
+  std::vector<std::unique_ptr<Dfa>> suf;  // suf[j]: seg[j] .. seg[2k] (j = 0..2k)
+  std::unique_ptr<Dfa> reverse;           // the reversed expression, with the tags as marks
+};
+
+namespace {
+
+void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
+  std::map<std::vector<bool>, int> seen;
+  for (int b = 0; b < 256; ++b) {
+    std::vector<bool> signature(sets.size());
+    for (size_t s = 0; s < sets.size(); ++s) signature[s] = sets[s].has[b];
+    auto found = seen.find(signature);
+    if (found == seen.end()) found = seen.emplace(signature, int(seen.size())).first;
+    classes.of[b] = uint8_t(found->second);
+  }
+  classes.count = int(seen.size());
+  classes.inSet.assign(sets.size(), std::vector<uint8_t>(size_t(classes.count), 0));
+  for (int b = 0; b < 256; ++b)
+    for (size_t s = 0; s < sets.size(); ++s)
+      if (sets[s].has[b]) classes.inSet[s][classes.of[b]] = 1;
+}
+
+}  // namespace
+
+std::shared_ptr<Program> compile(const std::string& match, bool icase,
+                                 const AtomBytes& bytesOfAtom) {
+  size_t begin = 0;
+  if (match.compare(0, 4, "(?i)") == 0) {
+    icase = true;
+    begin = 4;
+  }
+  Parser parser(match, icase, bytesOfAtom);
+  int root;
+  if (!parser.parse(begin, root)) return nullptr;
+  // 64 bits of marks: at most 31 groups.
+  if (parser.groups > 31) return nullptr;
+
+  // The segments between the tags.
+  std::vector<int> top;
+  const Node& r = parser.nodes[size_t(root)];
+  if (r.kind == Node::CONCAT) {
+    top = r.kids;
+  } else {
+    top.push_back(root);
+  }
+  std::vector<Node> tree = parser.nodes;
+  std::vector<int> segments;
+  Node current;
+  current.kind = Node::CONCAT;
+  for (int id : top) {
+    const Node& n = tree[size_t(id)];
+    if (n.kind == Node::CAPTURE) {
+      int inner = n.kids[0];
+      tree.push_back(current);
+      segments.push_back(int(tree.size()) - 1);
+      segments.push_back(inner);
+      current = Node();
+      current.kind = Node::CONCAT;
+    } else {
+      current.kids.push_back(id);
+    }
+  }
+  tree.push_back(current);
+  segments.push_back(int(tree.size()) - 1);
+  const int tags = 2 * parser.groups;
+
+  auto program = std::make_shared<Program>();
+  program->groups = parser.groups;
+  program->sets = parser.sets;
+  makeClasses(program->sets, program->classes);
+
+  // Forward: seg[0] M1 seg[1] M2 ... M2k seg[2k] MATCH.
+  Nfa& f = program->forward;
+  NfaNode accept;
+  accept.type = NfaNode::MATCH;
+  int next = f.add(accept);
+  f.markOut.assign(size_t(tags) + 1, -1);
+  for (int j = tags; j >= 0; --j) {
+    if (!build(tree, segments[size_t(j)], next, false, f, next)) return nullptr;
+    f.markOut[size_t(j)] = next;
+    if (j > 0) {
+      NfaNode m;
+      m.type = NfaNode::MARK;
+      m.mark = j;
+      m.out = next;
+      next = f.add(m);
+    }
+  }
+  f.start = next;
+
+  // Backward: seg[2k]' M2k ... M1 seg[0]' MATCH, each segment reversed.
+  Nfa& b = program->backward;
+  next = b.add(accept);
+  for (int j = 0; j <= tags; ++j) {
+    if (j > 0) {
+      NfaNode m;
+      m.type = NfaNode::MARK;
+      m.mark = j;
+      m.out = next;
+      next = b.add(m);
+    }
+    if (!build(tree, segments[size_t(j)], next, true, b, next)) return nullptr;
+  }
+  b.start = next;
+
+  const ByteClasses& c = program->classes;
+  program->pre.resize(size_t(tags) + 1);
+  program->suf.resize(size_t(tags) + 1);
+  for (int j = 0; j <= tags; ++j) {
+    program->suf[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j)], 0));
+    if (j > 0)
+      program->pre[size_t(j)].reset(
+          new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
+  }
+  program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
+  return program;
+}
+
+int groupCount(const Program& program) { return program.groups; }
+
+namespace {
+
+constexpr size_t NONE = size_t(-1);
+
+// One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
+// forward checks of the rest have cost too much.
+class Run {
+ public:
+  Run(Program& p, const unsigned char* text, size_t n)
+      : p(p), text(text), n(n), budget(4 * n + 4096) {}
+
+  bool whole() {
+    Dfa& d = *p.suf[0];
+    int s = d.start();
+    for (size_t i = 0; i < n; ++i) {
+      if (d.universal(s)) return true;
+      s = d.step(s, text[i]);
+      if (s == DEAD) return false;
+    }
+    return d.accepting(s);
+  }
+
+  // The position of tag j, the earlier tags fixed, the last of them at P; NONE when there is
+  // no candidate.
+  size_t least(int j, size_t P) {
+    fixedAt = P;
+    Dfa& d = *p.pre[size_t(j)];
+    int s = d.start();
+    for (size_t q = P;; ++q) {
+      if (d.universal(s)) return firstSuffix(j, q);
+      if (d.accepting(s) && suffix(j, q)) return q;
+      if (q == n) return NONE;
+      s = d.step(s, text[q]);
+      if (s == DEAD) return NONE;
+    }
+  }
+
+  size_t greatest(int j, size_t P) {
+    fixedAt = P;
+    Dfa& d = *p.pre[size_t(j)];
+    int s = d.start();
+    size_t universalFrom = NONE;
+    std::vector<size_t> accepted;  // below universalFrom, ascending
+    for (size_t q = P;; ++q) {
+      if (d.universal(s)) {
+        universalFrom = q;
+        break;
+      }
+      if (d.accepting(s)) accepted.push_back(q);
+      if (q == n) break;
+      s = d.step(s, text[q]);
+      if (s == DEAD) break;
+    }
+    if (universalFrom != NONE) {
+      size_t q = lastSuffix(j, universalFrom);
+      if (q != NONE) return q;
+    }
+    for (size_t i = accepted.size(); i-- > 0;)
+      if (suffix(j, accepted[i])) return accepted[i];
+    return NONE;
+  }
+
+ private:
+  // text[q, n) in seg[j] .. seg[2k]?
+  bool suffix(int j, size_t q) {
+    if (!bits.empty()) return bit(j, q);
+    Dfa& d = *p.suf[size_t(j)];
+    int s = d.start();
+    for (size_t i = q;; ++i) {
+      if (d.universal(s)) return true;
+      if (i == n) return d.accepting(s);
+      s = d.step(s, text[i]);
+      if (s == DEAD) return false;
+      if (--budget == 0) {
+        buildBits();
+        return bit(j, q);
+      }
+    }
+  }
+
+  size_t firstSuffix(int j, size_t from) {
+    const bool* viable = p.suf[size_t(j)]->viableFirst();
+    for (size_t q = from; q <= n; ++q) {
+      if (!bits.empty()) return firstBit(j, q);
+      if (q < n && !viable[text[q]]) continue;
+      if (suffix(j, q)) return q;
+    }
+    return NONE;
+  }
+
+  size_t lastSuffix(int j, size_t from) {
+    const bool* viable = p.suf[size_t(j)]->viableFirst();
+    for (size_t q = n + 1; q-- > from;) {
+      if (!bits.empty()) return lastBit(j, from, q);
+      if (q < n && !viable[text[q]]) continue;
+      if (suffix(j, q)) return q;
+    }
+    return NONE;
+  }
+
+  // One backward pass over text[from, n) (from: the last fixed tag; no later question asks
+  // about an earlier place): bit q of bits[j] says text[q, n) is in seg[j] .. seg[2k], for
+  // every tag j.
+  void buildBits() {
+    const int tags = 2 * p.groups;
+    const size_t from = fixedAt;
+    base = from;
+    const size_t words = (n - from) / 64 + 1;
+    bits.assign(size_t(tags) + 1, std::vector<uint64_t>(words, 0));
+    Dfa& d = *p.reverse;
+    int s = d.start();
+    for (size_t q = n;; --q) {
+      uint64_t m = d.marks(s);
+      if (d.accepting(s)) m |= 1;  // the whole rest, seg[0] included
+      for (int j = 1; j <= tags; ++j)
+        if (m & (uint64_t(1) << j)) bits[size_t(j)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
+      if (q == from) break;
+      s = d.step(s, text[q - 1]);
+      if (s == DEAD) break;
+    }
+  }
+
+  bool bit(int j, size_t q) const {
+    return (bits[size_t(j)][(q - base) / 64] >> ((q - base) % 64)) & 1;
+  }
+
+  size_t firstBit(int j, size_t from) const {
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    size_t i = from - base;
+    size_t w = i / 64;
+    uint64_t word = v[w] & (~uint64_t(0) << (i % 64));
+    for (;;) {
+      if (word != 0) {
+        size_t q = base + w * 64 + size_t(__builtin_ctzll(word));
+        return q <= n ? q : NONE;
+      }
+      if (++w >= v.size()) return NONE;
+      word = v[w];
+    }
+  }
+
+  size_t lastBit(int j, size_t from, size_t to) const {
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    size_t i = to - base;
+    size_t w = i / 64;
+    uint64_t word = v[w] & (i % 64 == 63 ? ~uint64_t(0) : ((uint64_t(1) << (i % 64 + 1)) - 1));
+    for (;;) {
+      if (word != 0) {
+        size_t q = base + w * 64 + size_t(63 - __builtin_clzll(word));
+        return q >= from ? q : NONE;
+      }
+      if (w == 0) return NONE;
+      word = v[--w];
+    }
+  }
+
+  Program& p;
+  const unsigned char* text;
+  size_t n;
+  size_t budget;
+  size_t fixedAt = 0;  // the last fixed tag's place
+  size_t base = 0;
+  std::vector<std::vector<uint64_t>> bits;
+};
+
+}  // namespace
+
+bool matchWhole(Program& program, const unsigned char* text, size_t n,
+                std::vector<Span>& groups) {
+  groups.clear();
+  Run run(program, text, n);
+  if (program.groups == 0) return run.whole();
+  const int tags = 2 * program.groups;
+  std::vector<size_t> at(size_t(tags) + 1, 0);
+  size_t P = 0;
+  for (int j = 1; j <= tags; ++j) {
+    size_t q = j % 2 == 1 ? run.least(j, P) : run.greatest(j, P);
+    if (q == NONE) return false;  // only the first tag can find none
+    at[size_t(j)] = q;
+    P = q;
+  }
+  for (int g = 1; g <= program.groups; ++g)
+    groups.push_back(Span{at[size_t(2 * g - 1)], at[size_t(2 * g)]});
+  return true;
+}
+
+}  // namespace automaton

@@ -1,0 +1,64 @@
+// Automaton.h - the engine's own matcher for plain expressions: whole-text matching with the
+// leftmost-longest, group-by-group choice, in time linear in the text.
+//
+// It reads a subset of the library's Perl syntax and declines everything else (compile gives
+// null), so the library keeps what only it can do. The subset: literal bytes, ".", bracket
+// classes, the escapes \d \D \w \W \s \S \t \n \r \f and escaped punctuation, "(?:...)", "|",
+// the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not depend on it),
+// a leading "(?i)", and capturing groups that stand at the top level of the expression (not
+// inside a repeat, an alternative or another group). Anchors, word boundaries,
+// back-references, lookaround, possessive and atomic parts, other inline options and other
+// escapes are declined.
+//
+//   auto program = automaton::compile(expression, icase, bytesOfAtom);
+//   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
+//
+// The choice among the ways to match is the library's POSIX one: compare the groups in order,
+// the earlier start wins, then the longer. With every group at the top level, each way to
+// match places each group's start and end exactly once, in the order of the expression, so
+// the winner is found tag by tag: the least start of group 1 that leaves a match of the rest,
+// then the greatest end of group 1 from there, then group 2, and so on. Each question is
+// answered with lazily built DFAs: one forward over the piece before the tag, one over the
+// rest of the expression (forward from each candidate, or once backward over the text when
+// that gets dear), so every step costs at most a few passes over the text.
+//
+// What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
+// the same options: the library's own reading of classes and case folding, byte by byte.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace automaton {
+
+// Fills bytes[b] with whether the one-atom expression `atom` matches the one-byte text b;
+// false when the library does not take the atom.
+using AtomBytes = std::function<bool(const std::string& atom, bool icase, bool bytes[256])>;
+
+class Program;
+
+// Compiles match (icase: ignore ASCII case, as the library does) when it is of the supported
+// subset; null when it is not, or when it is too large to expand (counted repeats are
+// written out).
+std::shared_ptr<Program> compile(const std::string& match, bool icase,
+                                 const AtomBytes& bytesOfAtom);
+
+// The number of capturing groups of a compiled program.
+int groupCount(const Program& program);
+
+// A group's bytes [start, end) in the subject.
+struct Span {
+  size_t start;
+  size_t end;
+};
+
+// Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
+// group (each takes part in every match of a supported expression). The program keeps its
+// DFA states between calls, which is why it is not const; one caller at a time.
+bool matchWhole(Program& program, const unsigned char* text, size_t n,
+                std::vector<Span>& groups);
+
+}  // namespace automaton

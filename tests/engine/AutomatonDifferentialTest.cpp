@@ -1,0 +1,332 @@
+// AutomatonDifferentialTest.cpp - the engine's own matcher (Automaton.h) against the plain
+// algorithm, on expressions built from the pieces it reads, on the Fowler test data, and on
+// long texts where the plain algorithm cannot go.
+//
+// Wherever the plain algorithm (matchWholeReference: compile afresh, POSIX match) completes,
+// matchWhole must give the same outcome and the same groups, whichever way it decides. The
+// expressions: a seeded generator of random expressions over a small alphabet (so that texts
+// made of the same letters match in many ways), their near misses (the same expression with
+// one piece the matcher declines: an anchor, a back-reference, a group inside a repeat), and
+// the Fowler data files (data/), each pattern in its own form and as a search and lead form.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plugin/Patterns.h"
+#include "plugin/Regex.h"
+#include "plugin/RegexCorpus.h"
+
+namespace {
+
+std::string describe(const MatchResult& m) {
+  std::string out = m.outcome == MatchOutcome::MATCHED    ? "matched"
+                    : m.outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                          : "error";
+  for (const MatchGroup& g : m.groups)
+    out += " [" + std::to_string(g.start) + "," + std::to_string(g.length) + "]";
+  return out;
+}
+
+std::string shown(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      out += char(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// Compares matchWhole with the plain algorithm on every text; counts what it compared and how
+// much of it the automaton decided.
+struct Comparison {
+  int compared = 0;
+  int automaton = 0;
+  int failures = 0;
+
+  void run(const std::string& expression, int icase, const std::vector<std::string>& texts) {
+    CompiledPattern pattern = compilePattern(expression.c_str(), icase);
+    if (!pattern.ok()) return;
+    for (const std::string& text : texts) {
+      MatchResult expected;
+      if (matchWholeReference(text.c_str(), expression.c_str(), icase, expected) ==
+          MatchOutcome::LIBRARY_ERROR)
+        continue;
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      ++compared;
+      automaton += lastMatchStats().path == MatchPath::AUTOMATON;
+      if (describe(actual) != describe(expected) && ++failures <= 40) {
+        ADD_FAILURE() << "expression '" << shown(expression) << "' icase " << icase << " on '"
+                      << shown(text) << "': expected " << describe(expected) << ", got "
+                      << describe(actual);
+      }
+    }
+  }
+};
+
+// ---- A seeded generator of expressions from the supported pieces ------------------------
+
+class ExpressionGenerator {
+ public:
+  explicit ExpressionGenerator(uint64_t seed) : random(seed) {}
+
+  // A top level of 1-5 parts, each a group or a plain piece.
+  std::string top() {
+    std::string out;
+    size_t parts = 1 + random.below(5);
+    for (size_t i = 0; i < parts; ++i) {
+      if (random.below(5) < 2)
+        out += "(" + alternation(1) + ")";
+      else
+        out += piece(1);
+    }
+    return out;
+  }
+
+  std::string alternation(int depth) {
+    std::string out = concatenation(depth);
+    while (random.below(4) == 0) out += "|" + concatenation(depth);
+    return out;
+  }
+
+ private:
+  std::string concatenation(int depth) {
+    std::string out;
+    size_t pieces = random.below(4);  // empty alternatives too
+    for (size_t i = 0; i < pieces; ++i) out += piece(depth);
+    return out;
+  }
+
+  std::string piece(int depth) {
+    static const char* const atoms[] = {"a", "b", "c", "a", "b", ".", "[ab]", "[^a]", "\\d",
+                                        "\\w", "\\s", "A", "[a-c]", "\\.", "[[:alpha:]]", " "};
+    static const char* const repeats[] = {"*", "+", "?", "{0,2}", "{1,3}", "{2}", "*?", "+?",
+                                          "??", "{1,}", "{0,1}?", "{3}"};
+    std::string atom;
+    if (depth < 3 && random.below(6) == 0)
+      atom = "(?:" + alternation(depth + 1) + ")";
+    else
+      atom = atoms[random.below(sizeof atoms / sizeof atoms[0])];
+    if (random.below(2) == 0) atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
+    return atom;
+  }
+
+  corpus::Random random;
+};
+
+std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
+  static const char alphabet[] = "aaabbbcA1 .x";
+  corpus::Random random(seed);
+  std::vector<std::string> out = {"", "a", "b", "ab", "aa", "abc", "ba", "aab", "abab"};
+  while (out.size() < count) {
+    std::string text;
+    size_t length = random.below(11);
+    for (size_t i = 0; i < length; ++i) text += alphabet[random.below(sizeof alphabet - 1)];
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
+  ExpressionGenerator generator(20261224);
+  const std::vector<std::string> texts = smallTexts(99, 60);
+  Comparison c;
+  for (int i = 0; i < 800; ++i) {
+    std::string e = generator.top();
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  // Not vacuous: nearly all of it goes the automaton's way.
+  EXPECT_GT(c.compared, 80000);
+  EXPECT_GT(c.automaton, c.compared * 9 / 10);
+}
+
+// The same expressions, each with one piece the automaton does not read, so that the other
+// ways decide; and with their own texts grown and cut by a byte.
+TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
+  ExpressionGenerator generator(77);
+  const std::vector<std::string> texts = smallTexts(5, 40);
+  static const char* const outside[] = {"^", "$", "\\b", "(a)\\1", "((a))", "(a)*", "a*+",
+                                        "(?=a)", "(?>a*)", "(?i)"};
+  Comparison c;
+  for (int i = 0; i < 300; ++i) {
+    std::string e = generator.top();
+    std::string inner = generator.alternation(1);
+    std::string with = std::string(outside[size_t(i) % (sizeof outside / sizeof outside[0])]);
+    c.run(e + with, i % 2, texts);
+    c.run("(" + inner + ")+" + e, i % 2, texts);
+    c.run(e + "(?:" + inner + ")", i % 2, texts);  // still supported
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 30000);
+}
+
+// ---- The Fowler data --------------------------------------------------------------------
+
+std::string dataFile(const char* name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.find_last_of("/\\") + 1) + "data/" + name;
+}
+
+// C escapes of the "$" flag.
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char c = s[++i];
+    if (c == 'n') out += '\n';
+    else if (c == 't') out += '\t';
+    else if (c == 'r') out += '\r';
+    else if (c == 'x' && i + 2 < s.size()) {
+      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += '\\';
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct FowlerCase {
+  std::string expression;
+  std::string text;
+  bool icase;
+};
+
+// The extended-syntax cases, in Perl syntax as they stand (the library reads both engines'
+// input alike, so what the POSIX text meant does not matter here).
+std::vector<FowlerCase> fowlerCases(const char* name) {
+  std::vector<FowlerCase> out;
+  std::ifstream in(dataFile(name));
+  std::string line;
+  std::string previous;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+      size_t tab = line.find('\t', i);
+      if (tab == std::string::npos) tab = line.size();
+      if (tab > i) fields.push_back(line.substr(i, tab - i));
+      i = tab + 1;
+    }
+    if (fields.size() < 3) continue;
+    const std::string& flags = fields[0];
+    if (flags.find('E') == std::string::npos || flags.find('L') != std::string::npos) continue;
+    if (flags[0] == '{' || flags[0] == '}' || flags == "NOTE") continue;
+    std::string expression = fields[1] == "SAME" ? previous : fields[1];
+    previous = expression;
+    std::string text = fields[2] == "NULL" ? "" : fields[2];
+    if (flags.find('$') != std::string::npos) {
+      expression = unescape(expression);
+      text = unescape(text);
+    }
+    if (text.find('\0') != std::string::npos) continue;
+    out.push_back({expression, text, flags.find('i') != std::string::npos});
+  }
+  return out;
+}
+
+TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
+  Comparison c;
+  size_t cases = 0;
+  for (const char* file : {"fowler-basic.dat", "fowler-nullsubexpr.dat",
+                           "fowler-repetition.dat"}) {
+    for (const FowlerCase& f : fowlerCases(file)) {
+      ++cases;
+      const std::vector<std::string> texts = {f.text, "x" + f.text, f.text + "x",
+                                              f.text + f.text, f.text.substr(0, f.text.size() / 2)};
+      for (const std::string& form :
+           {f.expression, "(?:" + f.expression + ")", ".*(?:" + f.expression + ").*",
+            ".*?(" + f.expression + ").*", "(.*)(?:" + f.expression + ")(.*)",
+            "(.*?)(?:" + f.expression + ")"}) {
+        c.run(form, f.icase, texts);
+        c.run(form, !f.icase, texts);
+      }
+    }
+  }
+  EXPECT_GT(cases, 300u) << "the data files are missing";
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared / 6);
+}
+
+// ---- Long texts -------------------------------------------------------------------------
+
+// Where the plain algorithm still completes on prose of a few kilobytes, the answers agree;
+// the old general way was cut here.
+TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
+  const std::string text = corpus::proseWithTargets(3500, corpus::Placement::MIDDLE);
+  Comparison c;
+  c.run("(.*) (.*)", 0, {text});
+  c.run("([^,]*),([^,]*)", 0, {text});
+  c.run("(.*)\\.(.*)", 1, {text});
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.compared, 3);
+  EXPECT_EQ(c.automaton, 3);
+}
+
+// Where the plain algorithm gives up (too many ways to try), the automaton still answers by
+// the rule: group 1 starts first and is longest, the later groups are empty at the end.
+TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += (i % 3 == 0) ? 'a' : char('0' + i % 10);
+  MatchResult reference;
+  ASSERT_EQ(matchWholeReference(text.c_str(), ".*(.*)(.*)(.*).*", 0, reference),
+            MatchOutcome::LIBRARY_ERROR);
+  MatchResult m;
+  ASSERT_EQ(matchWhole(text.c_str(), compilePattern(".*(.*)(.*)(.*).*", 0), m),
+            MatchOutcome::MATCHED);
+  EXPECT_EQ(describe(m), "matched [0,200] [0,200] [200,0] [200,0]");
+}
+
+// No length cliff: on a 5 MB text that starts with the targets, the lead searches and the
+// presets find them, and a match that needs the whole text is found at its end.
+TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
+  std::string text = "see ABC-99 at http://example.org/a?b=1 now " +
+                     corpus::prose(5 << 20);
+  struct Case {
+    const char* expression;
+    int icase;
+    int start;
+    int length;
+  } cases[] = {
+      {".*?([A-Z]+-\\d+).*", 0, 4, 6},
+      {g_presets[9].match, 1, 14, 24},   // Extract URL
+      {".*?\\s([A-Z]{3}-\\d+)\\s.*", 0, 4, 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expression);
+    MatchResult m;
+    CompiledPattern pattern = compilePattern(k.expression, k.icase);
+    ASSERT_EQ(matchWhole(text.c_str(), text.size(), pattern, m), MatchOutcome::MATCHED);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+    ASSERT_EQ(m.groupCount(), 1);
+    EXPECT_EQ(m.groups[1].start, k.start);
+    EXPECT_EQ(m.groups[1].length, k.length);
+  }
+  MatchResult m;
+  ASSERT_EQ(matchWhole(text.c_str(), text.size(), compilePattern("(.*) (.*)", 0), m),
+            MatchOutcome::MATCHED);
+  size_t lastSpace = text.rfind(' ');
+  EXPECT_EQ(m.groups[1].length, int(lastSpace));
+  EXPECT_EQ(m.groups[2].start, int(lastSpace + 1));
+  text += "!";
+  EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern("(.*\\w)", 0), m),
+            MatchOutcome::NO_MATCH);
+  EXPECT_FALSE(lastMatchStats().cut);
+}
+
+}  // namespace
