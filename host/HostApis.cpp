@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/DispatchCodes.h"
 #include "host/HostWindows.h"
 
 namespace refhost {
@@ -41,19 +42,19 @@ HostFactory::HostFactory(const TvGuid& factoryGuid, const TvGuid& typeGuid, cons
 
 int HostFactory::dispatch(int code, void* result, void** params, int count) {
   switch (code) {
-    case 100:
+    case FactoryCode::GET_TYPE_CODE:
       dispatchResult(result, TYPE_CODE_NONE);
       return 1;
-    case 101:
+    case FactoryCode::GET_TYPE_GUID:
       dispatchResult(result, typeGuid);
       return 1;
-    case 200:
+    case FactoryCode::GET_SERVICE_LABEL:
       dispatchResult(result, label.c_str());
       return 1;
-    case 210:
+    case FactoryCode::GET_FACTORY_GUID:
       dispatchResult(result, factoryGuid);
       return 1;
-    case 300: {
+    case FactoryCode::ACQUIRE_SERVICE: {
       // Without an argument the hold flag is 1, as for the plug-in's own factories.
       int hold = count >= 1 ? dispatchArg<int>(params, count, 0) : 1;
       ++acquired;
@@ -61,10 +62,10 @@ int HostFactory::dispatch(int code, void* result, void** params, int count) {
       dispatchResult(result, service);
       return 1;
     }
-    case 301:
+    case FactoryCode::CAN_ACQUIRE_UNHELD:
       dispatchResult(result, 1);
       return 1;
-    case 310:
+    case FactoryCode::RETURN_SERVICE:
       ++returned;
       dispatchResult(result, 1);
       return 1;
@@ -221,7 +222,7 @@ HostFactory* ServiceManager::hostFactory(const TvGuid& guid) const {
 
 DispatchInterface* ServiceManager::findFactory(const TvGuid& type) const {
   for (DispatchInterface* f : live)
-    if (hostCall<TvGuid>(f, 101) == type) return f;
+    if (hostCall<TvGuid>(f, FactoryCode::GET_TYPE_GUID) == type) return f;
   return nullptr;
 }
 
@@ -231,8 +232,8 @@ int ServiceManager::dispatch(int code, void* result, void** params, int count) {
     case 10: {
       auto* factory = dispatchArg<DispatchInterface*>(params, count, 0);
       if (!factory) return 1;
-      const char* label = hostCall<const char*>(factory, 200);
-      registered.push_back({factory, hostCall<TvGuid>(factory, 101), label ? label : ""});
+      const char* label = hostCall<const char*>(factory, FactoryCode::GET_SERVICE_LABEL);
+      registered.push_back({factory, hostCall<TvGuid>(factory, FactoryCode::GET_TYPE_GUID), label ? label : ""});
       live.push_back(factory);
       return 1;
     }
@@ -251,7 +252,7 @@ int ServiceManager::dispatch(int code, void* result, void** params, int count) {
       std::vector<DispatchInterface*> all(converterFactories.begin(), converterFactories.end());
       all.insert(all.end(), live.begin(), live.end());
       for (DispatchInterface* f : all) {
-        if (hostCall<TvGuid>(f, 101) != type) continue;
+        if (hostCall<TvGuid>(f, FactoryCode::GET_TYPE_GUID) != type) continue;
         if (seen++ == index) {
           found = f;
           break;

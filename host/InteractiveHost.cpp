@@ -10,11 +10,15 @@
 #include <cstdio>
 #include <map>
 
+#include "host/DispatchCodes.h"
 #include "host/HostWindows.h"
+#include "host/ImportTable.h"
 #include "host/PopupMenu.h"
+#include "host/Printing.h"
 #include "host/Recorders.h"
 #include "host/ScriptRunner.h"
 #include "host/SettingsDialog.h"
+#include "host/Utf.h"
 
 namespace refhost {
 
@@ -23,19 +27,6 @@ namespace {
 const wchar_t WINDOW_CLASS_W[] = L"ZirrowRefHostMain";
 constexpr int CLIENT_W = 460, CLIENT_H = 302, MARGIN = 8, BUTTON_W = 110, BUTTON_H = 25;
 constexpr int LIST_ITEM_CHARS = 120;  // a history item is shown as its first line, cut here
-
-void say(const std::string& text) {
-  std::printf("%s", text.c_str());
-  std::fflush(stdout);
-}
-
-std::wstring utf8ToUtf16(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], n);
-  return out;
-}
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
 // user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
@@ -53,35 +44,16 @@ const RealImport REAL_IMPORTS[] = {
 // DLL it is imported from. The slots are found by name through the import name table, which
 // mingw-built modules always carry. Returns the number of slots rewritten.
 int restoreImport(void* module, const char* function) {
-  auto* base = static_cast<unsigned char*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE) return 0;
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE) return 0;
-  const IMAGE_DATA_DIRECTORY& dir =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (dir.VirtualAddress == 0) return 0;
   int slots = 0;
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-       desc->Name != 0; ++desc) {
-    if (!desc->OriginalFirstThunk) continue;
-    const char* dllName = reinterpret_cast<const char*>(base + desc->Name);
-    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk);
-    for (int i = 0; names[i].u1.AddressOfData != 0; ++i) {
-      if (IMAGE_SNAP_BY_ORDINAL32(names[i].u1.Ordinal)) continue;
-      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
-      if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-      HMODULE real = GetModuleHandleA(dllName);
-      FARPROC address = real ? GetProcAddress(real, function) : nullptr;
-      if (!address) continue;
-      DWORD old = 0;
-      if (!VirtualProtect(&iat[i], sizeof iat[i], PAGE_READWRITE, &old)) continue;
-      iat[i].u1.Function = DWORD(reinterpret_cast<uintptr_t>(address));
-      VirtualProtect(&iat[i], sizeof iat[i], old, &old);
-      ++slots;
-    }
-  }
+  forEachImportSlot(
+      module,
+      [&](const ImportSlot& s) {
+        if (!s.function || lstrcmpA(s.function, function) != 0) return;
+        HMODULE real = GetModuleHandleA(s.dll);
+        FARPROC address = real ? GetProcAddress(real, function) : nullptr;
+        if (address && writeImportSlot(s.slot, reinterpret_cast<const void*>(address))) ++slots;
+      },
+      nullptr);
   return slots;
 }
 
@@ -201,11 +173,11 @@ int InteractiveHost::run() {
       restoreImport(host.moduleHandle(), real.function);
   if (!options.showDebug) restoreImport(host.moduleHandle(), "OutputDebugStringA");
 
-  say("refhost: loaded " + toWindowsPath(options.dllPath) + " (component interface " +
+  printOut("refhost: loaded " + toWindowsPath(options.dllPath) + " (component interface " +
       std::to_string(host.reportedVersion()) + ")\n");
   host.loadSettings(options.iniPath, options.section);
-  say("  settings: " + options.iniPath + " [" + options.section + "]\n");
-  say(options.print ? "  opens: printed, not opened (--print)\n"
+  printOut("  settings: " + options.iniPath + " [" + options.section + "]\n");
+  printOut(options.print ? "  opens: printed, not opened (--print)\n"
                     : "  opens: handed to the Windows shell\n");
 
   if (!createWindow(&problem)) {
@@ -214,11 +186,11 @@ int InteractiveHost::run() {
     return 1;
   }
   onClipboardChange(false);  // what is on the clipboard already starts the history
-  say("refhost: interactive window ready; close it to unload the plug-in\n");
+  printOut("refhost: interactive window ready; close it to unload the plug-in\n");
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_HOTKEY) say("hotkey: WM_HOTKEY to the ZIRROWCLASS window\n");
+    if (msg.message == WM_HOTKEY) printOut("hotkey: WM_HOTKEY to the ZIRROWCLASS window\n");
     if (!window || !IsDialogMessageW(window, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -226,7 +198,7 @@ int InteractiveHost::run() {
     flushRecords();
   }
   host.stop();
-  say("refhost: unloaded\n");
+  printOut("refhost: unloaded\n");
   return 0;
 }
 
@@ -267,7 +239,7 @@ bool InteractiveHost::createWindow(std::string* error) {
   status = addControl(L"static", L"", SS_LEFT, MARGIN, y + BUTTON_H + MARGIN,
                       CLIENT_W - 2 * MARGIN, CLIENT_H - (y + BUTTON_H + 2 * MARGIN), -1);
   listening = AddClipboardFormatListener(window) != FALSE;
-  if (!listening) say("refhost: warning: cannot watch the clipboard\n");
+  if (!listening) printOut("refhost: warning: cannot watch the clipboard\n");
   updateStatus();
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
@@ -386,10 +358,10 @@ void InteractiveHost::onClipboardChange(bool reportToPlugin) {
   line += " (" + std::to_string(history.size()) + (history.size() == 1 ? " item)" : " items)");
   if (reportToPlugin) {
     // The history is updated first, so the plug-in sees the new newest item.
-    int answer = hostCall<int>(host.clipboardMonitor(), 10, 0);
+    int answer = hostCall<int>(host.clipboardMonitor(), ClipboardMonitorCode::CLIPBOARD_CHANGED, 0);
     line += "  clipboardChanged -> " + std::to_string(answer);
   }
-  if (reportToPlugin || added) say(line + "\n");
+  if (reportToPlugin || added) printOut(line + "\n");
 }
 
 void InteractiveHost::refreshList() {
@@ -451,14 +423,14 @@ bool InteractiveHost::popup(POINT at, const std::string* pick) {
   Builder{this}.add(menu, tolvoMenu);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, CMD_EXIT, L"E&xit");
-  say("popup:\n" + tolvoMenu.describe(1));
+  printOut("popup:\n" + tolvoMenu.describe(1));
 
   int command = 0;
   bool found = true;
   if (pick) {
     command = findEnabledItem(menu, *pick);
     found = command != 0;
-    say(found ? "popup: picking " + showText(*pick) + "\n"
+    printOut(found ? "popup: picking " + showText(*pick) + "\n"
               : "popup: no enabled item " + showText(*pick) + "\n");
   } else {
     SetForegroundWindow(window);
@@ -474,7 +446,7 @@ bool InteractiveHost::popup(POINT at, const std::string* pick) {
 void InteractiveHost::runCommand(int command) {
   int id = pluginIdOfCommand(command);
   if (id >= 0) {
-    say("popup: chose " + showText(pluginLabels[command]) + " (Zirrow id " +
+    printOut("popup: chose " + showText(pluginLabels[command]) + " (Zirrow id " +
         std::to_string(id) + ")\n");
     host.menuCommand(id);
     flushRecords();
@@ -485,7 +457,7 @@ void InteractiveHost::runCommand(int command) {
       openSettings();
       break;
     case CMD_ABOUT:
-      hostCallNoResult(host.componentService(), 20, static_cast<void*>(window));
+      hostCallNoResult(host.componentService(), ComponentServiceCode::SHOW_ABOUT, static_cast<void*>(window));
       flushRecords();
       break;
     case CMD_EXIT:
@@ -501,10 +473,10 @@ void InteractiveHost::openSettings() {
   SettingsDialog dialog(host, options.iniPath, options.section);
   std::string problem;
   if (!dialog.open(&problem)) {
-    say("settings: " + problem + "\n");
+    printOut("settings: " + problem + "\n");
     return;
   }
-  say("settings: open\n");
+  printOut("settings: open\n");
   settings = &dialog;
   EnableWindow(window, FALSE);
   SettingsDialog::Result result = dialog.runModal();
@@ -512,9 +484,9 @@ void InteractiveHost::openSettings() {
   EnableWindow(window, TRUE);
   SetForegroundWindow(window);
   if (result == SettingsDialog::CLOSED_OK || dialog.applies() > 0)
-    say("settings: saved to " + options.iniPath + " [" + options.section + "]\n");
+    printOut("settings: saved to " + options.iniPath + " [" + options.section + "]\n");
   else
-    say("settings: cancelled\n");
+    printOut("settings: cancelled\n");
   updateStatus();
   if (closeAfterSettings) DestroyWindow(window);
 }
@@ -522,9 +494,9 @@ void InteractiveHost::openSettings() {
 void InteractiveHost::flushRecords() {
   const Recorders& r = recorders();
   for (; shellSeen < r.shellCalls.size(); ++shellSeen)
-    say("  " + describeShellCall(r.shellCalls[shellSeen]) + "\n");
+    printOut("  " + describeShellCall(r.shellCalls[shellSeen]) + "\n");
   for (; boxesSeen < r.boxes.size(); ++boxesSeen)
-    say("  " + describeMessageBox(r.boxes[boxesSeen]));
+    printOut("  " + describeMessageBox(r.boxes[boxesSeen]));
 }
 
 }  // namespace
@@ -537,39 +509,6 @@ int commandOfPluginId(int id) {
 int pluginIdOfCommand(int command) {
   if (command < PLUGIN_MENU_FIRST || command > PLUGIN_MENU_LAST) return -1;
   return command - PLUGIN_MENU_FIRST;
-}
-
-std::string utf16ToUtf8(const wchar_t* text, int count) {
-  std::string out;
-  if (!text) return out;
-  size_t n = count < 0 ? wcslen(text) : size_t(count);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned c = static_cast<unsigned short>(text[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
-      unsigned low = static_cast<unsigned short>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // an unpaired surrogate
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 bool addToHistory(std::vector<std::string>* history, const std::string& text, int limit) {

@@ -54,10 +54,6 @@ enum InteractiveCommand {
 int commandOfPluginId(int id);
 int pluginIdOfCommand(int command);
 
-// UTF-16 text (count units, or up to the first 0 when count is negative) as UTF-8; unpaired
-// surrogates become U+FFFD.
-std::string utf16ToUtf8(const wchar_t* text, int count);
-
 // The history rule: text goes to the front; an equal older item is moved rather than
 // repeated; the list is cut to limit items. An empty text leaves the history as it is and
 // gives false.

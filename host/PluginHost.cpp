@@ -1,6 +1,7 @@
 // PluginHost.cpp - the loader and the host's side of the plug-in's lifecycle.
 #include "host/PluginHost.h"
 
+#include "host/DispatchCodes.h"
 #include "host/HostWindows.h"
 
 namespace refhost {
@@ -9,10 +10,6 @@ namespace {
 
 constexpr int EXPECTED_VERSION = 8;
 
-// Component codes.
-constexpr int CONNECT_HOST = 210, ON_LOADED = 400, ON_UNLOADING = 410, DISCONNECT_HOST = 1000;
-// ServiceFactory codes.
-constexpr int ACQUIRE_SERVICE = 300, RETURN_SERVICE = 310;
 
 BOOL CALLBACK matchHotkeyWindow(HWND window, LPARAM found) {
   char name[64] = {0};
@@ -122,11 +119,11 @@ bool PluginHost::load(const std::string& dllPath, std::string* error) {
 
 void PluginHost::connectHost() {
   DispatchInterface* manager = &services;
-  hostCallNoResult(tvComponent, CONNECT_HOST, manager);
+  hostCallNoResult(tvComponent, ComponentCode::CONNECT_HOST, manager);
   connected = true;
 }
 
-void PluginHost::onLoaded() { hostCallNoResult(tvComponent, ON_LOADED); }
+void PluginHost::onLoaded() { hostCallNoResult(tvComponent, ComponentCode::ON_LOADED); }
 
 bool PluginHost::acquireServices(std::string* error) {
   static const uint32_t TYPES[] = {SERVICE_COMPONENT, SERVICE_CLIPBOARD_MONITOR,
@@ -134,7 +131,7 @@ bool PluginHost::acquireServices(std::string* error) {
   for (uint32_t type : TYPES) {
     if (service(type)) continue;
     DispatchInterface* factory = services.findFactory(serviceTypeGuid(type));
-    DispatchInterface* svc = factory ? hostCall<DispatchInterface*>(factory, ACQUIRE_SERVICE, 1)
+    DispatchInterface* svc = factory ? hostCall<DispatchInterface*>(factory, FactoryCode::ACQUIRE_SERVICE, 1)
                                      : nullptr;
     if (!svc) {
       if (error)
@@ -148,14 +145,14 @@ bool PluginHost::acquireServices(std::string* error) {
 }
 
 void PluginHost::returnServices() {
-  for (const Acquired& a : acquired) hostCall<int>(a.factory, RETURN_SERVICE, a.service);
+  for (const Acquired& a : acquired) hostCall<int>(a.factory, FactoryCode::RETURN_SERVICE, a.service);
   acquired.clear();
 }
 
-void PluginHost::onUnloading() { hostCallNoResult(tvComponent, ON_UNLOADING); }
+void PluginHost::onUnloading() { hostCallNoResult(tvComponent, ComponentCode::ON_UNLOADING); }
 
 void PluginHost::disconnectHost() {
-  hostCallNoResult(tvComponent, DISCONNECT_HOST);
+  hostCallNoResult(tvComponent, ComponentCode::DISCONNECT_HOST);
   connected = false;
 }
 
@@ -174,11 +171,11 @@ DispatchInterface* PluginHost::service(uint32_t typeCode) const {
 }
 
 void PluginHost::loadSettings(const std::string& iniPath, const std::string& section) {
-  hostCallNoResult(configPage(), 60, iniPath.c_str(), section.c_str());
+  hostCallNoResult(configPage(), ConfigPageCode::LOAD_SETTINGS, iniPath.c_str(), section.c_str());
 }
 
 void PluginHost::saveSettings(const std::string& iniPath, const std::string& section) {
-  hostCallNoResult(configPage(), 50, iniPath.c_str(), section.c_str());
+  hostCallNoResult(configPage(), ConfigPageCode::SAVE_SETTINGS, iniPath.c_str(), section.c_str());
 }
 
 bool PluginHost::postHotkey() {
@@ -190,15 +187,15 @@ bool PluginHost::postHotkey() {
 }
 
 void PluginHost::modifyPopup(DispatchInterface* menu) {
-  hostCallNoResult(popupModifier(), 10, menu);
+  hostCallNoResult(popupModifier(), PopupModifierCode::MODIFY_POPUP, menu);
 }
 
 void PluginHost::modifyPopupFiltered(DispatchInterface* menu, int a, int b) {
-  hostCallNoResult(popupModifier(), 20, menu, a, b);
+  hostCallNoResult(popupModifier(), PopupModifierCode::MODIFY_POPUP_FILTERED, menu, a, b);
 }
 
-void PluginHost::menuCommand(int id) { hostCallNoResult(popupModifier(), 30, id); }
+void PluginHost::menuCommand(int id) { hostCallNoResult(popupModifier(), PopupModifierCode::MENU_COMMAND, id); }
 
-void PluginHost::showAbout() { hostCallNoResult(componentService(), 20); }
+void PluginHost::showAbout() { hostCallNoResult(componentService(), ComponentServiceCode::SHOW_ABOUT); }
 
 }  // namespace refhost

@@ -1,19 +1,17 @@
 // Recorders.cpp - the WINAPI recorders and the import-table patch that routes the plug-in to
 // them.
 //
-// The import table is walked as the loader left it: every IMAGE_IMPORT_DESCRIPTOR names a DLL
-// (compared without regard to case: "SHELL32.dll", "shell32.dll"), and its import address table
-// (FirstThunk) holds the resolved addresses. A slot is recognised by name through the import
-// name table (OriginalFirstThunk) when the module has one, else by comparing it with
-// GetProcAddress of the real function. Slots are made writable with VirtualProtect for the
-// write and protected again afterwards.
+// The import table is walked by forEachImportSlot (ImportTable.h). DLL names are compared without
+// regard to case ("SHELL32.dll", "shell32.dll"); a slot is recognised by its function's name
+// when the module names it, else by comparing it with GetProcAddress of the real function.
 #include "host/Recorders.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "host/HostWindows.h"
-#include "host/InteractiveHost.h"  // utf16ToUtf8
+#include "host/Utf.h"
+#include "host/ImportTable.h"
 
 namespace refhost {
 
@@ -147,13 +145,6 @@ const Hook HOOKS[] = {
     {"comdlg32.dll", "GetSaveFileNameA", reinterpret_cast<void*>(&recordGetSaveFileNameA)},
 };
 
-void writeSlot(IMAGE_THUNK_DATA32* slot, void* value) {
-  DWORD old = 0;
-  if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) return;
-  slot->u1.Function = DWORD(reinterpret_cast<uintptr_t>(value));
-  VirtualProtect(slot, sizeof *slot, old, &old);
-}
-
 }  // namespace
 
 Recorders& recorders() { return g_recorders; }
@@ -161,52 +152,38 @@ Recorders& recorders() { return g_recorders; }
 void resetRecorders() { g_recorders = Recorders(); }
 
 std::vector<PatchedImport> patchImports(void* module, std::string* error) {
+  // Slots replaced per descriptor and hook, reported in table order, then hook order.
+  const int hookCount = int(sizeof HOOKS / sizeof HOOKS[0]);
+  std::vector<std::vector<int>> slots;
+  std::vector<std::string> dlls;
+  bool valid = forEachImportSlot(
+      module,
+      [&](const ImportSlot& s) {
+        if (size_t(s.descriptor) >= slots.size()) {
+          slots.resize(size_t(s.descriptor) + 1, std::vector<int>(size_t(hookCount), 0));
+          dlls.resize(slots.size());
+        }
+        dlls[size_t(s.descriptor)] = s.dll;
+        for (int h = 0; h < hookCount; ++h) {
+          const Hook& hook = HOOKS[h];
+          if (lstrcmpiA(s.dll, hook.dll) != 0) continue;
+          bool match;
+          if (s.function) {
+            match = std::strcmp(s.function, hook.function) == 0;
+          } else {
+            HMODULE real = GetModuleHandleA(s.dll);
+            FARPROC address = real ? GetProcAddress(real, hook.function) : nullptr;
+            match = address && s.address == uintptr_t(reinterpret_cast<void*>(address));
+          }
+          if (match && writeImportSlot(s.slot, hook.replacement)) ++slots[size_t(s.descriptor)][size_t(h)];
+        }
+      },
+      error);
   std::vector<PatchedImport> patched;
-  auto* base = static_cast<unsigned char*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE) {
-    if (error) *error = "not a PE image (no MZ header)";
-    return patched;
-  }
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE ||
-      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
-    if (error) *error = "not a PE32 image";
-    return patched;
-  }
-  const IMAGE_DATA_DIRECTORY& dir =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (dir.VirtualAddress == 0) return patched;  // imports nothing
-
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-       desc->Name != 0; ++desc) {
-    const char* dllName = reinterpret_cast<const char*>(base + desc->Name);
-    HMODULE real = GetModuleHandleA(dllName);
-    auto* iat = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
-    auto* names = desc->OriginalFirstThunk
-                      ? reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->OriginalFirstThunk)
-                      : nullptr;
-    for (const Hook& hook : HOOKS) {
-      if (lstrcmpiA(dllName, hook.dll) != 0) continue;
-      FARPROC realAddress = real ? GetProcAddress(real, hook.function) : nullptr;
-      int slots = 0;
-      for (int i = 0; iat[i].u1.Function != 0; ++i) {
-        bool match = false;
-        if (names && !IMAGE_SNAP_BY_ORDINAL32(names[i].u1.Ordinal)) {
-          auto* byName =
-              reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
-          match = std::strcmp(reinterpret_cast<const char*>(byName->Name), hook.function) == 0;
-        } else if (realAddress) {
-          match = iat[i].u1.Function == DWORD(reinterpret_cast<uintptr_t>(realAddress));
-        }
-        if (match) {
-          writeSlot(&iat[i], hook.replacement);
-          ++slots;
-        }
-      }
-      if (slots) patched.push_back({dllName, hook.function, slots});
-    }
-  }
+  if (!valid) return patched;
+  for (size_t d = 0; d < slots.size(); ++d)
+    for (int h = 0; h < hookCount; ++h)
+      if (slots[d][size_t(h)]) patched.push_back({dlls[d], HOOKS[h].function, slots[d][size_t(h)]});
   return patched;
 }
 

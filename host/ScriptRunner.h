@@ -2,35 +2,10 @@
 //
 // One step per line; words are separated by spaces, a word in double quotes may hold spaces
 // and the escapes \n \t \r \" \\ and \xHH; a '#' at the start of a word begins a comment.
-//
-//   history "first text" "older text"   the clipboard history, newest first; the bare word
-//                                        null stands for an item without text; no words: empty
-//   history-gen KIND SIZE                one item: the benchmark's text of that kind (prose-start,
-//                                        prose-middle, prose-end, prose-absent, url-list,
-//                                        email-list, long-url, base64) and size (bytes; K, M)
-//   history-file PATH                    one item: the bytes of the file
-//   hotkey                               WM_HOTKEY to the hidden window, pump, print the opens
-//   popup                                modifyPopup on a fresh menu, print the item tree
-//   popup A B                            modifyPopupFiltered(menu, A, B) instead
-//   choose N                             menuCommand(N), print the opens
-//   load PATH SECTION                    loadSettings (the INI's folder must exist)
-//   save PATH SECTION                    saveSettings
-//   settings PATH SECTION                the host's settings dialog with the plug-in's page,
-//                                        until it is closed (OK / Apply save into PATH)
-//   settings PATH SECTION tour FOLDER    the same, shown stage by stage for screenshots
-//                                        (see SettingsDialog::runTour)
-//   time-popup N                         modifyPopup N times, each timed alone
-//                                        (QueryPerformanceCounter); prints the median and the
-//                                        maximum in ms and the submenu's number of commands
-//   time-hotkey N                        the same with WM_HOTKEY; prints how many targets one
-//                                        press opened (the opens themselves are not printed)
-//   about                                showAbout, print the message box
-//   info                                 the component's name, GUID and version
-//   answer box|menu|open|save VALUE      the scripted answer of MessageBoxA (a number),
-//                                        TrackPopupMenu (an id), or the file choosers (a path;
-//                                        "" cancels)
-//   unload                               onUnloading, disconnectHost, FreeLibrary
-//   echo TEXT                            prints TEXT
+// The steps are a table (scriptSteps): each with its name, its arguments, what it does and
+// its handler. The general steps are in ScriptRunner.cpp, the benchmark's (history-gen,
+// time-popup, time-hotkey) in BenchSteps.cpp; `refhost --help` prints the table (stepsHelp),
+// and host/samples/demo.txt shows a script.
 //
 // A bad line (unknown step, wrong arguments, unterminated quote, a step after unload) stops the
 // script with "line N: ..." and a failing result.
@@ -42,6 +17,7 @@
 #include <vector>
 
 #include "host/PluginHost.h"
+#include "host/Printing.h"
 #include "host/Recorders.h"
 
 namespace refhost {
@@ -54,29 +30,64 @@ struct ScriptWord {
 // Splits a line into words. False with a reason for an unterminated quote or a bad escape.
 bool splitWords(const std::string& line, std::vector<ScriptWord>* words, std::string* error);
 
-// A text in double quotes with the bytes 0-31 and 127 written as \n, \r, \t or \xHH and
-// everything else (backslashes and UTF-8 included) as it is.
-std::string showText(const std::string& text);
-
-// One recorded shell call on one line:
-//   open  document "http://x/?q=a"  dir="C:\Tolvo\"
-//   run  program "notepad"  args "C:\a.txt"  dir="C:\Tolvo\"
-// with "  verb=..." and "  show=N" added when the verb is set or the show mode is not 1.
-std::string describeShellCall(const ShellCall& call);
-
-// A recorded message box: a head line, then the text line by line behind "  | ".
-std::string describeMessageBox(const MessageBoxCall& box);
-
 // Checks an INI path before it is handed to the plug-in: its folder must exist and, when the
 // file exists, it must be a file that can be opened for reading (and for writing when
 // forWrite). False with a one-line reason.
 bool checkIniPath(const std::string& path, bool forWrite, std::string* error);
 
+// Parses a whole decimal (or 0x hexadecimal) 32-bit number; false for anything else.
+bool parseInt(const std::string& text, int* value);
+
+struct ScriptStep;
+
+// What a step's handler works with: the host, the line and its words, and where output and a
+// failure's reason go.
+struct StepCall {
+  PluginHost& host;
+  const std::string& line;               // the whole line as written
+  const std::vector<ScriptWord>& words;  // words[0] is the step's name
+  const ScriptStep& step;
+  const std::function<void(const std::string&)>& print;
+  std::string why;  // the reason, when the handler answers false
+
+  size_t args() const { return words.size() - 1; }
+  // Argument i (from 1).
+  const std::string& arg(size_t i) const { return words[i].text; }
+  void out(const std::string& text) const { print(text); }
+  // Answers false with reason.
+  bool fail(const std::string& reason);
+  // Answers false with "usage: " and the step's usage line.
+  bool usage();
+  // False with "the plug-in is unloaded" once it is; the steps that talk to the plug-in ask it
+  // after their arguments are checked.
+  bool pluginLoaded();
+  // Prints the shell calls recorded from index before on, or "(nothing opened)".
+  void printNewShellCalls(size_t before) const;
+};
+
+// One step of the script language.
+struct ScriptStep {
+  const char* name;
+  const char* arguments;  // the usage line after the name ("PATH SECTION"; "" for none)
+  const char* help;       // what it does; lines after the first are indented under it
+  int minArgs, maxArgs;   // the number of arguments it takes (maxArgs -1: any number)
+  bool (*run)(StepCall& call);
+};
+
+// Every step: the general ones, then the benchmark's.
+const std::vector<ScriptStep>& scriptSteps();
+// The benchmark's steps (BenchSteps.cpp).
+std::vector<ScriptStep> benchmarkSteps();
+// "NAME ARGUMENTS", as the usage message and the help show it.
+std::string usageLine(const ScriptStep& step);
+// Every step's usage line and help, for --help.
+std::string stepsHelp();
+
 class ScriptRunner {
  public:
   using Printer = std::function<void(const std::string&)>;
 
-  // Output goes to print (default: stdout with printf, flushed after each piece).
+  // Output goes to print (default: printOut, stdout flushed after each piece).
   explicit ScriptRunner(PluginHost& host, Printer print = Printer());
 
   // Runs one line (line numbers start at 1). False with "line N: ..." in *error.
@@ -85,10 +96,6 @@ class ScriptRunner {
   bool runFile(std::FILE* file, std::string* error);
 
  private:
-  void out(const std::string& text);
-  void printNewShellCalls(size_t before);
-  bool needPlugin(std::string* why);
-
   PluginHost& host;
   Printer print;
 };

@@ -22,6 +22,7 @@
 #include "host/HostWindows.h"
 #include "host/InteractiveHost.h"
 #include "host/PluginHost.h"
+#include "host/Printing.h"
 #include "host/ScriptRunner.h"
 
 namespace {
@@ -46,11 +47,6 @@ int error(const std::string& message, int code) {
   std::fprintf(stderr, "refhost: %s\n", message.c_str());
   std::fflush(stderr);
   return code;
-}
-
-void say(const std::string& text) {
-  std::printf("%s", text.c_str());
-  std::fflush(stdout);
 }
 
 // A settings file that does not exist, so that a load gives the plug-in's built-in defaults.
@@ -82,7 +78,8 @@ int main(int argc, char** argv) {
       return true;
     };
     if (arg == "--help" || arg == "-h") {
-      say(USAGE);
+      refhost::printOut(USAGE + std::string("script steps (one per line of the script file):\n") +
+          refhost::stepsHelp());
       return 0;
     } else if (arg == "--ini") {
       if (!value(&iniPath)) return error("--ini needs a path\n" + std::string(USAGE), 2);
@@ -155,17 +152,17 @@ int main(int argc, char** argv) {
     return error(problem, 1);
   }
 
-  say("refhost: loaded " + refhost::toWindowsPath(dllPath) + " (component interface " +
+  refhost::printOut("refhost: loaded " + refhost::toWindowsPath(dllPath) + " (component interface " +
       std::to_string(host.reportedVersion()) + ")\n");
   for (const auto& r : host.manager().registrations())
-    say("  registered " + refhost::showText(r.label) + "  type " +
+    refhost::printOut("  registered " + refhost::showText(r.label) + "  type " +
         refhost::guidToString(r.typeGuid) + "\n");
   if (iniPath.empty()) {
     host.loadSettings(missingSettingsFile(), section);
-    say("  settings: none given, the plug-in's built-in defaults\n");
+    refhost::printOut("  settings: none given, the plug-in's built-in defaults\n");
   } else {
     host.loadSettings(iniPath, section);
-    say("  settings: " + iniPath + " [" + section + "]\n");
+    refhost::printOut("  settings: " + iniPath + " [" + section + "]\n");
   }
 
   bool ok = true;
@@ -176,7 +173,7 @@ int main(int argc, char** argv) {
   }
   bool wasLoaded = host.isLoaded();
   host.stop();
-  if (wasLoaded) say("refhost: unloaded\n");
+  if (wasLoaded) refhost::printOut("refhost: unloaded\n");
   if (!ok) return error(problem, 1);
   return 0;
 }

@@ -9,7 +9,7 @@
 // ("pre") and text[q, n) in seg[j] seg[j+1] ... seg[2k] ("suf"); a start tag takes the least
 // candidate, an end tag the greatest. Fixing the earlier tags leaves the later choice free, so
 // this is exactly the comparison group by group.
-#include "plugin/Automaton.h"
+#include "engine/Automaton.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -422,10 +422,38 @@ class Dfa {
     int t = trans[size_t(s) * size_t(classes.count) + classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
   }
-  bool accepting(int s) const { return states[size_t(s)].accept; }
+  bool accepting(int s) const { return (flags[size_t(s)] & ACCEPT) != 0; }
   // Accepting now and after every continuation.
-  bool universal(int s) const { return states[size_t(s)].universal; }
-  uint64_t marks(int s) const { return states[size_t(s)].marks; }
+  bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
+  uint64_t marks(int s) const { return markOf[size_t(s)]; }
+
+  // The bytes on which s stays s (a table of 256), or null when it stays on few of them: a
+  // run of them is crossed by a tight loop instead of step after step.
+  const uint8_t* stay(int s) {
+    if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
+    int& index = stayOf[size_t(s)];
+    if (index == UNKNOWN_STAY) {
+      // Filling the row may add states; never so many that they are all dropped (and s with
+      // them) on the way.
+      if (states.size() + size_t(classes.count) >= STATE_LIMIT) return nullptr;
+      std::vector<uint8_t> table(256);
+      int count = 0;
+      for (int b = 0; b < 256; ++b) {
+        table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
+        count += table[size_t(b)];
+      }
+      if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
+      int& again = stayOf[size_t(s)];
+      if (count < 128) {
+        again = NO_STAY;
+      } else {
+        stayTables.push_back(table);
+        again = int(stayTables.size()) - 1;
+      }
+      return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
+    }
+    return index == NO_STAY ? nullptr : stayTables[size_t(index)].data();
+  }
 
   // Bytes on which the start state does not die.
   const bool* viableFirst() {
@@ -444,14 +472,25 @@ class Dfa {
     uint64_t marks = 0;
   };
 
+  static constexpr uint8_t ACCEPT = 1;
+  static constexpr uint8_t UNIVERSAL = 2;
+  static constexpr int UNKNOWN_STAY = -2;
+  static constexpr int NO_STAY = -1;
+
   void reset() {
     ++resets;
+    stayOf.clear();
+    stayTables.clear();
+    flags.clear();
+    markOf.clear();
     states.clear();
     trans.clear();
     index.clear();
     startState = -1;
     State dead;
     states.push_back(dead);
+    flags.push_back(0);
+    markOf.push_back(0);
     trans.assign(size_t(classes.count), DEAD);  // dead stays dead
     index[key(dead)] = DEAD;
   }
@@ -527,6 +566,8 @@ class Dfa {
       }
     }
     states.push_back(s);
+    flags.push_back(uint8_t((s.accept ? ACCEPT : 0) | (s.universal ? UNIVERSAL : 0)));
+    markOf.push_back(s.marks);
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
     trans.resize(states.size() * size_t(classes.count), -1);
@@ -553,6 +594,10 @@ class Dfa {
   int startNode;
   int stopMark;
   std::vector<State> states;
+  std::vector<uint8_t> flags;    // per state: ACCEPT, UNIVERSAL
+  std::vector<uint64_t> markOf;  // per state: its marks
+  std::vector<int> stayOf;       // per state: index into stayTables, or NO_STAY, UNKNOWN_STAY
+  std::vector<std::vector<uint8_t>> stayTables;
   std::vector<int> trans;
   std::unordered_map<std::string, int> index;
   int startState = -1;
@@ -700,118 +745,219 @@ namespace {
 
 constexpr size_t NONE = size_t(-1);
 
+// Finds the next place of one of at most two bytes, each remembered until it is passed, so
+// that a rare byte is not searched for again at every place of a common one.
+class ByteFinder {
+ public:
+  ByteFinder(const unsigned char* text, size_t n) : text(text), n(n) {}
+  void look(const bool* wanted) {
+    count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (!wanted[b]) continue;
+      if (count == 2) {
+        count = 3;  // too many to look for this way
+        return;
+      }
+      bytes[count++] = static_cast<unsigned char>(b);
+    }
+  }
+  bool usable() const { return count <= 2; }
+  // The first place at or after from holding a wanted byte; n when there is none.
+  size_t next(size_t from) {
+    size_t best = n;
+    for (int i = 0; i < count; ++i) {
+      if (known[i] == NOT_YET || (known[i] < from && known[i] != n)) {
+        const void* hit = from < n ? std::memchr(text + from, bytes[i], n - from) : nullptr;
+        known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, known[i]);
+    }
+    return best;
+  }
+
+ private:
+  static constexpr size_t NOT_YET = size_t(-1);
+  const unsigned char* text;
+  size_t n;
+  int count = 0;
+  unsigned char bytes[2] = {0, 0};
+  size_t known[2] = {NOT_YET, NOT_YET};
+};
+
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
-// forward checks of the rest have cost too much.
+// forward checks of the rest have cost too much. Every check of the rest is paid for from a
+// budget that grows with the places scanned, so the checks together cost at most a few steps
+// per byte before the one backward pass replaces them: the whole call is linear in the text.
 class Run {
  public:
-  Run(Program& p, const unsigned char* text, size_t n)
-      : p(p), text(text), n(n), budget(4 * n + 4096) {}
+  Run(Program& p, const unsigned char* text, size_t n) : p(p), text(text), n(n) {}
 
   bool whole() {
     Dfa& d = *p.suf[0];
     int s = d.start();
     for (size_t i = 0; i < n; ++i) {
       if (d.universal(s)) return true;
+      i = cross(d, s, i);
+      if (i == n) break;
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
     }
     return d.accepting(s);
   }
 
-  // The position of tag j, the earlier tags fixed, the last of them at P; NONE when there is
-  // no candidate.
+  // The place of start tag j (the least candidate), the tags before it fixed, the last of
+  // them at P; NONE when there is no candidate.
   size_t least(int j, size_t P) {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start();
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
-      if (d.accepting(s) && suffix(j, q)) return q;
+      if (d.accepting(s)) {
+        if (suffix(j, q)) return q;
+      } else {
+        q = cross(d, s, q);  // no candidate in a run of a state that does not accept
+      }
       if (q == n) return NONE;
       s = d.step(s, text[q]);
       if (s == DEAD) return NONE;
+      budget += 2;
     }
   }
 
+  // The place of end tag j: the greatest candidate.
   size_t greatest(int j, size_t P) {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
+    Dfa& rest = *p.suf[size_t(j)];
+    const bool anyRest = rest.universal(rest.start());  // every rest matches
     int s = d.start();
     size_t universalFrom = NONE;
-    std::vector<size_t> accepted;  // below universalFrom, ascending
+    size_t last = NONE;
+    std::vector<uint64_t> accepted;  // candidates below universalFrom, bit q - P
+    if (!anyRest) accepted.assign((n - P) / 64 + 1, 0);
     for (size_t q = P;; ++q) {
       if (d.universal(s)) {
         universalFrom = q;
         break;
       }
-      if (d.accepting(s)) accepted.push_back(q);
+      if (d.accepting(s)) {
+        if (anyRest) q = cross(d, s, q);  // only the last candidate counts
+        last = q;
+        if (!anyRest) accepted[(q - P) / 64] |= uint64_t(1) << ((q - P) % 64);
+      } else {
+        q = cross(d, s, q);
+      }
       if (q == n) break;
       s = d.step(s, text[q]);
       if (s == DEAD) break;
+      budget += 2;
     }
+    if (anyRest) return universalFrom != NONE ? n : last;
     if (universalFrom != NONE) {
       size_t q = lastSuffix(j, universalFrom);
       if (q != NONE) return q;
     }
-    for (size_t i = accepted.size(); i-- > 0;)
-      if (suffix(j, accepted[i])) return accepted[i];
+    for (size_t w = accepted.size(); w-- > 0;) {
+      for (uint64_t word = accepted[w]; word != 0;) {
+        int top = 63 - __builtin_clzll(word);
+        word &= ~(uint64_t(1) << top);
+        size_t q = P + w * 64 + size_t(top);
+        budget += 2;
+        if (suffix(j, q)) return q;
+      }
+    }
     return NONE;
   }
 
  private:
+  // The first place from q on whose byte takes d out of state s (n when none does): the run
+  // in between stays in s.
+  size_t cross(Dfa& d, int s, size_t q) {
+    const uint8_t* stay = d.stay(s);
+    if (stay == nullptr) return q;
+    size_t from = q;
+    while (q < n && stay[text[q]]) ++q;
+    budget += std::ptrdiff_t(2 * (q - from));
+    return q;
+  }
+
   // text[q, n) in seg[j] .. seg[2k]?
   bool suffix(int j, size_t q) {
-    if (!bits.empty()) return bit(j, q);
     Dfa& d = *p.suf[size_t(j)];
     int s = d.start();
+    if (d.universal(s)) return true;
+    if (!bits.empty()) return bit(j, q);
     for (size_t i = q;; ++i) {
       if (d.universal(s)) return true;
       if (i == n) return d.accepting(s);
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
-      if (--budget == 0) {
-        buildBits();
+      if (--budget <= 0) {
+        buildBits(j);
         return bit(j, q);
       }
     }
   }
 
   size_t firstSuffix(int j, size_t from) {
-    const bool* viable = p.suf[size_t(j)]->viableFirst();
+    Dfa& d = *p.suf[size_t(j)];
+    if (d.universal(d.start())) return from;
+    const bool* viable = d.viableFirst();
+    ByteFinder finder(text, n);
+    finder.look(viable);
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
-      if (q < n && !viable[text[q]]) continue;
+      if (q < n && !viable[text[q]]) {
+        if (!finder.usable()) continue;
+        size_t next = finder.next(q);  // the places between cannot start the rest
+        budget += std::ptrdiff_t(next - q);
+        q = next;
+      }
+      budget += 2;
       if (suffix(j, q)) return q;
     }
     return NONE;
   }
 
   size_t lastSuffix(int j, size_t from) {
-    const bool* viable = p.suf[size_t(j)]->viableFirst();
+    Dfa& d = *p.suf[size_t(j)];
+    if (d.universal(d.start())) return n;
+    const bool* viable = d.viableFirst();
     for (size_t q = n + 1; q-- > from;) {
       if (!bits.empty()) return lastBit(j, from, q);
       if (q < n && !viable[text[q]]) continue;
+      budget += 2;
       if (suffix(j, q)) return q;
     }
     return NONE;
   }
 
-  // One backward pass over text[from, n) (from: the last fixed tag; no later question asks
-  // about an earlier place): bit q of bits[j] says text[q, n) is in seg[j] .. seg[2k], for
-  // every tag j.
-  void buildBits() {
+  // One backward pass over text[fixedAt, n) (no later question asks about an earlier place):
+  // bit q of bits[i] says text[q, n) is in seg[i] .. seg[2k], for tag j and every later tag
+  // whose rest is not simply anything.
+  void buildBits(int j) {
     const int tags = 2 * p.groups;
     const size_t from = fixedAt;
     base = from;
     const size_t words = (n - from) / 64 + 1;
-    bits.assign(size_t(tags) + 1, std::vector<uint64_t>(words, 0));
+    bits.assign(size_t(tags) + 1, std::vector<uint64_t>());
+    uint64_t wanted = 0;
+    for (int i = j; i <= tags; ++i) {
+      Dfa& rest = *p.suf[size_t(i)];
+      if (rest.universal(rest.start())) continue;
+      wanted |= uint64_t(1) << i;
+      bits[size_t(i)].assign(words, 0);
+    }
     Dfa& d = *p.reverse;
     int s = d.start();
     for (size_t q = n;; --q) {
-      uint64_t m = d.marks(s);
-      if (d.accepting(s)) m |= 1;  // the whole rest, seg[0] included
-      for (int j = 1; j <= tags; ++j)
-        if (m & (uint64_t(1) << j)) bits[size_t(j)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
+      uint64_t m = d.marks(s) & wanted;
+      while (m != 0) {
+        int i = __builtin_ctzll(m);
+        m &= m - 1;
+        bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
+      }
       if (q == from) break;
       s = d.step(s, text[q - 1]);
       if (s == DEAD) break;
@@ -819,7 +965,8 @@ class Run {
   }
 
   bool bit(int j, size_t q) const {
-    return (bits[size_t(j)][(q - base) / 64] >> ((q - base) % 64)) & 1;
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    return (v[(q - base) / 64] >> ((q - base) % 64)) & 1;
   }
 
   size_t firstBit(int j, size_t from) const {
@@ -855,9 +1002,9 @@ class Run {
   Program& p;
   const unsigned char* text;
   size_t n;
-  size_t budget;
-  size_t fixedAt = 0;  // the last fixed tag's place
-  size_t base = 0;
+  std::ptrdiff_t budget = 4096;  // steps the forward checks of the rest may still take
+  size_t fixedAt = 0;            // the last fixed tag's place
+  size_t base = 0;               // bits[j] bit 0 is this place
   std::vector<std::vector<uint64_t>> bits;
 };
 

@@ -36,7 +36,7 @@
 #include <utility>
 
 #include "base/Assert.h"
-#include "plugin/Automaton.h"
+#include "engine/Automaton.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Patterns.h"
-#include "plugin/Regex.h"
-#include "plugin/RegexCorpus.h"
+#include "engine/Patterns.h"
+#include "engine/Regex.h"
+#include "testing/RegexCorpus.h"
+#include "testing/RegexReference.h"
 
 namespace {
 
@@ -172,9 +173,10 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
 
 // ---- The Fowler data --------------------------------------------------------------------
 
+// testing/data, found from this file's own path (tests/engine/ beside testing/).
 std::string dataFile(const char* name) {
   std::string here = __FILE__;
-  return here.substr(0, here.find_last_of("/\\") + 1) + "data/" + name;
+  return here.substr(0, here.find_last_of("/\\") + 1) + "../../testing/data/" + name;
 }
 
 // C escapes of the "$" flag.

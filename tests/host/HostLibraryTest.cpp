@@ -274,6 +274,33 @@ TEST(ScriptTest, BadLinesNameTheLineAndStepsAfterUnloadFail) {
   EXPECT_TRUE(host.manager().tolvo().getHistory()[1].isNull);
 }
 
+// The step table is the language: every step is found by its name, the unknown-step message
+// lists every name, and the help shows every usage line; a step given too many arguments
+// answers with its own usage line.
+TEST(ScriptTest, TheStepTableNamesEveryStepInTheMessagesAndTheHelp) {
+  PluginHost host;  // nothing loaded
+  ScriptRunner runner(host, [](const std::string&) {});
+  std::string unknown;
+  EXPECT_FALSE(runner.runLine("frobnicate", 1, &unknown));
+  const std::string help = stepsHelp();
+  ASSERT_GE(scriptSteps().size(), 16u);
+  for (const ScriptStep& step : scriptSteps()) {
+    SCOPED_TRACE(step.name);
+    const std::string name = std::string(" ") + step.name;
+    EXPECT_TRUE(unknown.find(name + " ") != std::string::npos ||
+                unknown.find(name + ")") != std::string::npos)
+        << unknown;
+    EXPECT_NE(help.find("  " + usageLine(step) + "\n"), std::string::npos);
+    if (step.maxArgs < 0) continue;
+    std::string line = step.name;
+    for (int i = 0; i <= step.maxArgs; ++i) line += " x";
+    std::string error;
+    EXPECT_FALSE(runner.runLine(line, 2, &error));
+    EXPECT_EQ(error, "line 2: usage: " + usageLine(step));
+  }
+  EXPECT_NE(unknown.find(" settings "), std::string::npos) << unknown;
+}
+
 // The benchmark steps: history-gen makes the benchmark's text of the size asked (K and M
 // suffixes), history-file reads one; the timing steps check their arguments and need a plug-in.
 TEST(ScriptTest, HistoryGenAndTimingStepsCheckTheirArguments) {

@@ -16,6 +16,7 @@
 
 #include "host/HostWindows.h"
 #include "host/InteractiveHost.h"
+#include "host/Utf.h"
 
 namespace {
 

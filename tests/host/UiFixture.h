@@ -16,6 +16,7 @@
 
 #include "PluginFixture.h"
 #include "host/SettingsDialog.h"
+#include "host/Utf.h"
 
 namespace refhost_test {
 
@@ -80,15 +81,12 @@ class ModalDriver {
 inline std::string textOf(HWND window) {
   wchar_t buf[4096] = {0};
   GetWindowTextW(window, buf, 4096);
-  char out[8192] = {0};
-  WideCharToMultiByte(CP_UTF8, 0, buf, -1, out, sizeof out, nullptr, nullptr);
-  return out;
+  return refhost::utf16ToUtf8(buf);
 }
 inline std::string itemText(HWND dialog, int id) { return textOf(GetDlgItem(dialog, id)); }
 inline void setItemText(HWND dialog, int id, const std::string& utf8) {
-  wchar_t buf[4096] = {0};
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, buf, 4096);
-  SetDlgItemTextW(dialog, id, buf);  // the edit box sends EN_CHANGE, as typing would
+  // The edit box sends EN_CHANGE, as typing would.
+  SetDlgItemTextW(dialog, id, refhost::utf8ToUtf16(utf8).c_str());
 }
 inline void clickIn(HWND dialog, int id) {
   // A check box toggles its state before it notifies, as a real click does.
@@ -148,9 +146,7 @@ class UiTest : public PluginTest {
     for (int i = 0; i < n; ++i) {
       wchar_t buf[4096] = {0};
       SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf));
-      char utf8[8192] = {0};
-      WideCharToMultiByte(CP_UTF8, 0, buf, -1, utf8, sizeof utf8, nullptr, nullptr);
-      out.push_back(utf8);
+      out.push_back(refhost::utf16ToUtf8(buf));
     }
     return out;
   }
