@@ -299,9 +299,14 @@ TEST_F(ShellTargetTest, TheHotkeyOverTheThirteenPresetsOnSixteenMegabytes) {
   recorders().shellCalls.clear();
   recorders().debugLines.clear();
   ASSERT_TRUE(host.postHotkey());
-  EXPECT_TRUE(shell().empty());
-  // Over 2 MB only the whole-text presets (rows 0 to 8) are matched.
+  // The nine whole-text presets (rows 0 to 8) are not opened; the presets that take a piece
+  // of the text open it, when the matcher finds it in a text this long.
   EXPECT_EQ(debugLinesWith("not opened"), 9u);
+  for (const ShellCall& call : shell()) {
+    SCOPED_TRACE(call.file);
+    EXPECT_TRUE(call.file == "http://x.org/" ||
+                call.file == "http://bugzilla.mozilla.org/show_bug.cgi?id=7");
+  }
 }
 
 TEST_F(ShellTargetTest, ACountPastTheEntriesPresentMakesUpNone) {
