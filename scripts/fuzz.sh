@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh list              name the targets
 #
 # Targets (fuzz/fuzz_<name>.cpp, seeds in fuzz/corpus/<name>): url, substitute, navigation,
-# ini, settings. A run starts from the seeds and from what earlier runs kept in
+# ini, settings, regex. A run starts from the seeds and from what earlier runs kept in
 # $build/corpus/<name>; new inputs go there, never into the repository (copy a useful one into
 # fuzz/corpus/<name> by hand). A failing input is written to $build/findings/<name>/ and the
 # run ends non-zero; replay it with: $build/fuzz/fuzz_<name> FILE
@@ -18,7 +18,7 @@ set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZIRROW_BUILD_DIR:-$repo/build}/fuzz
-targets=(url substitute navigation ini settings)
+targets=(url substitute navigation ini settings regex)
 
 usage() {
   sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'

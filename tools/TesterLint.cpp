@@ -8,6 +8,7 @@
 // check matches the engine's compiled expression against a set of probe texts.
 #include "TesterLint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -170,7 +171,8 @@ bool meantHexByte(int value) {
   return value >= 0x20 && value < 0x7F && !std::isalnum(value);
 }
 
-void lintTemplate(const PatternEntry& entry, int number, int groupCount,
+// groupCount: the expression's groups; groupsKnown is false when it does not compile.
+void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool groupsKnown,
                   std::vector<LintWarning>& out) {
   const std::string t = textOf(entry.replace);
   const std::vector<TemplateToken> tokens = tokenize(t);
@@ -237,6 +239,81 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount,
                           "its spaces into \"+\" (and \"%\" into \"%25\"), so the program is "
                           "not found; turn encode off"));
   }
+  // A program path with a space, not in quotes: the shell gets its first word as the program.
+  if (kind == TargetKind::PROGRAM) {
+    const ShellTarget split = classifyTarget(plain.c_str());
+    std::string lower = split.params;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t end = std::string::npos;
+    for (const char* suffix : {".exe", ".com", ".bat", ".cmd"}) {
+      size_t at = lower.find(suffix);
+      while (at != std::string::npos && at + 4 < lower.size() && lower[at + 4] != ' ' &&
+             lower[at + 4] != '"')
+        at = lower.find(suffix, at + 1);
+      if (at != std::string::npos) end = std::min(end, at + 4);
+    }
+    if (split.hasParams && split.file.find('"') == std::string::npos &&
+        end != std::string::npos && split.params.substr(0, end).find('"') == std::string::npos) {
+      const std::string path = split.file + " " + split.params.substr(0, end);
+      out.push_back(warning(entry, number, "unquoted-program",
+                            "the program's path holds a space outside double quotes, so the "
+                            "shell runs \"" + split.file + "\" with the rest as arguments; put "
+                            "the path in double quotes, so that the target begins with \"" +
+                                path + "\""));
+    }
+  }
+
+  // References to groups that the expression does not have insert nothing.
+  std::vector<std::string> missing;
+  std::string digitsHint;
+  for (const TemplateToken& token : tokens) {
+    if (!groupsKnown || token.kind != TemplateToken::GROUP || token.value <= groupCount) continue;
+    const std::string ref = tokenText(t, token);
+    bool seen = false;
+    for (const std::string& m : missing) seen = seen || m == ref;
+    if (seen) continue;
+    missing.push_back(ref);
+    // "\\12" with group 1 only: every digit belongs to the number.
+    if (digitsHint.empty() && ref.size() > 2 && ref[1] - '0' >= 1 && ref[1] - '0' <= groupCount)
+      digitsHint = "; " + ref + " is group " + ref.substr(1) + ", not \\" + ref.substr(1, 1) +
+                   " followed by \"" + ref.substr(2) + "\" (write \\" + ref.substr(1, 1) +
+                   "\\x" + hexByte(ref[2]).substr(2) + ref.substr(3) + ")";
+  }
+  if (!missing.empty()) {
+    out.push_back(warning(
+        entry, number, "missing-group",
+        listed(missing) + (missing.size() == 1 ? " refers to a group" : " refer to groups") +
+            " that the expression does not have (it has " +
+            (groupCount == 0 ? std::string("none")
+                             : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
+            "), so " +
+            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" + digitsHint));
+  }
+
+  // Habits from other tools: "$1" for a group, "%20" for a space while encode is on.
+  std::string dollar, percent;
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const TemplateToken& a = tokens[i];
+    const TemplateToken& b = tokens[i + 1];
+    if (a.kind != TemplateToken::LITERAL || b.kind != TemplateToken::LITERAL) continue;
+    if (dollar.empty() && a.value == '$' && (std::isdigit(b.value) || b.value == '{'))
+      dollar = t.substr(a.start, b.value == '{' ? t.find('}', b.start) + 1 - a.start : 2);
+    if (percent.empty() && a.value == '%' && isHex(b.value) && i + 2 < tokens.size() &&
+        tokens[i + 2].kind == TemplateToken::LITERAL && isHex(tokens[i + 2].value))
+      percent = t.substr(a.start, 3);
+  }
+  if (!dollar.empty()) {
+    out.push_back(warning(entry, number, "dollar-reference",
+                          dollar + " is no group reference here: \"$\" has no special meaning, "
+                                   "so it stays as it is; a group is written \\1"));
+  }
+  if (!percent.empty() && entry.encode) {
+    out.push_back(warning(entry, number, "encoded-percent",
+                          percent + " becomes %25" + percent.substr(1) +
+                              " because encode is on and writes \"%\" as \"%25\"; write the "
+                              "character itself (a space becomes \"+\") or turn encode off"));
+  }
+
   if (kind != TargetKind::DOCUMENT) return;
 
   // The query: from the template's first literal "?" on.
@@ -293,6 +370,36 @@ bool isInterval(const std::string& re, size_t i, size_t& end) {
   }
   if (j >= re.size() || re[j] != '}') return false;
   end = j;
+  return true;
+}
+
+// Whether re from i on matches only texts of one length: literals, escapes of one byte or
+// class, assertions, bracket expressions, ".", "$" and closing parentheses, and no repeat,
+// alternative, group or back-reference.
+bool fixedLengthTail(const std::string& re, size_t i) {
+  while (i < re.size()) {
+    const char c = re[i];
+    if (std::strchr("*+?{|(", c)) return false;
+    if (c == '\\') {
+      if (i + 1 >= re.size()) return false;
+      const unsigned char x = re[i + 1];
+      // \d \w \s \. ... stand for one byte and \b \z ... for none; a digit is a
+      // back-reference; \Q..\E and the braced forms are left to the general rule.
+      if (std::isdigit(x) || std::strchr("QEkgpPxN", x)) return false;
+      i += 2;
+      continue;
+    }
+    if (c == '[') {
+      size_t j = i + 1;
+      if (j < re.size() && re[j] == '^') ++j;
+      if (j < re.size() && re[j] == ']') ++j;
+      while (j < re.size() && re[j] != ']') j += re[j] == '\\' ? 2 : 1;
+      if (j >= re.size()) return false;
+      i = j + 1;
+      continue;
+    }
+    ++i;
+  }
   return true;
 }
 
@@ -398,13 +505,13 @@ std::vector<LazyRepeat> lazyRepeatsInGroups(const std::string& re) {
     }
     ++i;
   }
-  // Drop the repeats of a group after which only closing parentheses and "$" follow.
+  // Drop the repeats of a group whose end the text's end fixes: after it come only bytes of
+  // fixed length (literals, escapes, brackets, "."), closing parentheses and "$", with no
+  // repeat, alternative or group among them ("(.+?)\.pdf").
   std::vector<LazyRepeat> kept;
   for (const LazyRepeat& lazy : found) {
     size_t close = closedAt[size_t(lazy.group)];
-    bool endsExpression = close < re.size() &&
-                          re.find_first_not_of(")$", close + 1) == std::string::npos;
-    if (!endsExpression) kept.push_back(lazy);
+    if (close >= re.size() || !fixedLengthTail(re, close + 1)) kept.push_back(lazy);
   }
   return kept;
 }
@@ -477,7 +584,7 @@ std::vector<LintWarning> lintEntry(const PatternEntry& entry, int number) {
   }
   // A template refers to at most the groups the expression has; without a compiled expression
   // any reference may be one.
-  lintTemplate(entry, number, pattern.ok() ? pattern.groupCount() : 99, out);
+  lintTemplate(entry, number, pattern.ok() ? pattern.groupCount() : 99, pattern.ok(), out);
   return out;
 }
 

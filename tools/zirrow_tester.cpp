@@ -43,8 +43,8 @@ const char USAGE[] =
     "Exit status: 0 done (with --lint: no warnings), 1 a sample test failed (with --lint:\n"
     "warnings), 2 the input cannot be used.\n";
 
-// The version of the plug-in whose engine the tester is built from.
-const char VERSION[] = "zirrow-tester 1.4\n";
+// The version of the plug-in whose engine the tester is built from (its version resource).
+const char VERSION[] = "zirrow-tester " ZIRROW_VERSION "\n";
 
 const int EXIT_MISMATCH = 1;
 const int EXIT_WARNINGS = 1;

@@ -427,6 +427,12 @@ class Dfa {
   bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
   uint64_t marks(int s) const { return markOf[size_t(s)]; }
 
+  // The raw tables, for a loop over a long text; valid until the next new state.
+  const uint8_t* classOf() const { return classes.of; }
+  size_t classCount() const { return size_t(classes.count); }
+  const int* transitions() const { return trans.data(); }
+  const uint64_t* markTable() const { return markOf.data(); }
+
   // The bytes on which s stays s (a table of 256), or null when it stays on few of them: a
   // run of them is crossed by a tight loop instead of step after step.
   const uint8_t* stay(int s) {
@@ -647,14 +653,41 @@ void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
 
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom) {
+  // A leading "(?i)" is the icase option. A leading "^" or "\A" can only stand at the start
+  // of the text and a final "$", "\z" or "\Z" only at its end, where each always holds
+  // when the whole text is matched: they are dropped.
   size_t begin = 0;
-  if (match.compare(0, 4, "(?i)") == 0) {
-    icase = true;
-    begin = 4;
+  size_t end = match.size();
+  for (bool again = true; again;) {
+    again = false;
+    if (match.compare(begin, 4, "(?i)") == 0) {
+      icase = true;
+      begin += 4;
+      again = true;
+    } else if (match.compare(begin, 1, "^") == 0 || match.compare(begin, 2, "\\A") == 0) {
+      begin += match[begin] == '^' ? 1 : 2;
+      again = true;
+    }
   }
-  Parser parser(match, icase, bytesOfAtom);
+  auto escaped = [&](size_t at) {  // match[at] follows an odd run of backslashes
+    size_t slashes = 0;
+    while (at > begin + slashes && match[at - 1 - slashes] == '\\') ++slashes;
+    return slashes % 2 == 1;
+  };
+  for (;;) {
+    if (end > begin && match[end - 1] == '$' && !escaped(end - 1)) {
+      end -= 1;
+    } else if (end >= begin + 2 && match[end - 2] == '\\' && !escaped(end - 2) &&
+               (match[end - 1] == 'z' || match[end - 1] == 'Z')) {
+      end -= 2;
+    } else {
+      break;
+    }
+  }
+  const std::string body = match.substr(begin, end - begin);
+  Parser parser(body, icase, bytesOfAtom);
   int root;
-  if (!parser.parse(begin, root)) return nullptr;
+  if (!parser.parse(0, root)) return nullptr;
   // 64 bits of marks: at most 31 groups.
   if (parser.groups > 31) return nullptr;
 
@@ -888,6 +921,7 @@ class Run {
     int s = d.start();
     if (d.universal(s)) return true;
     if (!bits.empty()) return bit(j, q);
+    budget -= 2;  // a check's own cost, whatever its length
     for (size_t i = q;; ++i) {
       if (d.universal(s)) return true;
       if (i == n) return d.accepting(s);
@@ -949,17 +983,30 @@ class Run {
       wanted |= uint64_t(1) << i;
       bits[size_t(i)].assign(words, 0);
     }
+    // The DFA's tables are held in locals, reloaded only after a new state was made: this
+    // loop is the one that runs over the whole text.
     Dfa& d = *p.reverse;
+    const uint8_t* classOf = d.classOf();
+    const size_t classCount = d.classCount();
     int s = d.start();
+    const int* trans = d.transitions();
+    const uint64_t* marks = d.markTable();
     for (size_t q = n;; --q) {
-      uint64_t m = d.marks(s) & wanted;
+      uint64_t m = marks[s] & wanted;
       while (m != 0) {
         int i = __builtin_ctzll(m);
         m &= m - 1;
         bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
       }
       if (q == from) break;
-      s = d.step(s, text[q - 1]);
+      const unsigned char b = text[q - 1];
+      int t = trans[size_t(s) * classCount + classOf[b]];
+      if (t < 0) {
+        t = d.step(s, b);
+        trans = d.transitions();
+        marks = d.markTable();
+      }
+      s = t;
       if (s == DEAD) break;
     }
   }

@@ -144,6 +144,9 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
     std::string e = generator.top();
     c.run(e, 0, texts);
     c.run(e, 1, texts);
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);  // the inline option at the start
+    if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);  // anchors at both ends
+    if (i % 8 == 2) c.run("\\A" + e + "\\z", 0, texts);
   }
   EXPECT_EQ(c.failures, 0);
   // Not vacuous: nearly all of it goes the automaton's way.
@@ -157,7 +160,7 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   ExpressionGenerator generator(77);
   const std::vector<std::string> texts = smallTexts(5, 40);
   static const char* const outside[] = {"^", "$", "\\b", "(a)\\1", "((a))", "(a)*", "a*+",
-                                        "(?=a)", "(?>a*)", "(?i)"};
+                                        "(?=a)", "(?>a*)", "(?i)", "\\$", "\\\\$", "$a"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
