@@ -200,6 +200,11 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
       if (!seen) controls.push_back(control);
       flagged = true;
     }
+    // "C:\2024" in a command line: a reference to a group that does not exist, where a
+    // path separator was meant.
+    if (kind == TargetKind::PROGRAM && groupsKnown && token.kind == TemplateToken::GROUP &&
+        token.value > groupCount)
+      flagged = true;
     if (flagged) {
       meant += t.substr(copied, token.start - copied) + "\\";
       copied = token.start;
@@ -287,7 +292,9 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
             (groupCount == 0 ? std::string("none")
                              : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
             "), so " +
-            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" + digitsHint));
+            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
+            (kind == TargetKind::PROGRAM ? "; in a Windows path write \\\\" + asMeant
+                                         : digitsHint)));
   }
 
   // Habits from other tools: "$1" for a group, "%20" for a space while encode is on.
