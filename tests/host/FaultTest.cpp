@@ -134,7 +134,8 @@ TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
   };
   const std::vector<Case> cases = {
       {"binary garbage", garbage, 0, nullptr},
-      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 2, "Ab%252"},
+      // The count says 2, but entry 1 has no key: only entry 0 is there.
+      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 1, "Ab%252"},
       {"count -1", "[Zirrow]\r\nzirrow_numentries=-1\r\n", 0, nullptr},
       {"count 0", "[Zirrow]\r\nzirrow_numentries=0\r\n", 0, nullptr},
       {"count abc", "[Zirrow]\r\nzirrow_numentries=abc\r\n", 0, nullptr},
