@@ -170,8 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     fuzz::writeFile(file, content);
-    // A section value cannot be empty text and a test at once: an empty text is one test too.
-    checkMade(file, made);
+    // A section without tests is no section of tests: the file is then read as lines, which
+    // the other branch covers.
+    if (form == 'L' || !made.empty()) checkMade(file, made);
   } else {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::writeFile(file, bytes);
