@@ -54,17 +54,24 @@ std::string decoded(const std::string& text) {
   return out;
 }
 
-// The decoded text of key as the file holds it, or def when the key is missing.
-std::string stored(const std::string& file, const std::string& key, const char* def) {
+// The raw value of key, or def when the key is missing.
+std::string raw(const std::string& file, const std::string& key, const char* def) {
   std::vector<char> buf(4096);
   for (;;) {
-    unsigned n = os::getPrivateProfileString(SECTION, key.c_str(), "\x01", buf.data(),
+    unsigned n = os::getPrivateProfileString(SECTION, key.c_str(), def, buf.data(),
                                              unsigned(buf.size()), file.c_str());
     if (n + 1 < buf.size()) break;
     buf.assign(buf.size() * 2, '\0');
   }
-  const std::string raw = buf.data();
-  return raw == "\x01" ? def : decoded(raw);
+  return buf.data();
+}
+
+// The decoded text of key as the file holds it, or def when the key is missing (no value can
+// read as both of two different defaults).
+std::string stored(const std::string& file, const std::string& key, const char* def) {
+  const std::string value = raw(file, key, "\x01");
+  if (value == "\x01" && raw(file, key, "\x02") == "\x02") return def;
+  return decoded(value);
 }
 
 struct Snapshot {
