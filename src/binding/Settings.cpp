@@ -3,8 +3,17 @@
 // Every value goes through one private-profile call per key. Text values are read whole: the
 // buffer grows until GetPrivateProfileStringA no longer fills it (it returns size - 1 when it
 // cut the value), so a long entry is never cut before it is decoded.
+//
+// A save writes only what changes. Each WritePrivateProfileStringA rewrites the whole file
+// (Wine truncates it and writes it out again), so a host killed during that write can lose the
+// file; a key whose stored value already reads as the value to write is therefore not written,
+// and a save of unchanged settings leaves the file untouched. Over a stored list the entry
+// count goes down before the entries are written and up after them, so that a crash between
+// two writes never makes the count name entry keys of neither the old nor the new list (keys
+// left over from an older, longer list, or none at all).
 #include "binding/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +42,38 @@ const unsigned LARGEST_READ_SIZE = 1u << 30;
 
 std::string entryPrefix(int i) { return ENTRY_PREFIX + std::to_string(i); }
 
+// The settings keys of which a section must hold one to count as the plug-in's.
+const char* const SETTINGS_KEYS[] = {
+    KEY_NUM_ENTRIES,        KEY_DEFAULT_SET,       KEY_NAVIGATE_DEFAULT, KEY_NAVIGATE_ALL,
+    KEY_HOTKEY_KEY,         KEY_HOTKEY_MOD,        "zirrow_default_match", "zirrow_entry0_match",
+};
+
+const char* const ENTRY_FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
+
+std::string lowerAscii(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower;
+}
+
+// The N of a key named zirrow_entry<N><field> (lower case), or -1 for any other name.
+int entryIndexOfKey(const std::string& name) {
+  const size_t prefix = sizeof ENTRY_PREFIX - 1;
+  if (name.compare(0, prefix, ENTRY_PREFIX) != 0) return -1;
+  size_t end = prefix;
+  long long n = 0;
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end - prefix < 10)
+    n = n * 10 + (name[end++] - '0');
+  const size_t digits = end - prefix;
+  // Index 2^31 - 1 and above can never be loaded: the count is at most 2^31 - 1.
+  if (digits == 0 || (digits > 1 && name[prefix] == '0') || n >= 0x7FFFFFFF) return -1;
+  const std::string field = name.substr(end);
+  for (const char* f : ENTRY_FIELDS)
+    if (field == f) return int(n);
+  return -1;
+}
+
 // The whole decoded text of key, or def (decoded too) when it is missing.
 void readText(String& text, const char* section, const std::string& key, const char* def,
               const char* file) {
@@ -51,10 +92,33 @@ int readNumber(const char* section, const char* key, int def, const char* file) 
   return os::getPrivateProfileInt(section, key, def, file);
 }
 
+// The stored value of key as the profile functions read it; false when the key is missing.
+bool readStored(const char* section, const char* key, const char* file, std::string& value) {
+  // No value the plug-in writes holds this byte, so a key holding this is not one of its.
+  static const char MISSING[] = "\x01";
+  std::vector<char> buf(FIRST_READ_SIZE);
+  for (;;) {
+    unsigned size = unsigned(buf.size());
+    unsigned n = os::getPrivateProfileString(section, key, MISSING, buf.data(), size, file);
+    if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
+    buf.assign(size_t(size) * 2, '\0');
+  }
+  value = buf.data();
+  return value != MISSING;
+}
+
+// Writes value (null: removes the key) unless the file already reads so.
+void writeIfChanged(const char* section, const char* key, const char* value, const char* file) {
+  std::string stored;
+  const bool present = readStored(section, key, file, stored);
+  if (value ? present && stored == value : !present) return;
+  os::writePrivateProfileString(section, key, value, file);
+}
+
 void writeNumber(const char* section, const char* key, int value, const char* file) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  os::writePrivateProfileString(section, key, text, file);
+  writeIfChanged(section, key, text, file);
 }
 
 // A null text removes the key; any other is written in percent form.
@@ -62,7 +126,7 @@ void writeText(const char* section, const std::string& key, const String& value,
                const char* file) {
   String encoded(value);
   urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
-  os::writePrivateProfileString(section, key.c_str(), encoded.value(), file);
+  writeIfChanged(section, key.c_str(), encoded.value(), file);
 }
 
 }  // namespace
@@ -92,6 +156,22 @@ void writeEntry(const PatternEntry& entry, const char* section, const char* pref
   writeNumber(section, (p + "_encode").c_str(), entry.encode, file);
 }
 
+int entryKeysBound(const char* file, const char* section) {
+  int highest = -1;
+  for (const std::string& name : os::getPrivateProfileKeyNames(section, file))
+    highest = std::max(highest, entryIndexOfKey(lowerAscii(name)));
+  return highest + 1;
+}
+
+bool sectionHoldsSettings(const char* file, const char* section) {
+  for (const std::string& name : os::getPrivateProfileKeyNames(section, file)) {
+    const std::string lower = lowerAscii(name);
+    for (const char* key : SETTINGS_KEYS)
+      if (lower == key) return true;
+  }
+  return false;
+}
+
 void loadSettings(const char* file, const char* section) {
   if (!entriesOnly) {
     if (!pageOpen) unregisterHotkey(false);
@@ -100,6 +180,9 @@ void loadSettings(const char* file, const char* section) {
 
   int count = readNumber(section, KEY_NUM_ENTRIES, 0, file);
   if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
+  // The count says how many entries were saved; the keys say how many are there. Entries
+  // past the last one present would all be made up.
+  if (count > 0) count = std::min(count, entryKeysBound(file, section));
   for (int i = 0; i < count; ++i) {
     // Owned here until the list holds it, so a read that throws loses nothing.
     std::unique_ptr<PatternEntry> entry(new PatternEntry());
@@ -126,13 +209,19 @@ void loadSettings(const char* file, const char* section) {
 }
 
 void saveSettings(const char* file, const char* section) {
-  writeNumber(section, KEY_NUM_ENTRIES, liveSettings.count(), file);
-  for (int i = 0; i < liveSettings.count(); ++i)
+  // The count goes down before the entries and up only after them; a file without a count
+  // yet gets it first, as the key scheme lays a new file out.
+  const int count = liveSettings.count();
+  const int stored = readNumber(section, KEY_NUM_ENTRIES, -1, file);
+  const bool countFirst = stored < 0 || count < stored;
+  if (countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
+  for (int i = 0; i < count; ++i)
     writeEntry(*liveSettings.entry(i), section, entryPrefix(i).c_str(), file);
+  if (!countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
   if (entriesOnly) return;
 
   writeEntry(defaultEntry, section, DEFAULT_PREFIX, file);
-  os::writePrivateProfileString(section, KEY_DEFAULT_SET, "1", file);
+  writeIfChanged(section, KEY_DEFAULT_SET, "1", file);
   writeNumber(section, KEY_NAVIGATE_DEFAULT, liveSettings.navigateToDefault, file);
   writeNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
   writeNumber(section, KEY_HOTKEY_KEY, liveSettings.hotkeyKey, file);

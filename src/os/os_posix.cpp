@@ -37,6 +37,7 @@ struct StubState {
   std::vector<stub::HotkeyEvent> hotkeyEvents;
   std::vector<stub::PostedMessage> postedMessages;
   int debugBreaks = 0;
+  std::vector<std::string> profileWrites;
   int nextBoxAnswer = 1;  // IDOK
   bool debuggerPresent = false;
   std::string moduleFileName = "C:\\Tolvo\\host.exe";
@@ -70,7 +71,12 @@ constexpr uint16_t FIRST_ATOM = 0xC000;
 
 void shellExecute(const char* file, const char* params, const char* dir, int show) {
   state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
-                                dir != nullptr, dir ? dir : "", show});
+                                dir != nullptr, dir ? dir : "", show, false});
+}
+
+void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show) {
+  state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
+                                dir != nullptr, dir ? dir : "", show, true});
 }
 
 void outputDebugString(const char* text) { state().debugLines.push_back(text ? text : ""); }
@@ -189,6 +195,7 @@ std::vector<std::string>& debugLines() { return state().debugLines; }
 std::vector<HotkeyEvent>& hotkeyEvents() { return state().hotkeyEvents; }
 std::vector<PostedMessage>& postedMessages() { return state().postedMessages; }
 int& debugBreaks() { return state().debugBreaks; }
+std::vector<std::string>& profileWrites() { return state().profileWrites; }
 int& nextBoxAnswer() { return state().nextBoxAnswer; }
 bool& debuggerPresent() { return state().debuggerPresent; }
 std::string& moduleFileName() { return state().moduleFileName; }
