@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
   std::string problem;
   if (!iniPath.empty()) {
-    iniPath = refhost::toWindowsPath(iniPath);
+    iniPath = refhost::toProfilePath(iniPath);
     if (!refhost::checkIniPath(iniPath, false, &problem)) return error(problem, 1);
   }
   std::FILE* script = nullptr;
