@@ -433,8 +433,9 @@ class Dfa {
   const int* transitions() const { return trans.data(); }
   const uint64_t* markTable() const { return markOf.data(); }
 
-  // The bytes on which s stays s (a table of 256), or null when it stays on few of them: a
-  // run of them is crossed by a tight loop instead of step after step.
+  // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
+  // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
+  // (or a search for the leaving bytes) instead of step after step.
   const uint8_t* stay(int s) {
     if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
     int& index = stayOf[size_t(s)];
@@ -442,11 +443,17 @@ class Dfa {
       // Filling the row may add states; never so many that they are all dropped (and s with
       // them) on the way.
       if (states.size() + size_t(classes.count) >= STATE_LIMIT) return nullptr;
-      std::vector<uint8_t> table(256);
+      // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
+      // 257, 258: those bytes.
+      std::vector<uint8_t> table(259, 0);
       int count = 0;
       for (int b = 0; b < 256; ++b) {
         table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
         count += table[size_t(b)];
+        if (!table[size_t(b)]) {
+          if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
+          if (table[256] < 3) ++table[256];
+        }
       }
       if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
       int& again = stayOf[size_t(s)];
@@ -910,9 +917,31 @@ class Run {
     const uint8_t* stay = d.stay(s);
     if (stay == nullptr) return q;
     size_t from = q;
-    while (q < n && stay[text[q]]) ++q;
+    if (stay[256] <= 2) {
+      q = leaving(stay, q);
+    } else {
+      while (q < n && stay[text[q]]) ++q;
+    }
     budget += std::ptrdiff_t(2 * (q - from));
     return q;
+  }
+
+  // The first place from q on that holds one of the (at most two) bytes that leave a state:
+  // memchr, each byte's answer kept while it is ahead, so that a rare byte is not searched for
+  // again at every place of a common one.
+  size_t leaving(const uint8_t* stay, size_t q) {
+    size_t best = n;
+    for (int i = 0; i < stay[256]; ++i) {
+      unsigned char b = stay[257 + i];
+      Seen& seen = seenByte[b];
+      if (!(seen.from <= q && q <= seen.at)) {
+        const void* hit = q < n ? std::memchr(text + q, b, n - q) : nullptr;
+        seen.from = q;
+        seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, seen.at);
+    }
+    return best;
   }
 
   // text[q, n) in seg[j] .. seg[2k]?
@@ -1053,6 +1082,11 @@ class Run {
   size_t fixedAt = 0;            // the last fixed tag's place
   size_t base = 0;               // bits[j] bit 0 is this place
   std::vector<std::vector<uint64_t>> bits;
+  struct Seen {
+    size_t from = 1;  // the first place of byte b at or after `from` is `at`
+    size_t at = 0;
+  };
+  Seen seenByte[256];
 };
 
 }  // namespace
