@@ -108,7 +108,8 @@ class ExpressionGenerator {
 
   std::string piece(int depth) {
     static const char* const atoms[] = {"a", "b", "c", "a", "b", ".", "[ab]", "[^a]", "\\d",
-                                        "\\w", "\\s", "A", "[a-c]", "\\.", "[[:alpha:]]", " "};
+                                        "\\w", "\\s", "A", "[a-c]", "\\.", "[[:alpha:]]", " ",
+                                        "\\b", "\\B"};
     static const char* const repeats[] = {"*", "+", "?", "{0,2}", "{1,3}", "{2}", "*?", "+?",
                                           "??", "{1,}", "{0,1}?", "{3}"};
     std::string atom;
@@ -116,7 +117,8 @@ class ExpressionGenerator {
       atom = "(?:" + alternation(depth + 1) + ")";
     else
       atom = atoms[random.below(sizeof atoms / sizeof atoms[0])];
-    if (random.below(2) == 0) atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
+    if (random.below(2) == 0 && atom[1] != 'b' && atom[1] != 'B')
+      atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
     return atom;
   }
 
@@ -310,6 +312,8 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
       {".*?([A-Z]+-\\d+).*", 0, 4, 6},
       {g_presets[9].match, 1, 14, 24},   // Extract URL
       {".*?\\s([A-Z]{3}-\\d+)\\s.*", 0, 4, 6},
+      {".*\\b([A-Z]+-\\d+)\\b.*", 0, 4, 6},  // word boundaries
+      {"^.*?\\b(http://\\S+)\\s.*$", 1, 14, 24},  // anchors at both ends
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.expression);

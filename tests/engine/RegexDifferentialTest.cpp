@@ -111,15 +111,17 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*?at\\s+(\\S+):(\\d+).*", MatchPath::AUTOMATON},
       {".*(ab)c.*", MatchPath::AUTOMATON},
       {"(?i).*(ab).*", MatchPath::AUTOMATON},
+      {".*\\b(ab).*", MatchPath::AUTOMATON},
+      {"^(a\\Bb)$", MatchPath::AUTOMATON},
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: a group inside a group, an anchor, a back-reference, a word boundary, a
-      // repeated group, a possessive repeat.
+      // Neither: a group inside a group, an anchor inside, a back-reference, the library's
+      // own start-of-word, a repeated group, a possessive repeat.
       {".*((a)b).*", MatchPath::FULL},
       {".*(^ab).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
-      {".*\\b(ab).*", MatchPath::FULL},
+      {".*\\<(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
       {".*(ab)+.*", MatchPath::FULL},
   };
@@ -210,7 +212,7 @@ TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapesAndTheAu
               MatchOutcome::MATCHED);
     EXPECT_FALSE(lastMatchStats().cut);
   }
-  const char* const library[] = {".*(bug)\\b.*", ".*?(\\w)\\1.*", ".*(a{1,30000}).*"};
+  const char* const library[] = {".*((bug)).*", ".*?(\\w)\\1.*", ".*(a{1,30000}).*"};
   for (const char* e : library) {
     EXPECT_EQ(matchWhole(text.c_str(), compilePattern(e, 1), m), MatchOutcome::LIBRARY_ERROR);
     EXPECT_TRUE(lastMatchStats().cut);
