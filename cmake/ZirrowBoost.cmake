@@ -16,5 +16,9 @@ else()
   find_path(ZIRROW_BOOST_INCLUDE boost/regex.hpp REQUIRED)
   target_include_directories(zirrow_boost SYSTEM INTERFACE ${ZIRROW_BOOST_INCLUDE})
 endif()
-# The same configuration of the engine in both builds, so that they match alike.
-target_compile_definitions(zirrow_boost INTERFACE BOOST_REGEX_STANDALONE)
+# The same configuration of the engine in both builds, so that they match alike. The library's
+# own checks throw rather than end the process (src/engine/RegexLibraryConfig.h); the function
+# that throws lives in the engine, so whatever includes the library links zirrow_engine.
+target_compile_definitions(zirrow_boost INTERFACE BOOST_REGEX_STANDALONE
+    [[BOOST_REGEX_USER_CONFIG="engine/RegexLibraryConfig.h"]])
+target_include_directories(zirrow_boost INTERFACE ${PROJECT_SOURCE_DIR}/src)

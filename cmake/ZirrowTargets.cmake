@@ -5,11 +5,11 @@
 #       separate targets). Size flags and -static for the win32 build come from the toolchain.
 #   zirrow_add_layer(NAME <layer> [PUBLIC <targets...>] [PRIVATE <targets...>])
 #       The static library zirrow_<layer> from every .cpp in the calling folder. In src/os the
-#       build picks the *_win32.cpp or the *_posix.cpp siblings. A layer with no sources yet
-#       becomes an interface library, so a half-populated tree still configures.
+#       build picks the *_win32.cpp or the *_posix.cpp siblings. A layer folder without
+#       sources is a configure error (a lost folder must not build as an empty library).
 #   zirrow_add_windows_subdirectory(<dir>)
-#       add_subdirectory() only in the win32 build and only once <dir> has a CMakeLists.txt:
-#       the home of Windows-only targets (the plug-in DLL, the reference host).
+#       add_subdirectory() only in the win32 build: the home of Windows-only targets (the
+#       plug-in DLL, the reference host). A missing <dir> is a configure error.
 #
 # Windows-only targets call zirrow_target_defaults() too. The plug-in DLL is a SHARED library
 # with PREFIX "" and SUFFIX ".tvc", its exports listed in a .def file among its sources, and
@@ -45,20 +45,17 @@ function(zirrow_add_layer)
   endif()
 
   set(target zirrow_${L_NAME})
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
-    zirrow_target_defaults(${target})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${L_PUBLIC} ${L_PRIVATE})
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} holds no sources for the layer ${L_NAME}")
   endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  zirrow_target_defaults(${target})
 endfunction()
 
 function(zirrow_add_windows_subdirectory dir)
-  if(WIN32 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+  if(WIN32)
     add_subdirectory(${dir})
   endif()
 endfunction()

@@ -13,6 +13,10 @@
 # NEEDS_DISPLAY labels a test "display": it creates windows and needs an X server. scripts/test.sh
 # runs the whole win32 ctest under xvfb-run, so such tests simply work there; by hand, wrap
 # ctest in xvfb-run -a -s "-screen 0 1024x768x24", or leave them out with ctest -LE display.
+# Without a display such a test fails; it does not skip.
+#
+# A GoogleTest executable whose tests all pass but one skipped ends with exit code 77
+# (tests/TestMain.cpp), which ctest reports as "Skipped": a skip is never counted as a pass.
 #
 # Wine's tests must run one at a time (ctest -j1): they share one wineserver.
 
@@ -77,12 +81,13 @@ endfunction()
 
 function(zirrow_add_test)
   cmake_parse_arguments(T "NEEDS_DISPLAY" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest)
   # Test helpers (fakes) are shared by path from the tests folder: "framework/FakeX.h".
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zirrow_target_defaults(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   _zirrow_test_properties(${T_NAME} "${T_NEEDS_DISPLAY}")
 endfunction()
 

@@ -19,9 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Size first: the plug-in is shipped, and unused sections are dropped at link time.
-set(CMAKE_C_FLAGS_INIT "-Os -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-Os -ffunction-sections -fdata-sections")
+# Size first: the plug-in is shipped, and unused sections are dropped at link time. This is
+# the build users run (Zirrow.tvc, the tester), so it is a release build: NDEBUG turns the
+# C library's assert() off. The framework's own checks (TV_ASSERT) do not depend on it, and
+# the regular-expression library's checks throw instead (src/engine/RegexLibraryConfig.h).
+set(CMAKE_C_FLAGS_INIT "-Os -ffunction-sections -fdata-sections -DNDEBUG")
+set(CMAKE_CXX_FLAGS_INIT "-Os -ffunction-sections -fdata-sections -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")

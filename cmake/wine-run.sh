@@ -10,6 +10,10 @@
 # visible window otherwise costs two seconds each. Concurrent first uses are serialised with
 # flock, so two test runs can never both initialise the same prefix.
 #
+# Run by root, Wine (its server, which opens the files, included) runs without root's override of
+# file permissions (CAP_DAC_OVERRIDE, dropped with setpriv): a read-only file then refuses writes
+# as it does for every Windows user, and the tests of that case run for real in CI.
+#
 # --start and --stop exist for ctest: Wine's helper processes inherit the output pipe of the
 # process that started them, and ctest waits for that pipe to close. Started once here with
 # every stream on /dev/null, they stay out of each test's pipe, and a warm test is fast.
@@ -29,6 +33,15 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEARCH WINEDEBUG WINEDLLOVERRIDES
 
+# as_user COMMAND...: runs COMMAND; as root, without the permission override.
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --inh-caps=-dac_override --bounding-set=-dac_override -- "$@"
+  else
+    "$@"
+  fi
+}
+
 init_prefix() {
   [ -f "$prefix/.zirrow-ready" ] && return 0
   mkdir -p "$(dirname "$prefix")"
@@ -38,9 +51,9 @@ init_prefix() {
       log="$prefix.init.log"
       echo "wine-run: creating the Wine prefix $prefix (log: $log)" >&2
       {
-        wineboot --init &&
-          wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&
-          wineserver -w
+        as_user wineboot --init &&
+          as_user wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&
+          as_user wineserver -w
       } </dev/null >"$log" 2>&1 || {
         echo "wine-run: creating the Wine prefix failed; see $log" >&2
         exit 1
@@ -53,8 +66,9 @@ init_prefix() {
 case $1 in
   --start)
     init_prefix
-    wineserver -p </dev/null >/dev/null 2>&1
-    exec wine cmd /c exit </dev/null >/dev/null 2>&1
+    as_user wineserver -p </dev/null >/dev/null 2>&1
+    as_user wine cmd /c exit </dev/null >/dev/null 2>&1
+    exit
     ;;
   --stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
@@ -62,6 +76,9 @@ case $1 in
     ;;
   *)
     init_prefix
+    if [ "$(id -u)" = 0 ]; then
+      exec setpriv --inh-caps=-dac_override --bounding-set=-dac_override -- wine "$@"
+    fi
     exec wine "$@"
     ;;
 esac

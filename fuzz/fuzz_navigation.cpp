@@ -4,10 +4,11 @@
 // Properties: no fault, no exception, no report; buildTarget's outcome is one of its three
 // values, with a null target unless it is TARGET; a TARGET is trimmed and, with the encode
 // flag, holds only bytes 0x21-0x7F; navigateEntry agrees with buildTarget and hands the shell
-// exactly that target (one call when it is not empty, none when it is), split into file and
-// parameters without losing or adding a byte, in hostFolder. And the text cannot change the
-// kind of target the template names: a template whose literal head has "://" before any
-// space always opens a document, and one whose head is "program " always opens that program.
+// exactly that target (one call when it is not empty, none when it is), as a document or split
+// into program and arguments by the shell rules written out below (not through the engine's
+// own classifier), in hostFolder. And the text cannot change the kind of target the template
+// names: a template whose literal head has "://" before any space always opens a document, and
+// one whose head is "program " always opens that program.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -25,6 +26,39 @@ bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
 // The template's bytes before its first "\" or "&": they reach the target unchanged.
 std::string literalHead(const std::string& templ) {
   return templ.substr(0, templ.find_first_of("\\&"));
+}
+
+// How the shell gets the target, from the rules alone: a document when the probe (the target
+// without one leading double quote) has "://" before its first space or starts with
+// "mailto:" in any case; else a program that ends at the first space outside quotes after
+// some text, the rest being the arguments as they stand.
+struct Expected {
+  bool document;
+  std::string file;
+  bool hasParams;
+  std::string params;
+};
+
+bool startsWithNoCase(const std::string& s, const char* prefix);
+
+Expected expectedLaunch(const std::string& t) {
+  const std::string probe = !t.empty() && t[0] == '"' ? t.substr(1) : t;
+  const size_t space = probe.find(' ');
+  const size_t scheme = probe.find("://");
+  if ((scheme != std::string::npos && (space == std::string::npos || scheme < space)) ||
+      startsWithNoCase(probe, "mailto:"))
+    return {true, t, false, std::string()};
+  bool inQuotes = false, seenText = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '"') {
+      inQuotes = !inQuotes;
+    } else if (t[i] == ' ' && seenText && !inQuotes) {
+      return {false, t.substr(0, i), true, t.substr(i + 1)};
+    } else {
+      seenText = true;
+    }
+  }
+  return {false, t, false, std::string()};
 }
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
@@ -87,15 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string t = target.value();
     FUZZ_CHECK(call.hasDir && call.dir == "C:\\Tolvo");
     FUZZ_CHECK(call.show == SHELL_SW_SHOWNORMAL);
-    ShellTarget kind = classifyTarget(t.c_str());
-    if (kind.document) {
-      FUZZ_CHECK(!call.hasParams);
-    } else {
-      // The program and its arguments are the target split at one space.
-      FUZZ_CHECK(call.hasParams ? call.file + " " + call.params == t : call.file == t);
-      FUZZ_CHECK(!call.hasParams || !call.params.empty());
-    }
+    const Expected kind = expectedLaunch(t);
     FUZZ_CHECK(call.file == kind.file);
+    FUZZ_CHECK(call.hasParams == kind.hasParams);
+    FUZZ_CHECK(call.params == kind.params);
+    // Nothing lost or added: the program and its arguments are the target split at one space.
+    FUZZ_CHECK(call.hasParams ? call.file + " " + call.params == t : call.file == t);
 
     // What the template fixes, the text cannot change.
     const std::string head = literalHead(nullReplace ? std::string() : replace);

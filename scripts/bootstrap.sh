@@ -23,6 +23,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev           # tests and benchmarks
   wine wine32:i386 fonts-wine                        # running the win32 build
   xvfb imagemagick                                   # UI tests and screenshots
+  fonts-wqy-microhei fonts-liberation xdotool xclip  # screenshots: CJK text, clicks, clipboard
 )
 
 say() { echo "bootstrap: $*"; }

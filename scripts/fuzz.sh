@@ -5,11 +5,11 @@
 #   scripts/fuzz.sh all SECONDS       run every target in turn, SECONDS each
 #   scripts/fuzz.sh list              name the targets
 #
-# Targets (fuzz/fuzz_<name>.cpp, seeds in fuzz/corpus/<name>): url, substitute, navigation,
-# ini, settings, regex. A run starts from the seeds and from what earlier runs kept in
-# $build/corpus/<name>; new inputs go there, never into the repository (copy a useful one into
-# fuzz/corpus/<name> by hand). A failing input is written to $build/findings/<name>/ and the
-# run ends non-zero; replay it with: $build/fuzz/fuzz_<name> FILE
+# Targets: every fuzz/fuzz_<name>.cpp (seeds in fuzz/corpus/<name>). A run starts from the
+# seeds and from what earlier runs kept in $build/corpus/<name>; new inputs go there, never
+# into the repository (copy a useful one into fuzz/corpus/<name> by hand). A failing input is
+# written to $build/findings/<name>/ and the run ends non-zero; replay it with:
+# $build/fuzz/fuzz_<name> FILE
 #
 # Environment: ZIRROW_BUILD_DIR  build folders' parent (default <repo>/build); this script
 #                                uses its folder "fuzz".
@@ -18,7 +18,13 @@ set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZIRROW_BUILD_DIR:-$repo/build}/fuzz
-targets=(url substitute navigation ini settings regex)
+# Every fuzz/fuzz_<name>.cpp is a target (fuzz/CMakeLists.txt builds each one).
+targets=()
+for source in "$repo"/fuzz/fuzz_*.cpp; do
+  [[ -e $source ]] || continue
+  name=${source##*/fuzz_}
+  targets+=("${name%.cpp}")
+done
 
 usage() {
   sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
@@ -31,7 +37,7 @@ if [[ ${1-} == -h || ${1-} == --help ]]; then
 fi
 [[ $# -ge 1 ]] || usage
 if [[ $1 == list ]]; then
-  printf '%s\n' "${targets[@]}"
+  [[ ${#targets[@]} -gt 0 ]] && printf '%s\n' "${targets[@]}"
   exit 0
 fi
 [[ $# -eq 2 && $2 =~ ^[0-9]+$ && $2 -gt 0 ]] || usage

@@ -20,12 +20,16 @@
 #                   the packaged plug-in (scripts/check-package.sh)
 #
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
-# failed, and the last line printed is "N passed, N failed", summed over the rings (a ring that
-# does not configure, or whose build fails, adds one failure to its tests' count).
+# failed, and the last line printed is "N passed, N failed, N skipped", summed over the rings.
+# Nothing that proves nothing passes: a ring that does not configure, whose build fails, or
+# whose ctest finds no test adds one failure; a test whose program is missing fails (ctest's
+# "Not Run"); a GoogleTest program in which a test skipped counts as skipped, not passed
+# (tests/TestMain.cpp), and with CI=true any skip fails the run.
 #
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build), one
 #                                folder per configuration, named after its preset.
 #              ZIRROW_FUZZ_SECONDS  seconds per fuzz target (default 20)
+#              CI              "true": a skipped test fails the run
 # --help: the comment above, and nothing is built or run.
 if [[ ${1-} == -h || ${1-} == --help ]]; then
   echo "usage: scripts/test.sh"
@@ -45,6 +49,7 @@ cd "$repo"
 
 total_passed=0
 total_failed=0
+total_skipped=0
 summary=()
 
 finish() {
@@ -54,8 +59,14 @@ finish() {
   for line in "${summary[@]}"; do
     echo "$line"
   done
-  echo "$total_passed passed, $total_failed failed"
-  [[ $total_failed -eq 0 ]]
+  local ok=1
+  [[ $total_failed -eq 0 ]] || ok=0
+  if [[ ${CI:-} == true && $total_skipped -gt 0 ]]; then
+    echo "CI: $total_skipped skipped test(s) fail the run: what CI does not run, it does not prove"
+    ok=0
+  fi
+  echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
+  [[ $ok -eq 1 ]]
   exit
 }
 
@@ -101,15 +112,25 @@ run_ring() {
   "${prefix[@]}" ctest --test-dir "$dir" --output-on-failure "$@" </dev/null 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
 
-  local passed=0 failed=0 result
+  local passed=0 failed=0 skipped=0 result
   result=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
   if [[ -n $result ]]; then
     failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$result")
     local count
     count=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$result")
-    passed=$((count - failed))
+    # ctest counts a skipped test among the passed ones; here it is neither.
+    skipped=$(grep -cE '^[[:space:]]+[0-9]+ - .+ \((Skipped|Disabled)\)$' "$log")
+    passed=$((count - failed - skipped))
+    if [[ $skipped -gt 0 ]]; then
+      result="$result; skipped:$(grep -E '^[[:space:]]+[0-9]+ - .+ \((Skipped|Disabled)\)$' "$log" \
+        | sed -E 's/^[[:space:]]+[0-9]+ - (.+) \((Skipped|Disabled)\)$/ \1/' | tr -d '\n')"
+      # Which GoogleTest cases skipped, and why (the output of skipped programs is not shown).
+      grep -hE '^\[  SKIPPED \] [A-Za-z_]' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null \
+        | sort -u | sed 's/^/  /'
+    fi
   elif grep -q 'No tests were found' "$log"; then
-    result="no tests yet"
+    result="ctest found no tests: an empty ring proves nothing"
+    failed=1
   else
     result="ctest ended without a result (exit code $rc)"
     failed=1
@@ -121,8 +142,9 @@ run_ring() {
   failed=$((failed + build_failed))
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
-  summary+=("$(printf '%-12s %d passed, %d failed (%ds)  %s%s' "$name" "$passed" "$failed" \
-    $((SECONDS - start)) "$result" "$build_note")")
+  total_skipped=$((total_skipped + skipped))
+  summary+=("$(printf '%-12s %d passed, %d failed, %d skipped (%ds)  %s%s' "$name" "$passed" \
+    "$failed" "$skipped" $((SECONDS - start)) "$result" "$build_note")")
 }
 
 run_ring native -- -j "$jobs"
@@ -205,10 +227,15 @@ run_package_step
 # with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.
 run_fuzz_ring() {
   local seconds=${ZIRROW_FUZZ_SECONDS:-20} start=$SECONDS passed=0 failed=0 failures=""
-  local name
+  local name names
   echo
   echo "==== fuzz: every target for ${seconds}s ===="
-  for name in $("$repo/scripts/fuzz.sh" list); do
+  names=$("$repo/scripts/fuzz.sh" list)
+  if [[ -z $names ]]; then
+    failed=1
+    failures=" (no targets: fuzz/ holds no fuzz_*.cpp)"
+  fi
+  for name in $names; do
     if ZIRROW_FUZZ_SEED=${ZIRROW_FUZZ_SEED:-1} "$repo/scripts/fuzz.sh" "$name" "$seconds" \
       </dev/null; then
       passed=$((passed + 1))

@@ -13,6 +13,9 @@
 #
 # Settings are kept in build/try/refhost.ini (created from host/samples/demo-settings.ini on
 # the first run) unless --ini names another file. The window needs an X display ($DISPLAY).
+# Wine runs in a prefix of its own, build/try/wineprefix, with the fonts Windows has (Marlett
+# for the caption buttons, a CJK font for Chinese, Japanese and Korean text;
+# scripts/wine-fonts.sh).
 #
 # Environment: ZIRROW_BUILD_DIR  where the build folders go (default: <repo>/build).
 set -euo pipefail
@@ -30,7 +33,7 @@ while [[ $# -gt 0 ]]; do
     --ini)
       [[ $# -ge 2 ]] || { echo "try: --ini needs a path" >&2; exit 2; }
       ini=$(realpath -m "$2"); shift 2 ;;
-    -h|--help) sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -47,11 +50,13 @@ if [[ -z $ini ]]; then
   [[ -f $ini ]] || cp "$repo/host/samples/demo-settings.ini" "$ini"
 fi
 
-run=("$repo/cmake/wine-run.sh" "$dir/wineprefix" "$dir/host/refhost.exe" --interactive
+prefix=$build_root/try/wineprefix
+run=("$repo/cmake/wine-run.sh" "$prefix" "$dir/host/refhost.exe" --interactive
      "${args[@]}" --ini "$ini" "$dir/src/plugin/win32/Zirrow.tvc")
 echo "try: settings in $ini; close the window to quit"
 if [[ -z ${DISPLAY:-} ]]; then
   echo "try: no X display (\$DISPLAY is empty): run this from a desktop session" >&2
   exit 1
 fi
+"$repo/scripts/wine-fonts.sh" "$prefix"
 exec "${run[@]}"

@@ -7,6 +7,7 @@
 // machine sees the same bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -226,6 +227,80 @@ inline std::vector<std::string> randomTexts(size_t count, uint64_t seed) {
     out.push_back(text);
   }
   return out;
+}
+
+// Expressions whose Perl-mode answer is not the POSIX walk's, each with a text that shows it.
+// With the POSIX flag the library lets a back-reference to a group that has not taken part,
+// or is still open, match the empty text (Perl mode fails it), and \K moves the start of the
+// match so that the modes' first ways differ. The plain algorithm's answer is the POSIX walk's.
+struct ModeCase {
+  const char* match;
+  const char* text;
+};
+
+inline const std::vector<ModeCase>& modeCases() {
+  static const std::vector<ModeCase> cases = {
+      {"(a)?\\1b", "b"},                                  // a group that took no part
+      {"([\"'])?\\w+\\1", "hello"},                       // an optionally quoted word
+      {"((?:AB)*\\1)", "ABAB"},                             // a group that is still open
+      {".*(?:(a)|\\1).*", "x"},
+      {".*(?:(another)?(\\1+)test).*", "hello world test"},
+      {"(?>\\1|a)b(x)?", "ab"},                             // Perl mode matches, POSIX does not
+      {"(a)|\\1x", "x"},
+      {"(a)?(?(1)b|c)\\1", "c"},
+      {"(?<q>[\"'])?\\w+\\k<q>", "word"},                  // named, the same rule
+      {"(a*)+\\1b", "aab"},
+      {"(x)?\\g1y", "y"},
+      {"a\\K(b)?", "ab"},
+      {"(?:a|ab)\\Kc(d)?", "abc"},
+  };
+  return cases;
+}
+
+// Hostile entries: expressions whose matching states do work that grows with the text (a
+// back-reference compares all its group holds, a possessive repeat rescans its run, a lead's
+// run holds many leads), each with the text that makes it expensive. The "+lit" kinds add the
+// literal that the expression requires (and one byte after it, so that the whole text still
+// does not match): a required byte that is absent decides at once, present it does not.
+struct HostileCase {
+  const char* name;
+  const char* match;
+  int icase;
+  size_t reportedSize;  // the size at which the case was first seen to hold the host
+};
+
+inline const std::vector<HostileCase>& hostileCases() {
+  static const std::vector<HostileCase> cases = {
+      {"backref-repeat", "(.*)\\1*X", 1, size_t(1) << 20},
+      {"backref-repeat+lit", "(.*)\\1*X", 1, size_t(1) << 20},
+      {"possessive-rescan", "a*[a-z]*+Y", 0, 1010000},
+      {"possessive-rescan+lit", "a*[a-z]*+Y", 0, 1010000},
+      {"backref-twice", "(a*)a*\\1X", 1, size_t(5) << 10},
+      {"backref-twice+lit", "(a*)a*\\1X", 1, size_t(5) << 10},
+      {"lead-run", ".*?/\\S*(\\d+).*", 0, 43001},
+  };
+  return cases;
+}
+
+// The text of a hostile case, `size` bytes.
+inline std::string hostileText(const HostileCase& c, size_t size) {
+  std::string name = c.name;
+  bool lit = name.size() > 4 && name.compare(name.size() - 4, 4, "+lit") == 0;
+  std::string tail = lit ? std::string(name.find("possessive") == 0 ? "Ya" : "Xa") : "";
+  size_t body = size > tail.size() ? size - tail.size() : 0;
+  std::string out;
+  out.reserve(size);
+  if (name.find("possessive") == 0) {
+    size_t as = std::min<size_t>(10000, body);
+    out.append(as, 'a');
+    out.append(body - as, 'b');
+  } else if (name.find("lead-run") == 0) {
+    out = "1";
+    out.append(body > 0 ? body - 1 : 0, '/');
+  } else {
+    out.append(body, 'a');
+  }
+  return out + tail;
 }
 
 }  // namespace corpus

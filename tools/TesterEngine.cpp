@@ -93,11 +93,8 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
       return report;
     default:  // the library gave up, or the engine's budget of matching states cut the entry
       report.verdict = EntryVerdict::LIBRARY_ERROR;
-      // The engine says that it cut the entry and after how many states, not which limit
-      // (its budget or the library's own) came first; the budget is shown beside it.
-      if (lastMatchStats().cut)
-        report.error = "gave up after " + std::to_string(lastMatchStats().states) +
-                       " matching states (budget " + std::to_string(matchStateBudget()) + ")";
+      // The engine says which limit stopped the entry, with its figures.
+      if (lastMatchStats().cut) report.error = describeCut(lastMatchStats());
       return report;
   }
   for (int n = 0; n <= match.groupCount(); ++n) {

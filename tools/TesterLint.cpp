@@ -200,6 +200,11 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
       if (!seen) controls.push_back(control);
       flagged = true;
     }
+    // "C:\2024" in a command line: a reference to a group that does not exist, where a
+    // path separator was meant.
+    if (kind == TargetKind::PROGRAM && groupsKnown && token.kind == TemplateToken::GROUP &&
+        token.value > groupCount)
+      flagged = true;
     if (flagged) {
       meant += t.substr(copied, token.start - copied) + "\\";
       copied = token.start;
@@ -287,7 +292,9 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
             (groupCount == 0 ? std::string("none")
                              : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
             "), so " +
-            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" + digitsHint));
+            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
+            (kind == TargetKind::PROGRAM ? "; in a Windows path write \\\\" + asMeant
+                                         : digitsHint)));
   }
 
   // Habits from other tools: "$1" for a group, "%20" for a space while encode is on.
@@ -370,6 +377,36 @@ bool isInterval(const std::string& re, size_t i, size_t& end) {
   }
   if (j >= re.size() || re[j] != '}') return false;
   end = j;
+  return true;
+}
+
+// Whether re from i on matches only texts of one length: literals, escapes of one byte or
+// class, assertions, bracket expressions, ".", "$" and closing parentheses, and no repeat,
+// alternative, group or back-reference.
+bool fixedLengthTail(const std::string& re, size_t i) {
+  while (i < re.size()) {
+    const char c = re[i];
+    if (std::strchr("*+?{|(", c)) return false;
+    if (c == '\\') {
+      if (i + 1 >= re.size()) return false;
+      const unsigned char x = re[i + 1];
+      // \d \w \s \. ... stand for one byte and \b \z ... for none; a digit is a
+      // back-reference; \Q..\E and the braced forms are left to the general rule.
+      if (std::isdigit(x) || std::strchr("QEkgpPxN", x)) return false;
+      i += 2;
+      continue;
+    }
+    if (c == '[') {
+      size_t j = i + 1;
+      if (j < re.size() && re[j] == '^') ++j;
+      if (j < re.size() && re[j] == ']') ++j;
+      while (j < re.size() && re[j] != ']') j += re[j] == '\\' ? 2 : 1;
+      if (j >= re.size()) return false;
+      i = j + 1;
+      continue;
+    }
+    ++i;
+  }
   return true;
 }
 
@@ -475,13 +512,13 @@ std::vector<LazyRepeat> lazyRepeatsInGroups(const std::string& re) {
     }
     ++i;
   }
-  // Drop the repeats of a group after which only closing parentheses and "$" follow.
+  // Drop the repeats of a group whose end the text's end fixes: after it come only bytes of
+  // fixed length (literals, escapes, brackets, "."), closing parentheses and "$", with no
+  // repeat, alternative or group among them ("(.+?)\.pdf").
   std::vector<LazyRepeat> kept;
   for (const LazyRepeat& lazy : found) {
     size_t close = closedAt[size_t(lazy.group)];
-    bool endsExpression = close < re.size() &&
-                          re.find_first_not_of(")$", close + 1) == std::string::npos;
-    if (!endsExpression) kept.push_back(lazy);
+    if (close >= re.size() || !fixedLengthTail(re, close + 1)) kept.push_back(lazy);
   }
   return kept;
 }

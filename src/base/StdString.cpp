@@ -23,6 +23,8 @@ int stringLength(const char* str) {
   return static_cast<int>(std::strlen(str));
 }
 
+// A check's condition is its report's text, spacing included ("str1!=NULL"): no reformatting.
+// clang-format off
 int stringCompareNoCase(const char* str1, const char* str2) {
   TV_ASSERT(str1!=NULL);
   TV_ASSERT(str2!=NULL);
@@ -69,6 +71,7 @@ const char* stringFind(const char* haystack, const char* needle) {
   if (!haystack || !needle) return nullptr;
   return std::strstr(haystack, needle);
 }
+// clang-format on
 
 char* stringCopyN(char* dest, const char* src, int n) {
   TV_ASSERT(dest != NULL);

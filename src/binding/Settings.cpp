@@ -3,6 +3,14 @@
 // Every value goes through one private-profile call per key. Text values are read whole: the
 // buffer grows until GetPrivateProfileStringA no longer fills it (it returns size - 1 when it
 // cut the value), so a long entry is never cut before it is decoded.
+//
+// A save writes only what changes. Each WritePrivateProfileStringA rewrites the whole file
+// (Wine truncates it and writes it out again), so a host killed during that write can lose the
+// file; a key whose stored value already reads as the value to write is therefore not written,
+// and a save of unchanged settings leaves the file untouched. Over a stored list the entry
+// count goes down before the entries are written and up after them, so that a crash between
+// two writes never makes the count name entry keys of neither the old nor the new list (keys
+// left over from an older, longer list, or none at all).
 #include "binding/Settings.h"
 
 #include <cstdio>
@@ -51,10 +59,33 @@ int readNumber(const char* section, const char* key, int def, const char* file) 
   return os::getPrivateProfileInt(section, key, def, file);
 }
 
+// The stored value of key as the profile functions read it; false when the key is missing.
+bool readStored(const char* section, const char* key, const char* file, std::string& value) {
+  // No value the plug-in writes holds this byte, so a key holding this is not one of its.
+  static const char MISSING[] = "\x01";
+  std::vector<char> buf(FIRST_READ_SIZE);
+  for (;;) {
+    unsigned size = unsigned(buf.size());
+    unsigned n = os::getPrivateProfileString(section, key, MISSING, buf.data(), size, file);
+    if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
+    buf.assign(size_t(size) * 2, '\0');
+  }
+  value = buf.data();
+  return value != MISSING;
+}
+
+// Writes value (null: removes the key) unless the file already reads so.
+void writeIfChanged(const char* section, const char* key, const char* value, const char* file) {
+  std::string stored;
+  const bool present = readStored(section, key, file, stored);
+  if (value ? present && stored == value : !present) return;
+  os::writePrivateProfileString(section, key, value, file);
+}
+
 void writeNumber(const char* section, const char* key, int value, const char* file) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  os::writePrivateProfileString(section, key, text, file);
+  writeIfChanged(section, key, text, file);
 }
 
 // A null text removes the key; any other is written in percent form.
@@ -62,7 +93,7 @@ void writeText(const char* section, const std::string& key, const String& value,
                const char* file) {
   String encoded(value);
   urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
-  os::writePrivateProfileString(section, key.c_str(), encoded.value(), file);
+  writeIfChanged(section, key.c_str(), encoded.value(), file);
 }
 
 }  // namespace
@@ -126,13 +157,19 @@ void loadSettings(const char* file, const char* section) {
 }
 
 void saveSettings(const char* file, const char* section) {
-  writeNumber(section, KEY_NUM_ENTRIES, liveSettings.count(), file);
-  for (int i = 0; i < liveSettings.count(); ++i)
+  // The count goes down before the entries and up only after them; a file without a count
+  // yet gets it first, as the key scheme lays a new file out.
+  const int count = liveSettings.count();
+  const int stored = readNumber(section, KEY_NUM_ENTRIES, -1, file);
+  const bool countFirst = stored < 0 || count < stored;
+  if (countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
+  for (int i = 0; i < count; ++i)
     writeEntry(*liveSettings.entry(i), section, entryPrefix(i).c_str(), file);
+  if (!countFirst) writeNumber(section, KEY_NUM_ENTRIES, count, file);
   if (entriesOnly) return;
 
   writeEntry(defaultEntry, section, DEFAULT_PREFIX, file);
-  os::writePrivateProfileString(section, KEY_DEFAULT_SET, "1", file);
+  writeIfChanged(section, KEY_DEFAULT_SET, "1", file);
   writeNumber(section, KEY_NAVIGATE_DEFAULT, liveSettings.navigateToDefault, file);
   writeNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
   writeNumber(section, KEY_HOTKEY_KEY, liveSettings.hotkeyKey, file);

@@ -52,5 +52,6 @@ constexpr int MAX_LOADED_ENTRIES = 10000;
 void loadSettings(const char* file, const char* section);
 // Writes liveSettings and defaultEntry into the section. Only keys are set (and the keys of
 // null texts removed): other keys, including those of surplus entries from a longer list
-// saved before, stay as they are.
+// saved before, stay as they are. A key whose stored value already reads as the one to write
+// is not written, so a save of unchanged settings does not touch the file.
 void saveSettings(const char* file, const char* section);

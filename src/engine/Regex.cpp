@@ -2,8 +2,9 @@
 //
 // The only unit of the plug-in that includes <boost/regex.hpp> (it costs seconds per unit to
 // compile). The library reports errors by throwing: syntax errors while compiling, and while
-// matching its complexity, memory and stack limits. Every one of them is caught here and
-// becomes a result, so no exception ever leaves the engine.
+// matching its complexity, memory and stack limits, and its own failed checks (see
+// RegexLibraryConfig.h). Every one of them is caught here and becomes a result, so no
+// exception ever leaves the engine.
 //
 // Speed without a change of result (docs/performance.md has the figures and the proofs):
 //  - compiled expressions are cached by expression text and icase;
@@ -15,28 +16,57 @@
 //    candidate starts of R limited to the ends of "L[c]*";
 //  - any other expression is matched in Perl mode first: whether some match of the whole text
 //    exists does not depend on the rule that chooses among matches, so its "no match" is final
-//    (its error is not: that is a cut). Only when it matches does the POSIX walk run.
+//    (its error is not: that is a cut). Only when it matches does the POSIX walk run. That
+//    holds only where each way through the expression succeeds or fails alike in both modes:
+//    not for a back-reference (with the POSIX flag the library lets one to a group that has
+//    not taken part, or is still open, match the empty text; Perl mode fails it), nor for \K
+//    (a whole-text match must keep its start, and the two modes find different first ways).
+//    Such expressions go to the POSIX walk at once, and its answer is the answer.
 //
 // Bound: matching runs with the library's own state counting, but through an allocator type
 // of our own, for which this unit specializes the library's matcher so that all calls made
-// for one entry share one budget of states (and each call costs a fixed charge besides). Other
-// units (the reference algorithm, tests, benchmarks) get the library unchanged.
+// for one entry share one budget (and each call costs a fixed charge besides). A state can
+// do work that grows with the text (a back-reference compares what its group holds, a repeat
+// of one character or class runs over its bytes), so the expressions are compiled with
+// traits of our own whose translate() - the library's step for every byte it compares or
+// scans - counts the bytes too, and the budget is charged for both. Other units (the
+// reference algorithm, tests, benchmarks) get the library unchanged.
 #include "engine/Regex.h"
 
 #include <boost/regex.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <list>
 #include <map>
+#include <new>
 #include <stdexcept>
-#include <cstdint>
 #include <utility>
 
 #include "base/Assert.h"
 #include "engine/Automaton.h"
+
+// The library's failed checks throw this (RegexLibraryConfig.h), so that they unwind the
+// matching call like any other error and end as LIBRARY_ERROR for the entry.
+namespace {
+struct LibraryCheckFailed : std::logic_error {
+  using std::logic_error::logic_error;
+};
+// The engine's own budget ran out inside a library call or between calls.
+struct BudgetExhausted : std::runtime_error {
+  BudgetExhausted() : std::runtime_error("work budget") {}
+};
+}  // namespace
+
+void regexLibraryCheckFailed(const char* expression, const char* file, int line) {
+  (void)file;
+  (void)line;
+  throw LibraryCheckFailed(expression ? expression : "");
+}
 
 namespace {
 
@@ -53,25 +83,81 @@ struct BudgetAllocator : std::allocator<T> {
   BudgetAllocator(const BudgetAllocator<U>&) {}
 };
 
+// Each library call costs this many units besides the ones it counts: a call's own set-up
+// is far from free, and a fast path that makes a call per candidate must run out too.
+constexpr std::ptrdiff_t CALL_CHARGE = 32;
+// Bytes compared or scanned per unit of the budget: a state costs some ns, a byte about one.
+constexpr std::ptrdiff_t BYTES_PER_UNIT = 4;
+// The byte meter looks at the budget once per this many bytes.
+constexpr std::ptrdiff_t METER_STEP = 4096;
+// A byte compared without regard to case costs the library a call of the locale's tolower:
+// about four times a plain compare. Expressions that may ignore case count their bytes so.
+constexpr std::ptrdiff_t ICASE_BYTE_WEIGHT = 4;
+
+long long stateBudget = MATCH_STATE_BUDGET;
+std::ptrdiff_t statesLeft = 0;  // units left for the entry being matched
+MatchStats stats;
+
+// The byte meter of the library call that is running, if any.
+struct Meter {
+  bool on = false;
+  std::ptrdiff_t bytes = 0;                // counted in this call, up to the last checkpoint
+  std::ptrdiff_t* stateCount = nullptr;    // the running matcher's count and limit
+  std::ptrdiff_t* maxStateCount = nullptr;
+  std::ptrdiff_t own = 0;                  // the library's own limit for this call
+  std::ptrdiff_t allowance = 0;            // units this call may spend
+  std::ptrdiff_t weight = 1;               // of each byte (ICASE_BYTE_WEIGHT or 1)
+};
+Meter meter;
+std::ptrdiff_t meterCountdown = METER_STEP;  // bytes until the next checkpoint
+
+// Every METER_STEP bytes: the call's states and bytes so far against what the entry has left;
+// the matcher's own limit comes down by the bytes' share, so that its state check sees both.
+__attribute__((noinline)) void meterCheckpoint() {
+  meterCountdown = METER_STEP;
+  if (!meter.on) return;  // compiling, or a call of a matcher that is not ours
+  meter.bytes += METER_STEP + 1;
+  std::ptrdiff_t byteUnits = meter.bytes * meter.weight / BYTES_PER_UNIT;
+  if (*meter.stateCount + byteUnits > meter.allowance) throw BudgetExhausted();
+  *meter.maxStateCount = std::min(meter.own, meter.allowance - byteUnits);
+}
+
+inline void meterTick() {
+  if (--meterCountdown < 0) meterCheckpoint();
+}
+
+// The traits of our expressions: the library's own, with every byte that the matcher
+// translates (compares, or tests against a class) counted.
+struct MeteredTraits : boost::regex_traits<char> {
+  char translate(char c) const {
+    meterTick();
+    return c;
+  }
+  char translate_nocase(char c) const {
+    meterTick();
+    return boost::regex_traits<char>::translate_nocase(c);
+  }
+  char translate(char c, bool icase) const { return icase ? translate_nocase(c) : translate(c); }
+};
+
+using Regex = boost::basic_regex<char, MeteredTraits>;
 using SubMatch = boost::sub_match<const char*>;
 using Match = boost::match_results<const char*, BudgetAllocator<SubMatch>>;
 
-// Each library call costs this many states besides the ones it counts: a call's own set-up
-// is far from free, and a fast path that makes a call per candidate must run out too.
-constexpr std::ptrdiff_t CALL_CHARGE = 32;
-
-long long stateBudget = MATCH_STATE_BUDGET;
-std::ptrdiff_t statesLeft = 0;  // for the entry being matched
-MatchStats stats;
-
-void charge(std::ptrdiff_t states) {
+// After a library call (or a scan of our own): charge states and bytes, and the call.
+void charge(std::ptrdiff_t states, std::ptrdiff_t bytes, bool call, std::ptrdiff_t weight = 1) {
   stats.states += states;
-  statesLeft -= states + CALL_CHARGE;
+  stats.bytes += bytes;
+  stats.calls += call;
+  std::ptrdiff_t units = states + bytes * weight / BYTES_PER_UNIT + (call ? CALL_CHARGE : 0);
+  stats.work += units;
+  statesLeft -= units;
 }
 
-// A repeat of a class runs over its bytes within one state; a search whose match is long has
-// spent that time too, at about a quarter of a state per byte.
-void chargeMatchLength(const Match& m) { statesLeft -= std::ptrdiff_t(m.length(0) / 4); }
+// Between calls: stop once the entry has nothing left.
+void checkBudget() {
+  if (statesLeft <= 0) throw BudgetExhausted();
+}
 
 // The library's own limit for a text of length dist and a machine of n states (as it
 // computes it for random-access iterators): the greater of N*S^2 and min(N^2, its maximum),
@@ -87,12 +173,36 @@ std::ptrdiff_t libraryLimit(std::ptrdiff_t dist, std::ptrdiff_t n) {
   return std::ptrdiff_t(std::min(limit, top));
 }
 
+// Whether a failing library call was stopped by a limit, and which.
+void noteLimit(const std::exception& error, std::ptrdiff_t stateCount) {
+  if (stats.reason != CutReason::NONE) return;
+  if (dynamic_cast<const BudgetExhausted*>(&error)) {
+    stats.reason = CutReason::BUDGET;
+    stats.limit = stateBudget;
+    return;
+  }
+  const auto* regexError = dynamic_cast<const boost::regex_error*>(&error);
+  if (!regexError) return;
+  if (regexError->code() == boost::regex_constants::error_complexity) {
+    // The library's state check fired; its limit was the lesser of its own and ours.
+    if (stateCount > meter.own) {
+      stats.reason = CutReason::LIBRARY_LIMIT;
+      stats.limit = meter.own;
+    } else {
+      stats.reason = CutReason::BUDGET;
+      stats.limit = stateBudget;
+    }
+  } else if (regexError->code() == boost::regex_constants::error_stack) {
+    stats.reason = CutReason::LIBRARY_STACK;
+  }
+}
+
 }  // namespace
 
 namespace boost {
 namespace BOOST_REGEX_DETAIL_NS {
 
-using BudgetMatcher = perl_matcher<const char*, BudgetAllocator<SubMatch>, regex_traits<char>>;
+using BudgetMatcher = perl_matcher<const char*, BudgetAllocator<SubMatch>, MeteredTraits>;
 
 // The library's limit, but never more than what the entry has left: where the entry has
 // enough, the call stops exactly where the plain algorithm would.
@@ -101,30 +211,63 @@ void BudgetMatcher::estimate_max_state_count(std::random_access_iterator_tag*) {
   std::ptrdiff_t own = libraryLimit(last - base, std::ptrdiff_t(re.size()));
   std::ptrdiff_t left = statesLeft > CALL_CHARGE ? statesLeft - CALL_CHARGE : 0;
   max_state_count = std::min(own, left);
+  meter.own = own;
+  meter.allowance = left;
 }
+
+namespace {
+// One library call, metered: the bytes are counted from the start of the call, states and
+// bytes are charged at its end, and a limit that stops it is noted.
+template <class Call>
+bool meteredCall(std::ptrdiff_t& stateCount, std::ptrdiff_t& maxStateCount, Call call) {
+  meter.on = true;
+  meter.bytes = 0;
+  meter.stateCount = &stateCount;
+  meter.maxStateCount = &maxStateCount;
+  meterCountdown = METER_STEP;
+  auto finish = [&] {
+    meter.on = false;
+    std::ptrdiff_t bytes = meter.bytes + (METER_STEP - meterCountdown);
+    meterCountdown = METER_STEP;
+    charge(stateCount, bytes, true, meter.weight);
+  };
+  try {
+    bool found = call();
+    finish();
+    return found;
+  } catch (const std::exception& error) {
+    finish();
+    noteLimit(error, stateCount);
+    throw;
+  } catch (...) {
+    finish();
+    throw;
+  }
+}
+}  // namespace
 
 template <>
 bool BudgetMatcher::match() {
-  try {
-    bool found = match_imp();
-    charge(state_count);
-    return found;
-  } catch (...) {
-    charge(state_count);
-    throw;
-  }
+  return meteredCall(state_count, max_state_count, [this] { return match_imp(); });
 }
 
 template <>
 bool BudgetMatcher::find() {
-  try {
-    bool found = find_imp();
-    charge(state_count);
-    return found;
-  } catch (...) {
-    charge(state_count);
-    throw;
-  }
+  return meteredCall(state_count, max_state_count, [this] { return find_imp(); });
+}
+
+// The dot that does not match every byte ((?-s), \N) tests each byte without translating it.
+template <>
+bool BudgetMatcher::match_wild() {
+  if (position == last) return false;
+  meterTick();
+  if (is_separator(*position) &&
+      ((match_any_mask & static_cast<const re_dot*>(pstate)->mask) == 0))
+    return false;
+  if ((*position == char_type(0)) && (m_match_flags & match_not_dot_null)) return false;
+  pstate = pstate->next.p;
+  ++position;
+  return true;
 }
 
 }  // namespace BOOST_REGEX_DETAIL_NS
@@ -382,10 +525,14 @@ enum class Shape {
 };
 
 struct CompiledPattern::Impl {
-  boost::regex expression;
+  Regex expression;
+  // False when a Perl-mode "no match" is not final for the expression (back-references, \K
+  // and their kin): it goes to the POSIX walk at once.
+  bool perlNoIsFinal = true;
+  std::ptrdiff_t byteWeight = 1;        // of each byte the matching compares (the meter)
   Shape shape = Shape::GENERAL;
   bool nonEmpty = false;                // WHOLE_TEXT
-  boost::regex inner;                   // R, for the searches
+  Regex inner;                          // R, for the searches
   std::vector<RequiredByte> required;   // the searches: bytes every match must contain
   std::vector<RequiredByte> lead;       // L, byte by byte
   bool hasRun = false;                  // the run [c]* or [c]+ after L
@@ -471,6 +618,114 @@ void analyse(CompiledPattern::Impl& impl, const std::string& e, bool icase) {
   impl.shape = lead.empty() ? Shape::GROUP_SEARCH : Shape::LEAD_SEARCH;
 }
 
+// False when some way through e may succeed in one of the library's modes and fail in the
+// other, so that a Perl-mode "no match" says nothing about the POSIX walk: a back-reference
+// (\1 to \9 and beyond, \g, \k, (?P=name)), \K, a condition on a group, a call of a group
+// ((?R), (?1), (?&name), (?P>name)) or a control verb ((*COMMIT) and its kin). Text between
+// \Q and \E is literal. Reading too much into a text only costs speed: such an expression
+// takes the POSIX walk at once.
+bool perlNoMatchIsFinal(const std::string& e) {
+  for (size_t i = 0; i < e.size(); ++i) {
+    char c = e[i];
+    char next = i + 1 < e.size() ? e[i + 1] : '\0';
+    if (c == '\\') {
+      if (next == 'Q') {
+        size_t close = e.find("\\E", i + 2);
+        if (close == std::string::npos) return true;
+        i = close + 1;
+        continue;
+      }
+      if ((next >= '1' && next <= '9') || next == 'g' || next == 'k' || next == 'K')
+        return false;
+      ++i;
+    } else if (c == '(' && (next == '?' || next == '*')) {
+      if (next == '*') return false;
+      char third = i + 2 < e.size() ? e[i + 2] : '\0';
+      char fourth = i + 3 < e.size() ? e[i + 3] : '\0';
+      if (third == '(' || third == 'R' || third == '&' || isDigitChar(third)) return false;
+      if ((third == '+' || third == '-') && isDigitChar(fourth)) return false;
+      if (third == 'P' && (fourth == '=' || fourth == '>')) return false;
+    }
+  }
+  return true;
+}
+
+// True when e may compare some bytes without regard to case although the entry's icase is
+// off: an inline option group whose letters hold an "i" ((?i), (?mi-s:...)).
+bool mayIgnoreCase(const std::string& e) {
+  for (size_t at = e.find("(?"); at != std::string::npos; at = e.find("(?", at + 2)) {
+    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-');
+         ++p)
+      if (e[p] == 'i') return true;
+  }
+  return false;
+}
+
+// The literal bytes at the top level of any expression that every match of the whole text
+// must contain, read leniently: a group, a bracket expression, a class escape, an anchor or a
+// back-reference is skipped whole, and a literal that a quantifier lets go missing does not
+// count. Nothing at all for a top-level alternative, quoting (\Q), an inline option with "x"
+// (spaces and comments stop being literal) or anything not known for certain.
+std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
+  std::vector<RequiredByte> none;
+  if (e.find("\\Q") != std::string::npos) return none;
+  for (size_t at = e.find("(?"); at != std::string::npos; at = e.find("(?", at + 2))
+    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-');
+         ++p)
+      if (e[p] == 'x') return none;
+  const bool anyCase = icase || mayIgnoreCase(e);
+  std::vector<RequiredByte> out;
+  const size_t n = e.size();
+  size_t pos = 0;
+  while (pos < n) {
+    char c = e[pos];
+    bool literal = false;
+    unsigned char byte = 0;
+    if (c == '|') {
+      return none;
+    } else if (c == '(') {
+      size_t close = groupEnd(e, pos, n);
+      if (close == std::string::npos) return none;
+      pos = close + 1;
+    } else if (c == '[') {
+      size_t close = bracketEnd(e, pos, n);
+      if (close == std::string::npos) return none;
+      pos = close;
+    } else if (c == '\\') {
+      if (pos + 1 >= n) return none;
+      char x = e[pos + 1];
+      pos += 2;
+      if (x == 't' || x == 'n' || x == 'r' || x == 'f') {
+        literal = true;
+        byte = x == 't' ? '\t' : x == 'n' ? '\n' : x == 'r' ? '\r' : '\f';
+      } else if (std::strchr(LITERAL_PUNCTUATION, x)) {
+        literal = true;
+        byte = static_cast<unsigned char>(x);
+      } else if (x >= '1' && x <= '9') {
+        if (pos < n && isDigitChar(e[pos])) return none;  // \12: which group is not read here
+      } else if (!std::strchr("dDsSwWhHbBAzZGK<>`'", x)) {
+        return none;  // an escape with arguments (\x41, \p{L}, \g{1}, ...) or one not known
+      }
+    } else if (c == '.' || c == '^' || c == '$') {
+      ++pos;
+    } else if (std::strchr(")*+?{}", c)) {
+      return none;
+    } else {
+      literal = true;
+      byte = static_cast<unsigned char>(c);
+      ++pos;
+    }
+    Token quantifier{};
+    if (!readQuantifier(e, pos, n, quantifier)) return none;
+    if (literal && quantifier.minCount >= 1) {
+      bool seen = false;
+      for (const RequiredByte& r : out) seen = seen || r.variants[0] == byte;
+      if (!seen) out.push_back(requiredByte(byte, anyCase));
+    }
+  }
+  return out;
+}
+
 // The cache: expression text and icase to the compiled form (a failed compile is kept too).
 constexpr size_t CACHE_LIMIT = 64;
 using CacheKey = std::pair<std::string, bool>;
@@ -510,6 +765,8 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     if (icase) flags |= boost::regex::icase;
     auto impl = std::make_shared<CompiledPattern::Impl>();
     impl->expression.assign(match, match + std::strlen(match), flags);
+    impl->perlNoIsFinal = perlNoMatchIsFinal(match);
+    impl->byteWeight = icase || mayIgnoreCase(match) ? ICASE_BYTE_WEIGHT : 1;
     analyse(*impl, match, icase);
     if (impl->shape != Shape::WHOLE_TEXT) {
       impl->automaton = automaton::compile(match, icase, atomBytes);
@@ -517,6 +774,7 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
           automaton::groupCount(*impl->automaton) != int(impl->expression.mark_count()))
         impl->automaton = nullptr;
     }
+    if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     return impl;
   } catch (...) {
     return nullptr;
@@ -664,8 +922,6 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   if (p.shape == Shape::GROUP_SEARCH) {
     if (!boost::regex_search(begin, end, m, p.inner, boost::match_posix))
       return MatchOutcome::NO_MATCH;
-    chargeMatchLength(m);
-    if (statesLeft <= 0) throw std::runtime_error("state budget");
     setGroups(result, int(p.expression.mark_count()), n, size_t(m[0].first - begin),
               size_t(m[0].second - begin));
     return MatchOutcome::MATCHED;
@@ -673,7 +929,8 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   const unsigned char* text = reinterpret_cast<const unsigned char*>(begin);
   const size_t leadLength = p.lead.size();
   bool found = false;
-  size_t tested = 0;  // positions below this were tried (or could not start R)
+  size_t tested = 0;   // positions below this were tried (or could not start R)
+  size_t runEnd = 0;   // the end of the last run scanned: a lead inside it ends there too
   LeadFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0, p.lead[0]);
   for (size_t at = 0; n >= leadLength && at <= n - leadLength; ++at) {
     at = finder.next(at);
@@ -682,21 +939,27 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
     size_t lo = at + leadLength;
     size_t hi = lo;
     if (p.hasRun) {
+      // The run's bytes from lo on are those of the run scanned before, up to its end: scan
+      // only past it, so that every byte is scanned once however many leads the run holds.
+      hi = std::max(lo, runEnd);
+      size_t from = hi;
       while (hi < n && p.runBytes[text[hi]]) ++hi;
+      charge(0, std::ptrdiff_t(hi - from), false);
+      runEnd = hi;
       if (p.runPlus) ++lo;
     }
     if (found && lo >= start) break;
     for (size_t s = std::max(lo, tested); s <= hi && !(found && s >= start); ++s) {
       tested = s + 1;
       if (boost::regex_search(begin + s, end, m, p.inner, boost::match_continuous)) {
-        chargeMatchLength(m);
         found = true;
         start = s;
         break;
       }
+      checkBudget();
     }
     if (found) break;  // later leads start later; every earlier end was tried
-    if (statesLeft <= 0) throw std::runtime_error("state budget");
+    checkBudget();
   }
   if (!found) return MatchOutcome::NO_MATCH;
   if (!boost::regex_search(begin + start, end, m, p.inner,
@@ -710,16 +973,25 @@ MatchOutcome matchGeneral(const CompiledPattern::Impl& p, const char* begin, siz
                           MatchResult& result) {
   const char* end = begin + n;
   Match m;
-  // Perl mode first: a "no match" there is final.
-  if (!boost::regex_match(begin, end, m, p.expression)) {
-    stats.path = MatchPath::PERL_FILTER;
-    return MatchOutcome::NO_MATCH;
+  if (p.perlNoIsFinal) {
+    // Perl mode first: a "no match" there is final.
+    if (!boost::regex_match(begin, end, m, p.expression)) {
+      stats.path = MatchPath::PERL_FILTER;
+      return MatchOutcome::NO_MATCH;
+    }
+    stats.path = MatchPath::FULL;
+    // Without groups every match is the whole text: nothing to choose.
+    if (p.expression.mark_count() == 0) {
+      result.groups.push_back({0, int(n)});
+      return MatchOutcome::MATCHED;
+    }
+    checkBudget();
   }
   stats.path = MatchPath::FULL;
-  // Without groups every match is the whole text: nothing to choose.
-  if (p.expression.mark_count() > 0 &&
-      !boost::regex_match(begin, end, m, p.expression, boost::match_posix))
-    throw std::logic_error("no POSIX match where a Perl match was found");
+  // The POSIX walk is the plain algorithm itself: its "no match" is the answer, even after a
+  // Perl-mode match (a back-reference inside an atomic group can succeed in one mode only).
+  if (!boost::regex_match(begin, end, m, p.expression, boost::match_posix))
+    return MatchOutcome::NO_MATCH;
   result.groups.reserve(m.size());
   for (size_t i = 0; i < m.size(); ++i) {
     if (m[i].matched)
@@ -728,6 +1000,31 @@ MatchOutcome matchGeneral(const CompiledPattern::Impl& p, const char* begin, siz
       result.groups.push_back({-1, 0});
   }
   return MatchOutcome::MATCHED;
+}
+
+// What stopped the entry, from the exception that ended it (the library's limits were noted
+// as the call failed).
+void noteCut() {
+  stats.cut = true;
+  if (stats.reason != CutReason::NONE) return;
+  try {
+    throw;
+  } catch (const BudgetExhausted&) {
+    stats.reason = CutReason::BUDGET;
+    stats.limit = stateBudget;
+  } catch (const LibraryCheckFailed& error) {
+    stats.reason = CutReason::LIBRARY_CHECK;
+    stats.detail = error.what();
+  } catch (const std::bad_alloc&) {
+    stats.reason = CutReason::LIBRARY_ERROR;
+    stats.detail = "out of memory";
+  } catch (const std::exception& error) {
+    stats.reason = CutReason::LIBRARY_ERROR;
+    stats.detail = error.what();
+  } catch (...) {
+    stats.reason = CutReason::LIBRARY_ERROR;
+    stats.detail = "unknown error";
+  }
 }
 
 MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
@@ -743,7 +1040,6 @@ MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, s
 }
 
 void reportCut(const char* expression, size_t textLength) {
-  char line[200];
   char shown[64];
   size_t i = 0;
   for (; expression[i] && i + 1 < sizeof shown; ++i) {
@@ -751,14 +1047,37 @@ void reportCut(const char* expression, size_t textLength) {
     shown[i] = c < 32 ? '?' : char(c);
   }
   shown[i] = '\0';
-  std::snprintf(line, sizeof line,
-                "Zirrow: pattern \"%s%s\" gave up after %lld states on %lu bytes; no match\n",
-                shown, expression[i] ? "..." : "", stats.states,
-                static_cast<unsigned long>(textLength));
-  outputDebugText(line);
+  std::string line = std::string("Zirrow: pattern \"") + shown + (expression[i] ? "..." : "") +
+                     "\" on " + std::to_string(textLength) + " bytes: " + describeCut(stats) +
+                     "; no match\n";
+  outputDebugText(line.c_str());
 }
 
 }  // namespace
+
+std::string describeCut(const MatchStats& s) {
+  auto n = [](long long v) { return std::to_string(v); };
+  std::string work = n(s.states) + " matching states, " + n(s.bytes) +
+                     " bytes compared or scanned, " + n(s.calls) +
+                     (s.calls == 1 ? " library call" : " library calls");
+  switch (s.reason) {
+    case CutReason::NONE:
+      return s.cut ? "stopped (" + work + ")" : std::string();
+    case CutReason::BUDGET:
+      return "the engine's work budget ran out: " + n(s.work) + " of " + n(s.limit) +
+             " units (" + work + ")";
+    case CutReason::LIBRARY_LIMIT:
+      return "the library's own limit of " + n(s.limit) +
+             " matching states for one call stopped it (" + work + ")";
+    case CutReason::LIBRARY_STACK:
+      return "the library ran out of backtracking memory (" + work + ")";
+    case CutReason::LIBRARY_CHECK:
+      return "a check inside the library failed: " + s.detail + " (" + work + ")";
+    case CutReason::LIBRARY_ERROR:
+      return "the library failed: " + s.detail + " (" + work + ")";
+  }
+  return std::string();
+}
 
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result) {
   return matchWhole(text, text ? std::strlen(text) : 0, pattern, result);
@@ -774,6 +1093,7 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
   }
   const CompiledPattern::Impl& p = *pattern.impl;
   statesLeft = std::ptrdiff_t(std::min<long long>(stateBudget, PTRDIFF_MAX / 2));
+  meter.weight = p.byteWeight;
   try {
     // No copy: the result refers to the caller's text, which outlives it (Regex.h).
     result.setSubject(text, length);
@@ -794,8 +1114,6 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     } else if (p.automaton) {
       stats.path = MatchPath::AUTOMATON;
       if (!absent()) outcome = matchAutomaton(p, begin, n, result);
-    } else if (n > MATCH_TEXT_LIMIT) {
-      throw std::length_error("text too long to match in time");
     } else if (absent()) {
       stats.path = MatchPath::PERL_FILTER;
     } else if (p.shape == Shape::GENERAL) {
@@ -810,7 +1128,7 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
   } catch (...) {
     result.groups.clear();
     result.outcome = MatchOutcome::LIBRARY_ERROR;
-    stats.cut = true;
+    noteCut();
     reportCut(p.expression.str().c_str(), result.subjectLength());
   }
   return result.outcome;

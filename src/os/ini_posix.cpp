@@ -46,6 +46,7 @@
 #include <unordered_map>
 
 #include "os/os.h"
+#include "os/os_posix.h"
 
 namespace {
 
@@ -392,6 +393,7 @@ struct WriteGuard {
 
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
+  stub::profileWrites().push_back(key ? key : "<null>");
   if (!section || !key || !file) return false;
   WriteGuard guard;
   ParsedFile& f = load(file);

@@ -37,6 +37,7 @@ struct StubState {
   std::vector<stub::HotkeyEvent> hotkeyEvents;
   std::vector<stub::PostedMessage> postedMessages;
   int debugBreaks = 0;
+  std::vector<std::string> profileWrites;
   int nextBoxAnswer = 1;  // IDOK
   bool debuggerPresent = false;
   std::string moduleFileName = "C:\\Tolvo\\host.exe";
@@ -189,6 +190,7 @@ std::vector<std::string>& debugLines() { return state().debugLines; }
 std::vector<HotkeyEvent>& hotkeyEvents() { return state().hotkeyEvents; }
 std::vector<PostedMessage>& postedMessages() { return state().postedMessages; }
 int& debugBreaks() { return state().debugBreaks; }
+std::vector<std::string>& profileWrites() { return state().profileWrites; }
 int& nextBoxAnswer() { return state().nextBoxAnswer; }
 bool& debuggerPresent() { return state().debuggerPresent; }
 std::string& moduleFileName() { return state().moduleFileName; }

@@ -1,7 +1,7 @@
 // os_posix.h - the recorders and scripted answers of the native build's OS stand-in
-// (os_posix.cpp), for tests. Native build only: nothing under src/ but os_posix.cpp includes it,
-// and in the win32 build, which has no stand-in, it declares nothing (tests built for both
-// include it and use it where they run natively).
+// (os_posix.cpp, ini_posix.cpp), for tests. Native build only: nothing under src/ but the
+// stand-in includes it, and in the win32 build, which has no stand-in, it declares nothing
+// (tests built for both include it and use it where they run natively).
 #pragma once
 
 #if !defined(_WIN32)
@@ -60,6 +60,9 @@ std::vector<std::string>& debugLines();  // each OutputDebugStringA call, as pas
 std::vector<HotkeyEvent>& hotkeyEvents();
 std::vector<PostedMessage>& postedMessages();  // each postMessage call, in order
 int& debugBreaks();
+// The key of each writePrivateProfileString call, in order (on Windows every such call rewrites
+// the whole file).
+std::vector<std::string>& profileWrites();
 // Scripted answers.
 int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)
 bool& debuggerPresent();      // what isDebuggerPresent returns (default false)

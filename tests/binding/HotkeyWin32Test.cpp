@@ -3,7 +3,7 @@
 // The class and window must exist with the host's instance, the window must stay hidden,
 // a posted WM_HOTKEY must reach navigation through the host's message loop (pumped here), and
 // an unload followed by a new registration must make a working window again. Wine makes
-// windows only with an X display (the win32 test run uses Xvfb); without one these tests skip.
+// windows only with an X display (the win32 test run uses Xvfb); without one these tests fail.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
@@ -29,7 +29,9 @@ class HotkeyWin32Test : public FakeHostTest {
   void SetUp() override {
     FakeHostTest::SetUp();
     hostInfoApi = &hostInfo;
-    if (!windowsCanBeMade()) GTEST_SKIP() << "Wine makes no windows without an X display";
+    ASSERT_TRUE(windowsCanBeMade())
+        << "Wine makes no windows without an X display: run the win32 tests under xvfb-run "
+           "(scripts/test.sh does), or leave them out with ctest -LE display";
   }
   void TearDown() override {
     unregisterHotkey(true);

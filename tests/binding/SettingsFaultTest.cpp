@@ -24,8 +24,13 @@
 #if defined(_WIN32)
 #include "os/WindowsSupport.h"  // SetFileAttributesA
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #endif
 
 namespace {
@@ -43,6 +48,87 @@ constexpr int BIG_LIST = 5000;
 #endif
 
 std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
+
+// Root writes read-only files through CAP_DAC_OVERRIDE, as a user of the plug-in cannot. While
+// this object lives, the capability is out of the process's effective set (it stays permitted
+// and comes back afterwards), so the test meets the refusal a user meets, also as root in CI.
+// Under Wine the server opens the files: cmake/wine-run.sh starts it without the override.
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() { set(false); }
+  ~WithoutPermissionOverride() { set(true); }
+
+ private:
+  static void set(bool effective) {
+#if defined(__linux__)
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+    if ((data[0].permitted & bit) == 0) return;  // never had it
+    data[0].effective = effective ? (data[0].effective | bit) : (data[0].effective & ~bit);
+    syscall(SYS_capset, &header, data);
+#else
+    (void)effective;
+#endif
+  }
+};
+
+bool setReadOnly(const std::string& file, bool readOnly) {
+#if defined(_WIN32)
+  return SetFileAttributesA(file.c_str(),
+                            readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+#else
+  return ::chmod(file.c_str(), readOnly ? 0444 : 0644) == 0;
+#endif
+}
+
+// The file's modification time in the platform's units; setOldModificationTime puts it back to
+// the year 2000, so that any later write shows however quickly it follows.
+long long modificationTime(const std::string& file) {
+#if defined(_WIN32)
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+#else
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+#endif
+}
+
+bool setOldModificationTime(const std::string& file) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  SYSTEMTIME year2000 = {2000, 1, 6, 1, 0, 0, 0, 0};
+  FILETIME old;
+  bool ok = SystemTimeToFileTime(&year2000, &old) && SetFileTime(h, nullptr, nullptr, &old);
+  CloseHandle(h);
+  return ok;
+#else
+  struct timespec times[2] = {{946684800, 0}, {946684800, 0}};
+  return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+#endif
+}
+
+// Whether this process may open the file for writing (nothing is written).
+bool mayWrite(const std::string& file) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+#else
+  int fd = ::open(file.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+#endif
+}
 
 class SettingsFaultTest : public FakeHostTest {
  protected:
@@ -134,31 +220,93 @@ TEST_F(SettingsFaultTest, ASaveThatCannotWriteChangesNothingAndTheNextSaveWrites
 
 TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   const std::string file = temp.write("readonly.ini", "[Zirrow]\r\nzirrow_numentries=1\r\n");
-#if defined(_WIN32)
-  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
-  if (os::writePrivateProfileString("probe", "k", "v", file.c_str())) {
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "running as a user who may write read-only files (Wine as root)";
+  ASSERT_TRUE(setReadOnly(file, true));
+  {
+    WithoutPermissionOverride asAUser;
+    ASSERT_FALSE(mayWrite(file))
+        << "this process may write read-only files and could not give that up (under Wine as "
+           "root: run it through cmake/wine-run.sh, which drops root's override)";
+    fillModel(4);
+    saveSettings(file.c_str(), SECTION);
+    expectModel(4);
+    EXPECT_EQ(TempFolder::read(file), "[Zirrow]\r\nzirrow_numentries=1\r\n");
   }
-#else
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  if (::access(file.c_str(), W_OK) == 0) {
-    ::chmod(file.c_str(), 0644);
-    GTEST_SKIP() << "running as a user who may write read-only files";
-  }
-#endif
-  fillModel(4);
-  saveSettings(file.c_str(), SECTION);
-  expectModel(4);
-  EXPECT_EQ(TempFolder::read(file), "[Zirrow]\r\nzirrow_numentries=1\r\n");
-#if defined(_WIN32)
-  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-#else
-  ::chmod(file.c_str(), 0644);
-#endif
+  ASSERT_TRUE(setReadOnly(file, false));
   saveSettings(file.c_str(), SECTION);
   reload(file);
   expectModel(4);
+}
+
+// --- saves that write only what changed -----------------------------------------------------
+
+// Every key written rewrites the whole file on Windows and under Wine, and a host killed during
+// that rewrite can lose the file: a save writes no key that already reads as its value, the
+// count goes down before the entries and up after them.
+TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
+  const std::string file = temp.file("changes.ini");
+  fillModel(4);
+  saveSettings(file.c_str(), SECTION);
+  const std::string written = TempFolder::read(file);
+
+  // Unchanged: the file is not touched at all, not even its modification time.
+  ASSERT_TRUE(setOldModificationTime(file));
+  const long long old = modificationTime(file);
+#if !defined(_WIN32)
+  os::stub::profileWrites().clear();
+#endif
+  saveSettings(file.c_str(), SECTION);
+  EXPECT_EQ(modificationTime(file), old);
+  EXPECT_TRUE(TempFolder::read(file) == written);
+#if !defined(_WIN32)
+  EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
+
+  struct Case {
+    const char* what;
+    void (*change)();
+    std::vector<std::string> keys;  // written, in order
+  };
+  const std::vector<Case> cases = {
+      {"one name", [] { liveSettings.entry(1)->name.set("renamed"); }, {"zirrow_entry1_name"}},
+      {"a null name removes its key, once",
+       [] { liveSettings.entry(2)->name.set(nullptr); }, {"zirrow_entry2_name"}},
+      {"the default's flag and the hotkey",
+       [] {
+         defaultEntry.icase = 0;
+         liveSettings.hotkeyModifiers = 6;
+       },
+       {"zirrow_default_icase", "zirrow_hotkey_mod"}},
+      {"an entry added: its keys, then the count",
+       [] { liveSettings.entries.addItem(new PatternEntry("new", "(n)", "x", 0, 1)); },
+       {"zirrow_entry4_name", "zirrow_entry4_match", "zirrow_entry4_replace",
+        "zirrow_entry4_icase", "zirrow_entry4_encode", "zirrow_numentries"}},
+      {"two entries removed: the count first, the rest is unchanged",
+       [] {
+         for (int i = 0; i < 2; ++i) {
+           delete liveSettings.entry(liveSettings.count() - 1);
+           liveSettings.entries.removeAt(liveSettings.count() - 1);
+         }
+       },
+       {"zirrow_numentries"}},
+      {"nothing", [] {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    os::stub::profileWrites().clear();
+    saveSettings(file.c_str(), SECTION);
+    EXPECT_EQ(os::stub::profileWrites(), c.keys);
+    os::stub::profileWrites().clear();
+    saveSettings(file.c_str(), SECTION);  // once more: now nothing differs
+    EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
+  }
+  // And the file holds what was saved.
+  reload(file);
+  ASSERT_EQ(liveSettings.count(), 3);
+  EXPECT_EQ(show(liveSettings.entry(1)->name), "renamed");
+  EXPECT_EQ(show(liveSettings.entry(2)->name), "Unnamed");
+  EXPECT_EQ(defaultEntry.icase, 0);
+  EXPECT_EQ(liveSettings.hotkeyModifiers, 6);
+#endif
 }
 
 // --- files that are not what a save writes ---------------------------------------------------

@@ -34,6 +34,10 @@ std::vector<Expression> allExpressions() {
     out.push_back({p.match, p.icase});
     out.push_back({p.match, p.icase ? 0 : 1});
   }
+  for (const corpus::ModeCase& c : corpus::modeCases()) {
+    out.push_back({c.match, 0});
+    out.push_back({c.match, 1});
+  }
   return out;
 }
 
@@ -46,6 +50,7 @@ std::vector<std::string> allTexts() {
       "aaa", "aaaa b", "ticket # 42", "tickets", "(abc)", "\"q\" \"r\"", "abcd", "xx", "abd",
       "caf\xC3\xA9 bug 9", "0x", "0xfg"};
   for (const char* t : nearMisses) texts.push_back(t);
+  for (const corpus::ModeCase& c : corpus::modeCases()) texts.push_back(c.text);
   for (corpus::Placement where : {corpus::Placement::START, corpus::Placement::MIDDLE,
                                   corpus::Placement::END, corpus::Placement::ABSENT})
     texts.push_back(corpus::proseWithTargets(400, where));
@@ -163,8 +168,11 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   EXPECT_EQ(matchWhole(text.c_str(), compilePattern(expensive, 0), m),
             MatchOutcome::LIBRARY_ERROR);
   EXPECT_TRUE(lastMatchStats().cut);
+  EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
   EXPECT_LE(lastMatchStats().states, 20000);
   ASSERT_EQ(trap.debugLines().size(), 1u);
+  EXPECT_NE(trap.debugLines()[0].find("the engine's work budget ran out: "), std::string::npos);
+  EXPECT_NE(trap.debugLines()[0].find(" of 20000 units ("), std::string::npos);
   EXPECT_NE(trap.debugLines()[0].find("(.*) (.*) (.*)"), std::string::npos);
   EXPECT_EQ(trap.debugLines()[0].find('\n'), trap.debugLines()[0].size() - 1);
 
@@ -179,6 +187,142 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
 
   setMatchStateBudget(restore.budget);
   EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(lead, 1), m), MatchOutcome::NO_MATCH);
+}
+
+// Back-references and \K: the Perl-mode "no match" is not final for them, so the engine
+// takes the POSIX walk at once and gives its answer, both ways round.
+TEST(RegexDifferentialTest, BackReferencesAndKeepOutGiveThePlainAlgorithmsAnswer) {
+  for (const corpus::ModeCase& c : corpus::modeCases()) {
+    for (int icase : {0, 1}) {
+      SCOPED_TRACE(std::string(c.match) + " on '" + c.text + "' icase " + std::to_string(icase));
+      MatchResult expected;
+      ASSERT_NE(matchWholeReference(c.text, c.match, icase, expected),
+                MatchOutcome::LIBRARY_ERROR);
+      MatchResult actual;
+      matchWhole(c.text, compilePattern(c.match, icase), actual);
+      EXPECT_EQ(describe(actual), describe(expected));
+      EXPECT_EQ(lastMatchStats().path, MatchPath::FULL);
+      EXPECT_FALSE(lastMatchStats().cut);
+    }
+  }
+  // The reported cases, pinned: the plain algorithm matches where Perl mode does not ...
+  struct {
+    const char* match;
+    const char* text;
+    MatchOutcome outcome;
+  } pinned[] = {
+      {"(a)?\\1b", "b", MatchOutcome::MATCHED},
+      {"([\"'])?\\w+\\1", "hello", MatchOutcome::MATCHED},
+      {"((?:AB)*\\1)", "ABAB", MatchOutcome::MATCHED},
+      {".*(?:(a)|\\1).*", "x", MatchOutcome::MATCHED},
+      {".*(?:(another)?(\\1+)test).*", "hello world test", MatchOutcome::MATCHED},
+      // ... and the other way round, a plain no match rather than a cut.
+      {"(?>\\1|a)b(x)?", "ab", MatchOutcome::NO_MATCH},
+  };
+  for (const auto& c : pinned) {
+    SCOPED_TRACE(c.match);
+    MatchResult m;
+    EXPECT_EQ(matchWhole(c.text, compilePattern(c.match, 0), m), c.outcome);
+  }
+}
+
+// The library checks its own bookkeeping; with the POSIX flag some \K expressions fail such a
+// check. The check throws instead of ending the process: the entry is LIBRARY_ERROR, with one
+// debug line that names it, and the next entry goes on as usual. (The reference runs the
+// library the same way, so it fails alike and does not end the test either.)
+TEST(RegexDifferentialTest, LibraryChecksBecomeErrorsNotExits) {
+  const char* const failing[] = {".*\\K(.)*", "(?:.)*\\K(.)*", ".*\\K.*(x)?", "(.)*\\K(.)*"};
+  for (const char* e : failing) {
+    SCOPED_TRACE(e);
+    AssertTrap trap;
+    MatchResult m;
+    EXPECT_EQ(matchWhole("bb", compilePattern(e, 0), m), MatchOutcome::LIBRARY_ERROR);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::FULL);
+    EXPECT_TRUE(lastMatchStats().cut);
+    EXPECT_EQ(lastMatchStats().reason, CutReason::LIBRARY_CHECK);
+    EXPECT_EQ(lastMatchStats().detail, "base2 >= 0");
+    ASSERT_EQ(trap.debugLines().size(), 1u);
+    EXPECT_NE(trap.debugLines()[0].find("a check inside the library failed: base2 >= 0"),
+              std::string::npos);
+    EXPECT_TRUE(trap.reports().empty());
+    EXPECT_EQ(matchWholeReference("bb", e, 0, m), MatchOutcome::LIBRARY_ERROR);
+    EXPECT_EQ(matchWhole("bb", compilePattern("(b)\\Kb", 0), m), MatchOutcome::NO_MATCH);
+    EXPECT_EQ(matchWhole("bb", compilePattern("(b)(b)", 0), m), MatchOutcome::MATCHED);
+  }
+}
+
+// The budget bounds work, not only states: a back-reference compares what its group holds
+// and a possessive repeat rescans its run within one state, and those bytes are charged. The
+// hostile entries with their literal present (so that its absence cannot decide) are cut by
+// the budget after few states, their work within one meter step of the budget; without the
+// literal they are decided at once.
+TEST(RegexDifferentialTest, BytesComparedOrScannedAreChargedToTheBudget) {
+  for (const corpus::HostileCase& c : corpus::hostileCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string text = corpus::hostileText(c, 300000);
+    MatchResult m;
+    AssertTrap trap;
+    MatchOutcome outcome = matchWhole(text.c_str(), text.size(), compilePattern(c.match, c.icase), m);
+    const MatchStats& s = lastMatchStats();
+    if (std::string(c.name).find("+lit") == std::string::npos) {
+      EXPECT_NE(outcome, MatchOutcome::LIBRARY_ERROR);
+      EXPECT_FALSE(s.cut);
+      continue;
+    }
+    EXPECT_EQ(outcome, MatchOutcome::LIBRARY_ERROR);
+    EXPECT_EQ(s.reason, CutReason::BUDGET);
+    EXPECT_EQ(s.limit, matchStateBudget());
+    EXPECT_GE(s.work, matchStateBudget());
+    EXPECT_LE(s.work, matchStateBudget() + 4 * 4096);
+    EXPECT_GT(s.bytes, 4 * s.states);  // the bytes, not the states, used the budget up
+    ASSERT_EQ(trap.debugLines().size(), 1u);
+    EXPECT_NE(trap.debugLines()[0].find(describeCut(s)), std::string::npos);
+    EXPECT_NE(trap.debugLines()[0].find("the engine's work budget ran out: " +
+                                        std::to_string(s.work) + " of " +
+                                        std::to_string(matchStateBudget()) + " units"),
+              std::string::npos);
+  }
+}
+
+// A lead's run is scanned once however many leads it holds: on "1" and 20,000 slashes every
+// slash is a lead whose run goes to the end, and the bytes scanned stay linear in the text.
+// (The bounded repeat keeps the expression from the automaton, so the lead search runs.)
+TEST(RegexDifferentialTest, LeadRunsAreScannedOnce) {
+  const std::string text = "1" + std::string(20000, '/');
+  MatchResult m;
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*?/\\S*(\\d{1,30000}).*", 0), m),
+            MatchOutcome::NO_MATCH);
+  EXPECT_EQ(lastMatchStats().path, MatchPath::LEAD_SEARCH);
+  EXPECT_FALSE(lastMatchStats().cut);
+  EXPECT_LT(lastMatchStats().bytes, 3 * (long long)text.size());
+}
+
+// Which limit stopped an entry, with true figures: here the library's own limit for the call,
+// which the plain algorithm has too, came long before the engine's budget.
+TEST(RegexDifferentialTest, CutReportsNameTheLimitThatStoppedTheEntry) {
+  const std::string text = std::string(50, 'a') + "b";
+  const char* e = "(a|aa)*(?=[cd])";  // lookahead: the library's way
+  MatchResult m;
+  AssertTrap trap;
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(e, 0), m), MatchOutcome::LIBRARY_ERROR);
+  const MatchStats& s = lastMatchStats();
+  EXPECT_EQ(s.reason, CutReason::LIBRARY_LIMIT);
+  EXPECT_GT(s.limit, 0);
+  EXPECT_LT(s.limit, matchStateBudget());
+  EXPECT_GT(s.states, s.limit);
+  EXPECT_LT(s.work, matchStateBudget());
+  EXPECT_EQ(describeCut(s), "the library's own limit of " + std::to_string(s.limit) +
+                                " matching states for one call stopped it (" +
+                                std::to_string(s.states) + " matching states, " +
+                                std::to_string(s.bytes) +
+                                " bytes compared or scanned, 1 library call)");
+  ASSERT_EQ(trap.debugLines().size(), 1u);
+  EXPECT_EQ(trap.debugLines()[0], "Zirrow: pattern \"(a|aa)*(?=[cd])\" on 51 bytes: " +
+                                      describeCut(s) + "; no match\n");
+  EXPECT_EQ(matchWholeReference(text.c_str(), e, 0, m), MatchOutcome::LIBRARY_ERROR);
+  // Nothing cut, nothing to say.
+  EXPECT_EQ(matchWhole("ab", compilePattern(e, 0), m), MatchOutcome::NO_MATCH);
+  EXPECT_EQ(describeCut(lastMatchStats()), "");
 }
 
 // The default budget on the benchmark's worst texts: every preset decides or is cut, and
@@ -198,31 +342,33 @@ TEST(RegexDifferentialTest, DefaultBudgetDecidesThePresetsOnProse) {
   }
 }
 
-// Past the size limit only the whole-text shapes and the automaton still decide; the
-// library's ways are cut without a single state spent, even where a match sits at the start.
-TEST(RegexDifferentialTest, TextsPastTheLimitAreCutExceptWholeTextShapesAndTheAutomaton) {
-  std::string text = corpus::proseWithTargets(MATCH_TEXT_LIMIT + 1, corpus::Placement::START);
+// No length cliff: on a text of megabytes the whole-text shapes and the presets decide, and
+// the library's ways are bounded by their budget only.
+TEST(RegexDifferentialTest, LongTextsAreDecidedNotCut) {
+  const std::string text =
+      corpus::proseWithTargets((size_t(5) << 20) + 1, corpus::Placement::START);
   AssertTrap trap;
   MatchResult m;
   EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[0].match, 0), m),
             MatchOutcome::MATCHED);
   EXPECT_EQ(m.groups[1].length, int(text.size()));
   for (int row = 9; row < PRESET_COUNT; ++row) {
+    SCOPED_TRACE(row);
     EXPECT_EQ(matchWhole(text.c_str(), compilePattern(g_presets[row].match, 1), m),
               MatchOutcome::MATCHED);
     EXPECT_FALSE(lastMatchStats().cut);
   }
-  const char* const library[] = {".*((bug)).*", ".*?(\\w)\\1.*", ".*(a{1,30000}).*"};
-  for (const char* e : library) {
-    EXPECT_EQ(matchWhole(text.c_str(), compilePattern(e, 1), m), MatchOutcome::LIBRARY_ERROR);
-    EXPECT_TRUE(lastMatchStats().cut);
-    EXPECT_EQ(lastMatchStats().states, 0);
-  }
-  EXPECT_EQ(trap.debugLines().size(), 3u);
-  text.resize(MATCH_TEXT_LIMIT);
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("(bug)\\b.*", 1), m),
+  // The library's ways (a group inside a group is not the automaton's) decide where their work fits
+  // in the budget, and where it does not the budget, not the length, stops them: "(.*)"
+  // followed by more is walked back byte by byte, a state each.
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m),
             MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
+  EXPECT_TRUE(trap.debugLines().empty());
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))\\b.*", 1), m),
+            MatchOutcome::LIBRARY_ERROR);
+  EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
+  EXPECT_EQ(trap.debugLines().size(), 1u);
 }
 
 TEST(RegexCacheTest, KeyedByTextAndIcaseAndBounded) {

@@ -164,6 +164,7 @@ TEST(MatchWholeTest, LeftmostLongestOnTheEmailPreset) {
 TEST(MatchWholeTest, LibraryGivingUpIsAnErrorResultNotAnException) {
   std::string digitsAndLetters;
   for (int i = 0; i < 200; ++i) digitsAndLetters += (i % 3 == 0) ? 'a' : char('0' + i % 10);
+  digitsAndLetters += "x0";  // holds the literal "x", so its absence does not decide at once
   const char* expressions[] = {"(.*)*x", "(\\w+\\s?)*$", ".*((.*)(.*)(.*)).*"};
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);

@@ -8,7 +8,6 @@
 // them all.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,6 +48,17 @@ std::vector<Entry> someEntries(int n) {
   return entries;
 }
 
+std::string readFile(const std::string& file) {
+  std::string bytes;
+  FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return "<unreadable>";
+  char buf[4096];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, got);
+  std::fclose(in);
+  return bytes;
+}
+
 void expectSaved(const std::string& file, int n) {
   ASSERT_EQ(stored(file, "zirrow_numentries"), std::to_string(n));
   for (int i = 0; i < n; ++i) {
@@ -75,15 +85,16 @@ TEST_F(FaultTest, ASaveThatCannotWriteLosesNothing) {
   DeleteFileA(readOnly.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", readOnly.c_str());
   ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  // Wine run by root writes read-only files anyway; the check needs a system that refuses.
-  if (!WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str())) {
+  // Wine run by root keeps root's override of file permissions; cmake/wine-run.sh drops it.
+  const bool refused = !WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str());
+  if (refused) {
     host.saveSettings(readOnly, "Zirrow");
     EXPECT_EQ(stored(readOnly, "zirrow_numentries"), "1");
     EXPECT_EQ(stored(readOnly, "zirrow_entry0_name"), "<missing>");
-  } else {
-    std::printf("read-only files are writable here (root): that case is not checked\n");
   }
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(refused) << "this Wine writes read-only files (run by root with the permission "
+                          "override): run it through cmake/wine-run.sh";
   DeleteFileA(readOnly.c_str());
 
   host.saveSettings(tempPath("zirrow no such folder\\settings.ini"), "Zirrow");
@@ -118,15 +129,18 @@ TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
   struct Case {
     const char* what;
     std::string bytes;
+    int entries;            // what the list holds afterwards (a save shows it)
+    const char* firstName;  // entry 0's name as saved, when there is one
   };
   const std::vector<Case> cases = {
-      {"binary garbage", garbage},
-      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2"},
-      {"count -1", "[Zirrow]\r\nzirrow_numentries=-1\r\n"},
-      {"count 0", "[Zirrow]\r\nzirrow_numentries=0\r\n"},
-      {"count abc", "[Zirrow]\r\nzirrow_numentries=abc\r\n"},
+      {"binary garbage", garbage, 0, nullptr},
+      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 2, "Ab%252"},
+      {"count -1", "[Zirrow]\r\nzirrow_numentries=-1\r\n", 0, nullptr},
+      {"count 0", "[Zirrow]\r\nzirrow_numentries=0\r\n", 0, nullptr},
+      {"count abc", "[Zirrow]\r\nzirrow_numentries=abc\r\n", 0, nullptr},
   };
   const std::string file = tempPath("zirrow-fault-damaged.ini");
+  const std::string saved = tempPath("zirrow-fault-damaged-saved.ini");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FILE* out = std::fopen(file.c_str(), "wb");
@@ -134,15 +148,28 @@ TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
     std::fclose(out);
     load(file);
+    DeleteFileA(saved.c_str());
+    host.saveSettings(saved, "Zirrow");
+    EXPECT_EQ(stored(saved, "zirrow_numentries"), std::to_string(c.entries));
+    if (c.firstName) {
+      EXPECT_EQ(stored(saved, "zirrow_entry0_name"), c.firstName);
+      EXPECT_EQ(stored(saved, "zirrow_entry0_match"), "");
+    }
+    // No entry has an expression, so the hotkey and the default's menu item open the
+    // default entry, preset row 0.
     history({"text"});
     recorders().shellCalls.clear();
     host.postHotkey();
-    host.menuCommand(0);
+    host.menuCommand(c.entries);
+    ASSERT_EQ(shell().size(), 2u);
+    for (const auto& call : shell())
+      EXPECT_EQ(call.file.find("http://www.google.com/search?q=text"), 0u) << call.file;
   }
   DeleteFileA(file.c_str());
+  DeleteFileA(saved.c_str());
 }
 
-TEST_F(FaultTest, TheLargestCountLoadsABoundedListQuickly) {
+TEST_F(FaultTest, TheLargestCountLoadsABoundedList) {
   // Entries past MAX_LOADED_ENTRIES (10,000) are not read: entry 9,999 is the last one, so
   // id 10,000 is the default entry.
   const std::string file = tempPath("zirrow-fault-count.ini");
@@ -151,11 +178,7 @@ TEST_F(FaultTest, TheLargestCountLoadsABoundedListQuickly) {
   WritePrivateProfileStringA("Zirrow", "zirrow_entry9999_match", "%28.%2A%29", file.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_entry9999_replace", "http%3A%2F%2Flast%2F%5C1",
                              file.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  load(file);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("loading a count of 2^31 - 1 took %.1f s\n", seconds);
+  load(file);  // how long it takes: scripts/bench-settings.sh
   history({"t"});
   host.menuCommand(9999);
   ASSERT_EQ(shell().size(), 1u);
@@ -169,11 +192,22 @@ TEST_F(FaultTest, TheLargestCountLoadsABoundedListQuickly) {
 TEST_F(FaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
   const int n = 200;  // Wine rewrites the whole file on every write
   load(writeSettings("zirrow-fault-big.ini", someEntries(n)));
-  history({"n" + std::to_string(n - 1)});
+  // Only the last entry matches: the hotkey, its menu item and the popup all reach it.
+  const std::string last = "n" + std::to_string(n - 1);
+  history({last});
   host.postHotkey();
   host.menuCommand(n - 1);
+  ASSERT_EQ(shell().size(), 2u);
+  EXPECT_EQ(shell()[0].file, "http://x/?q=" + last);
+  EXPECT_EQ(shell()[1].file, "http://x/?q=" + last);
   PopupMenu menu;
   host.modifyPopup(&menu);
+  const PopupMenu* sub = menu.submenu("Zirrow");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->items().size(), 3u);  // the entry, a separator, the default
+  EXPECT_EQ(sub->items()[0].id, n - 1);
+  EXPECT_EQ(sub->items()[0].text, "entry " + std::to_string(n - 1));
+
   const std::string first = tempPath("zirrow-fault-big1.ini");
   const std::string second = tempPath("zirrow-fault-big2.ini");
   DeleteFileA(first.c_str());
@@ -182,6 +216,7 @@ TEST_F(FaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
   load(first);
   host.saveSettings(second, "Zirrow");
   expectSaved(second, n);
+  EXPECT_TRUE(readFile(first) == readFile(second)) << "a save, a load and a save changed the file";
   DeleteFileA(first.c_str());
   DeleteFileA(second.c_str());
 }

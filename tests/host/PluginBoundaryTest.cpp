@@ -172,8 +172,25 @@ TEST_F(PluginTest, AcquireHoldsAndReturnAnswersOne) {
   EXPECT_EQ(host.manager().heldServices.back().second, page);
   EXPECT_EQ(hostCall<int>(pageFactory, 310, page), 1);
   EXPECT_EQ(hostCall<int>(pageFactory, 310, page), 1);
-  // The component factory hands out the ComponentService side, which leads to the component.
-  EXPECT_EQ(hostCall<DispatchInterface*>(host.componentService(), 10) != nullptr, true);
+  // The component factory hands out the ComponentService side of its own ZirrowPlugin, which
+  // leads (code 10) to the TvComponent side of that same object: a component that answers as
+  // the exported one does, but is not it and never got the module handle.
+  DispatchInterface* componentService = hostCall<DispatchInterface*>(reg[0].factory, 300, 0);
+  ASSERT_NE(componentService, nullptr);
+  EXPECT_EQ(componentService, host.componentService());
+  DispatchInterface* component = hostCall<DispatchInterface*>(componentService, 10);
+  ASSERT_NE(component, nullptr);
+  EXPECT_NE(component, host.component());
+  EXPECT_STREQ(hostCall<const char*>(component, 100), "Tolvo Zirrow");
+  EXPECT_EQ(guidToString(hostCall<TvGuid>(component, 120)),
+            "{F4D3C823-5187-462E-B733-3B3B21947C68}");
+  EXPECT_EQ(hostCall<void*>(component, 910), nullptr);
+  EXPECT_EQ(hostCall<void*>(host.component(), 910), host.moduleHandle());
+  // Two sides of one object: a few bytes apart, and the way back leads to the same service.
+  const auto distance = reinterpret_cast<const char*>(componentService) -
+                        reinterpret_cast<const char*>(component);
+  EXPECT_GT(distance, 0);
+  EXPECT_LT(distance, 256);
 }
 
 TEST_F(PluginTest, AboutBox) {

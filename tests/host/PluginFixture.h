@@ -90,7 +90,6 @@ class PluginTest : public ::testing::Test {
       : host(options) {}
 
   void SetUp() override {
-    if (!*dllPath()) GTEST_SKIP() << "this build has no Zirrow.tvc";
     std::string error;
     ASSERT_TRUE(host.start(dllPath(), &error)) << error;
   }

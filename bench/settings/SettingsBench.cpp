@@ -1,0 +1,123 @@
+// SettingsBench.cpp - how long a long list takes to load and to save, natively and under Wine.
+//
+//   settings_bench [--entries N] [--file PATH]
+//
+// The file of N entries (default 10,000) is written directly, in the layout a save gives, so
+// that making it costs nothing; then, each timed once:
+//   load            loadSettings of the whole list
+//   save unchanged  saveSettings of what was just loaded: no key differs, nothing is written
+//   save one        one entry's name changed: one key is written
+//   save every      every entry's name changed: one key per entry is written
+// Each line gives the seconds and the file's size. Under Wine every key written rewrites the
+// whole file, so "save every" takes minutes there: a figure to watch, never a test's bound.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/UrlEncode.h"
+#include "binding/Settings.h"
+#include "engine/Patterns.h"
+
+namespace {
+
+const char SECTION[] = "Zirrow";
+
+std::string encoded(const char* text) {
+  String s(text);
+  urlEncode(s, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
+  return s.value() ? s.value() : "";
+}
+
+std::string entryName(int i, const char* suffix) {
+  return "Issue link " + std::to_string(i) + suffix;
+}
+
+// The settings file of count entries, in the layout a save gives a new file.
+bool writeList(const std::string& file, int count) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  std::fprintf(out, "[%s]\r\nzirrow_numentries=%d\r\n", SECTION, count);
+  const std::string match = encoded("(?:bug|issue) #?([0-9]+)");
+  const std::string replace = encoded("https://tracker.example/show?id=\\1");
+  for (int i = 0; i < count; ++i) {
+    const std::string p = "zirrow_entry" + std::to_string(i);
+    std::fprintf(out, "%s_name=%s\r\n%s_match=%s\r\n%s_replace=%s\r\n%s_icase=1\r\n%s_encode=1\r\n",
+                 p.c_str(), encoded(entryName(i, "").c_str()).c_str(), p.c_str(), match.c_str(),
+                 p.c_str(), replace.c_str(), p.c_str(), p.c_str());
+  }
+  std::fprintf(out, "zirrow_default_name=Web\r\nzirrow_default_match=%%28.%%2A%%29\r\n"
+                    "zirrow_default_replace=http%%3A%%2F%%2Fx%%2F%%5C1\r\nzirrow_default_icase=0\r\n"
+                    "zirrow_default_encode=1\r\nzirrow_defaultset=1\r\nzirrow_navigatedefault=1\r\n"
+                    "zirrow_navigateall=1\r\nzirrow_hotkey_key=0\r\nzirrow_hotkey_mod=0\r\n");
+  return std::fclose(out) == 0;
+}
+
+long fileSize(const std::string& file) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return -1;
+  std::fseek(in, 0, SEEK_END);
+  long size = std::ftell(in);
+  std::fclose(in);
+  return size;
+}
+
+template <typename Step>
+void timed(const char* what, const std::string& file, Step step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-16s %10.3f s   file %ld bytes\n", what, seconds, fileSize(file));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 10000;
+  std::string file = "settings-bench.ini";
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) {
+      count = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--file") && i + 1 < argc) {
+      file = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: settings_bench [--entries N] [--file PATH]\n");
+      return 2;
+    }
+  }
+  if (count < 1 || count > MAX_LOADED_ENTRIES || !writeList(file, count)) {
+    std::fprintf(stderr, "settings_bench: cannot write %d entries to %s\n", count, file.c_str());
+    return 1;
+  }
+  pageOpen = 1;  // the hotkey stays out of it: no window, no display needed
+  std::printf("settings_bench: %d entries in %s\n", count, file.c_str());
+
+  timed("load", file, [&] { loadSettings(file.c_str(), SECTION); });
+  if (liveSettings.count() != count) {
+    std::fprintf(stderr, "settings_bench: loaded %d entries, not %d\n", liveSettings.count(), count);
+    return 1;
+  }
+  timed("save unchanged", file, [&] { saveSettings(file.c_str(), SECTION); });
+  liveSettings.entry(count / 2)->name.set(entryName(count / 2, " (edited)").c_str());
+  timed("save one", file, [&] { saveSettings(file.c_str(), SECTION); });
+  for (int i = 0; i < count; ++i)
+    liveSettings.entry(i)->name.set(entryName(i, " (renamed)").c_str());
+  timed("save every", file, [&] { saveSettings(file.c_str(), SECTION); });
+
+  // What was saved reads back.
+  liveSettings.deleteEntries();
+  loadSettings(file.c_str(), SECTION);
+  const bool ok = liveSettings.count() == count &&
+                  std::strcmp(liveSettings.entry(count - 1)->name.value(),
+                              entryName(count - 1, " (renamed)").c_str()) == 0;
+  liveSettings.deleteEntries();
+  std::remove(file.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "settings_bench: the saved list did not read back\n");
+    return 1;
+  }
+  return 0;
+}
