@@ -959,7 +959,15 @@ class Run {
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
-        if (d.accepting(s, next(q)) && suffix(j, q)) return q;
+        if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+        const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
+        if (stay != nullptr) {
+          // A run that keeps s, at whose places the rest cannot start, holds no candidate.
+          const bool* viable = p.suf[size_t(j)]->viableFirst(EDGE);
+          size_t from = q;
+          while (q + 1 < n && stay[text[q]] && !viable[text[q + 1]]) ++q;
+          budget += std::ptrdiff_t(2 * (q - from));
+        }
       } else {
         q = cross(d, s, q);  // no candidate in a run of a state that does not accept
       }
@@ -1011,7 +1019,7 @@ class Run {
         word &= ~(uint64_t(1) << top);
         size_t q = P + w * 64 + size_t(top);
         budget += 2;
-        if (suffix(j, q)) return q;
+        if (canStart(j, q) && suffix(j, q)) return q;
       }
     }
     return NONE;
@@ -1049,6 +1057,12 @@ class Run {
       best = std::min(best, seen.at);
     }
     return best;
+  }
+
+  // False when the rest of tag j cannot start at q, as its first byte tells (a check of the
+  // rest that would die at its first step).
+  bool canStart(int j, size_t q) {
+    return q >= n || p.suf[size_t(j)]->viableFirst(before(q))[text[q]];
   }
 
   // text[q, n) in seg[j] .. seg[2k]?
