@@ -28,9 +28,9 @@ namespace {
 
 struct Node {
   enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, ASSERT } kind = EMPTY;
-  int set = -1;       // ATOM: index of its byte set; ASSERT: 1 for \b, 0 for \B
-  int min = 0;        // REPEAT
-  int max = -1;       // REPEAT: -1 unbounded
+  int set = -1;  // ATOM: index of its byte set; ASSERT: 1 for \b, 0 for \B
+  int min = 0;   // REPEAT
+  int max = -1;  // REPEAT: -1 unbounded
   std::vector<int> kids;
 };
 
@@ -437,7 +437,11 @@ class Dfa {
   // comes next (EDGE at the end of the text). Without assertions every side gives the same.
   Dfa(const Nfa& nfa, const std::vector<ByteSet>& sets, const ByteClasses& classes, int start,
       int stopMark)
-      : nfa(nfa), sets(sets), classes(classes), startNode(start), stopMark(stopMark),
+      : nfa(nfa),
+        sets(sets),
+        classes(classes),
+        startNode(start),
+        stopMark(stopMark),
         stamp(nfa.nodes.size(), 0) {
     reset();
   }
@@ -687,8 +691,7 @@ class Dfa {
     std::vector<int> seed;
     for (int id : *nodes) {
       const NfaNode& n = nfa.nodes[size_t(id)];
-      if (n.type == NfaNode::BYTE && classes.inSet[size_t(n.set)][size_t(c)])
-        seed.push_back(n.out);
+      if (n.type == NfaNode::BYTE && classes.inSet[size_t(n.set)][size_t(c)]) seed.push_back(n.out);
     }
     size_t before = resets;
     int t = intern(seed, next);
@@ -876,8 +879,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   for (int j = 0; j <= tags; ++j) {
     program->suf[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j)], 0));
     if (j > 0)
-      program->pre[size_t(j)].reset(
-          new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
+      program->pre[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
   }
   program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
   return program;
@@ -1224,8 +1226,7 @@ class Run {
 
 }  // namespace
 
-bool matchWhole(Program& program, const unsigned char* text, size_t n,
-                std::vector<Span>& groups) {
+bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
   Run run(program, text, n);
   if (program.groups == 0) return run.whole();

@@ -59,7 +59,6 @@ struct Span {
 // Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
 // group (each takes part in every match of a supported expression). The program keeps its
 // DFA states between calls, which is why it is not const; one caller at a time.
-bool matchWhole(Program& program, const unsigned char* text, size_t n,
-                std::vector<Span>& groups);
+bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
 
 }  // namespace automaton

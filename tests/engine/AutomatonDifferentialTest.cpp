@@ -107,11 +107,11 @@ class ExpressionGenerator {
   }
 
   std::string piece(int depth) {
-    static const char* const atoms[] = {"a", "b", "c", "a", "b", ".", "[ab]", "[^a]", "\\d",
-                                        "\\w", "\\s", "A", "[a-c]", "\\.", "[[:alpha:]]", " ",
-                                        "\\b", "\\B"};
-    static const char* const repeats[] = {"*", "+", "?", "{0,2}", "{1,3}", "{2}", "*?", "+?",
-                                          "??", "{1,}", "{0,1}?", "{3}"};
+    static const char* const atoms[] = {"a",     "b",    "c",           "a",   "b",   ".",
+                                        "[ab]",  "[^a]", "\\d",         "\\w", "\\s", "A",
+                                        "[a-c]", "\\.",  "[[:alpha:]]", " ",   "\\b", "\\B"};
+    static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
+                                          "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     std::string atom;
     if (depth < 3 && random.below(6) == 0)
       atom = "(?:" + alternation(depth + 1) + ")";
@@ -146,7 +146,7 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
     std::string e = generator.top();
     c.run(e, 0, texts);
     c.run(e, 1, texts);
-    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);  // the inline option at the start
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);              // the inline option at the start
     if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);  // anchors at both ends
     if (i % 8 == 2) c.run("\\A" + e + "\\z", 0, texts);
   }
@@ -161,8 +161,8 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
 TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   ExpressionGenerator generator(77);
   const std::vector<std::string> texts = smallTexts(5, 40);
-  static const char* const outside[] = {"^", "$", "\\b", "(a)\\1", "((a))", "(a)*", "a*+",
-                                        "(?=a)", "(?>a*)", "(?i)", "\\$", "\\\\$", "$a"};
+  static const char* const outside[] = {"^",     "$",      "\\b",  "(a)\\1", "((a))", "(a)*", "a*+",
+                                        "(?=a)", "(?>a*)", "(?i)", "\\$",    "\\\\$", "$a"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
@@ -193,9 +193,12 @@ std::string unescape(const std::string& s) {
       continue;
     }
     char c = s[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == 'r') out += '\r';
+    if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == 'r')
+      out += '\r';
     else if (c == 'x' && i + 2 < s.size()) {
       out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -249,12 +252,11 @@ std::vector<FowlerCase> fowlerCases(const char* name) {
 TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   Comparison c;
   size_t cases = 0;
-  for (const char* file : {"fowler-basic.dat", "fowler-nullsubexpr.dat",
-                           "fowler-repetition.dat"}) {
+  for (const char* file : {"fowler-basic.dat", "fowler-nullsubexpr.dat", "fowler-repetition.dat"}) {
     for (const FowlerCase& f : fowlerCases(file)) {
       ++cases;
-      const std::vector<std::string> texts = {f.text, "x" + f.text, f.text + "x",
-                                              f.text + f.text, f.text.substr(0, f.text.size() / 2)};
+      const std::vector<std::string> texts = {f.text, "x" + f.text, f.text + "x", f.text + f.text,
+                                              f.text.substr(0, f.text.size() / 2)};
       for (const std::string& form :
            {f.expression, "(?:" + f.expression + ")", ".*(?:" + f.expression + ").*",
             ".*?(" + f.expression + ").*", "(.*)(?:" + f.expression + ")(.*)",
@@ -301,8 +303,7 @@ TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
 // No length cliff: on a 5 MB text that starts with the targets, the lead searches and the
 // presets find them, and a match that needs the whole text is found at its end.
 TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
-  std::string text = "see ABC-99 at http://example.org/a?b=1 now " +
-                     corpus::prose(5 << 20);
+  std::string text = "see ABC-99 at http://example.org/a?b=1 now " + corpus::prose(5 << 20);
   struct Case {
     const char* expression;
     int icase;
@@ -310,9 +311,9 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
     int length;
   } cases[] = {
       {".*?([A-Z]+-\\d+).*", 0, 4, 6},
-      {g_presets[9].match, 1, 14, 24},   // Extract URL
+      {g_presets[9].match, 1, 14, 24},  // Extract URL
       {".*?\\s([A-Z]{3}-\\d+)\\s.*", 0, 4, 6},
-      {".*\\b([A-Z]+-\\d+)\\b.*", 0, 4, 6},  // word boundaries
+      {".*\\b([A-Z]+-\\d+)\\b.*", 0, 4, 6},       // word boundaries
       {"^.*?\\b(http://\\S+)\\s.*$", 1, 14, 24},  // anchors at both ends
   };
   for (const Case& k : cases) {
