@@ -413,6 +413,7 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
 
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
+constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
 
 // Byte classes shared by the program's DFAs: bytes that every set treats alike.
 struct ByteClasses {
@@ -489,7 +490,9 @@ class Dfa {
     if (index == UNKNOWN_STAY) {
       // Filling the row may add states; never so many that they are all dropped (and s with
       // them) on the way.
-      if (states.size() + size_t(classes.count) >= STATE_LIMIT) return nullptr;
+      if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
+          heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
+        return nullptr;
       // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
       // 257, 258: those bytes.
       std::vector<uint8_t> table(259, 0);
@@ -548,6 +551,7 @@ class Dfa {
 
   void reset() {
     ++resets;
+    heldNodes = 0;
     stayOf.clear();
     stayTables.clear();
     flags.clear();
@@ -652,7 +656,10 @@ class Dfa {
     if (!waiting) s.before = EDGE;
     auto found = index.find(key(s));
     if (found != index.end()) return found->second;
-    if (states.size() >= STATE_LIMIT) reset();
+    // Bounded in states and in the NFA nodes they hold (a state of a large expression can
+    // hold thousands).
+    if (states.size() >= STATE_LIMIT || heldNodes + s.nodes.size() > HELD_NODE_LIMIT) reset();
+    heldNodes += s.nodes.size();
     uint8_t f = 0;
     uint64_t m[3];
     for (int next = EDGE; next <= OTHER; ++next) {
@@ -714,6 +721,7 @@ class Dfa {
   std::unordered_map<std::string, int> index;
   int startState[3] = {-1, -1, -1};
   size_t resets = 0;
+  size_t heldNodes = 0;  // NFA nodes held by all states
   std::vector<uint32_t> stamp;
   uint32_t stampValue = 0;
   std::vector<int> stack;

@@ -286,6 +286,25 @@ TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
   EXPECT_EQ(c.automaton, 3);
 }
 
+// Expressions whose DFAs need more states than are kept: the states are dropped and made
+// again on the way, and the answers stay those of the plain algorithm.
+TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
+  corpus::Random random(42);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    for (int j = 0; j < 600; ++j) text += random.below(2) ? 'a' : 'b';
+    texts.push_back(text);
+  }
+  Comparison c;
+  c.run("([ab]*a[ab]{12})(b*)", 0, texts);
+  c.run("(.*)a[ab]{13}", 0, texts);
+  c.run("[ab]*(a[ab]{12}b)[ab]*", 1, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.compared, 36);
+  EXPECT_EQ(c.automaton, 36);
+}
+
 // Where the plain algorithm gives up (too many ways to try), the automaton still answers by
 // the rule: group 1 starts first and is longest, the later groups are empty at the end.
 TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
