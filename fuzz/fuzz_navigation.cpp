@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String target("stale");
   TargetOutcome outcome = buildTarget(entry, text.value(), target);
   FUZZ_CHECK(outcome == TargetOutcome::INVALID_EXPRESSION || outcome == TargetOutcome::NO_MATCH ||
-             outcome == TargetOutcome::TARGET);
+             outcome == TargetOutcome::TARGET || outcome == TargetOutcome::TOO_LONG);
   if (nullMatch || match.empty()) FUZZ_CHECK(outcome == TargetOutcome::INVALID_EXPRESSION);
   if (outcome != TargetOutcome::TARGET) {
     FUZZ_CHECK(target.value() == nullptr);
@@ -107,11 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (entry.encode)
       for (unsigned char c : t) FUZZ_CHECK(c > 0x20 && c < 0x80);
+    FUZZ_CHECK(t.size() <= MAX_TARGET_BYTES);
   }
 
   os::stub::shellCalls().clear();
   const bool navigated = navigateEntry(entry, text.value());
-  FUZZ_CHECK(navigated == (outcome == TargetOutcome::TARGET));
+  FUZZ_CHECK(navigated ==
+             (outcome == TargetOutcome::TARGET || outcome == TargetOutcome::TOO_LONG));
   const auto& calls = os::stub::shellCalls();
   if (!navigated || target.isEmpty()) {
     FUZZ_CHECK(calls.empty());
@@ -121,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string t = target.value();
     FUZZ_CHECK(call.hasDir && call.dir == "C:\\Tolvo");
     FUZZ_CHECK(call.show == SHELL_SW_SHOWNORMAL);
+    FUZZ_CHECK(call.unicode == targetNeedsUnicodeShell(t.c_str()));
     const Expected kind = expectedLaunch(t);
     FUZZ_CHECK(call.file == kind.file);
     FUZZ_CHECK(call.hasParams == kind.hasParams);

@@ -3,7 +3,8 @@
 // The input is the file's bytes, usually inside a "[Zirrow]" section so that the keys count.
 // Properties: loading never faults and raises no report; the list holds as many entries as
 // the count says (none for a count that is missing, not a number or not positive; at most
-// MAX_LOADED_ENTRIES), each read as readEntry reads it; a text missing from the file takes its
+// MAX_LOADED_ENTRIES), but none past the last entry that has a key, each read as readEntry
+// reads it; a text missing from the file takes its
 // default; and what was loaded (up to a few hundred entries) survives a save into a new file and a
 // load from it unchanged: entries, default entry, flags and hotkey.
 #include <cstdint>
@@ -79,8 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loadSettings(source.c_str(), SECTION);
 
   const int count = os::getPrivateProfileInt(SECTION, "zirrow_numentries", 0, source.c_str());
-  const int expected = count <= 0 ? 0 : (count > MAX_LOADED_ENTRIES ? MAX_LOADED_ENTRIES : count);
-  FUZZ_CHECK(liveSettings.count() == expected);
+  const int most = count <= 0 ? 0 : (count > MAX_LOADED_ENTRIES ? MAX_LOADED_ENTRIES : count);
+  const int loaded = liveSettings.count();
+  FUZZ_CHECK(loaded <= most);
+  // When the count promised more, the last entry loaded has a key and the next ones have none.
+  auto hasKey = [&](int i) {
+    static const char* const FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
+    for (const char* field : FIELDS) {
+      char probe[8];
+      const std::string key = "zirrow_entry" + std::to_string(i) + field;
+      os::getPrivateProfileString(SECTION, key.c_str(), "\x01?", probe, sizeof probe,
+                                  source.c_str());
+      if (std::string(probe) != "\x01?") return true;
+    }
+    return false;
+  };
+  if (loaded < most) {
+    if (loaded > 0) FUZZ_CHECK(hasKey(loaded - 1));
+    for (int i = loaded; i < most && i < loaded + 64; ++i) FUZZ_CHECK(!hasKey(i));
+  }
   for (int i = 0; i < liveSettings.count(); ++i) {
     const std::string prefix = "zirrow_entry" + std::to_string(i);
     PatternEntry read;

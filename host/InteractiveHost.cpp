@@ -29,13 +29,14 @@ constexpr int CLIENT_W = 460, CLIENT_H = 302, MARGIN = 8, BUTTON_W = 110, BUTTON
 constexpr int LIST_ITEM_CHARS = 120;  // a history item is shown as its first line, cut here
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
-// user sees the real thing. In print mode ShellExecuteA and MessageBoxA stay recorded.
+// user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
 struct RealImport {
   const char* function;
   bool keepRecordedWhenPrinting;
 };
 const RealImport REAL_IMPORTS[] = {
-    {"ShellExecuteA", true},      {"MessageBoxA", true},       {"TrackPopupMenu", false},
+    {"ShellExecuteA", true},      {"ShellExecuteW", true},     {"MessageBoxA", true},
+    {"TrackPopupMenu", false},
     {"GetOpenFileNameA", false},  {"GetSaveFileNameA", false},
 };
 

@@ -14,7 +14,8 @@
 // disconnectHost, FreeLibrary).
 //
 // What the plug-in opens is really opened through the shell; with print set, the host keeps
-// the import patch for ShellExecuteA and MessageBoxA and prints those calls on stdout instead.
+// the import patch for ShellExecuteA, ShellExecuteW and MessageBoxA and prints those calls on
+// stdout instead.
 //
 // Test hook (one, small): a WM_COPYDATA message to the main window with dwData
 // INTERACTIVE_PICK_DATA and a UTF-8 item label (no terminator needed) builds the popup menu

@@ -38,6 +38,7 @@ std::string describeShellCall(const ShellCall& call) {
   line += "  dir=" + (call.hasDir ? showText(call.dir) : std::string("null"));
   if (call.hasVerb) line += "  verb=" + showText(call.verb);
   if (call.show != SW_SHOWNORMAL) line += "  show=" + std::to_string(call.show);
+  if (call.wide) line += "  (ShellExecuteW)";
   return line;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/HostWindows.h"
+#include "host/Utf.h"
 #include "host/ImportTable.h"
 
 namespace refhost {
@@ -27,6 +28,22 @@ HINSTANCE WINAPI recordShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCST
                                     textOrEmpty(params), textOrEmpty(dir), show});
   if (g_recorders.launch) return ShellExecuteA(owner, verb, file, params, dir, show);
   return reinterpret_cast<HINSTANCE>(33);  // above 32: success, as ShellExecuteA reports it
+}
+
+std::wstring wideOrEmpty(const wchar_t* s) { return s ? s : L""; }
+
+HINSTANCE WINAPI recordShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR params,
+                                     LPCWSTR dir, INT show) {
+  ShellCall call{verb != nullptr, file != nullptr, params != nullptr, dir != nullptr,
+                 verb ? utf16ToUtf8(verb, -1) : "", file ? utf16ToUtf8(file, -1) : "",
+                 params ? utf16ToUtf8(params, -1) : "", dir ? utf16ToUtf8(dir, -1) : "", show};
+  call.wide = true;
+  call.wideFile = wideOrEmpty(file);
+  call.wideParams = wideOrEmpty(params);
+  call.wideDir = wideOrEmpty(dir);
+  g_recorders.shellCalls.push_back(call);
+  if (g_recorders.launch) return ShellExecuteW(owner, verb, file, params, dir, show);
+  return reinterpret_cast<HINSTANCE>(33);
 }
 
 int WINAPI recordMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
@@ -120,6 +137,7 @@ struct Hook {
 
 const Hook HOOKS[] = {
     {"shell32.dll", "ShellExecuteA", reinterpret_cast<void*>(&recordShellExecuteA)},
+    {"shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&recordShellExecuteW)},
     {"user32.dll", "MessageBoxA", reinterpret_cast<void*>(&recordMessageBoxA)},
     {"kernel32.dll", "OutputDebugStringA", reinterpret_cast<void*>(&recordOutputDebugStringA)},
     {"user32.dll", "TrackPopupMenu", reinterpret_cast<void*>(&recordTrackPopupMenu)},

@@ -1,8 +1,9 @@
 // Recorders.h - what the plug-in asks of Windows, caught at its import table.
 //
 // Right after LoadLibrary and before TVC_init, patchImports rewrites the slots of the plug-in's
-// import address table for ShellExecuteA, MessageBoxA, OutputDebugStringA, TrackPopupMenu,
-// GetOpenFileNameA and GetSaveFileNameA, so that the plug-in calls the recorders here instead.
+// import address table for ShellExecuteA, ShellExecuteW, MessageBoxA, OutputDebugStringA,
+// TrackPopupMenu, GetOpenFileNameA and GetSaveFileNameA, so that the plug-in calls the
+// recorders here instead.
 // Each recorder keeps a record of its call and gives a scripted answer; ShellExecuteA launches
 // nothing unless launching was asked for. What the plug-in does during LoadLibrary itself (its
 // static constructors) happens before the patch and is not recorded.
@@ -16,10 +17,14 @@
 
 namespace refhost {
 
+// One shell call. The texts are UTF-8 for either function: ShellExecuteA's bytes as they came
+// (the plug-in's own UTF-8, or bytes in the ANSI code page), ShellExecuteW's UTF-16 converted.
 struct ShellCall {
   bool hasVerb, hasFile, hasParams, hasDir;
   std::string verb, file, params, dir;
   int show;
+  bool wide = false;  // ShellExecuteW
+  std::wstring wideFile, wideParams, wideDir;  // ShellExecuteW: the UTF-16 texts as passed
 };
 
 struct MessageBoxCall {
@@ -77,7 +82,7 @@ struct Recorders {
   bool realMenus = false;         // show the real menu instead (screenshots, the demo)
   std::string openFileAnswer;     // "" cancels GetOpenFileNameA
   std::string saveFileAnswer;     // "" cancels GetSaveFileNameA
-  bool launch = false;            // also call the real ShellExecuteA
+  bool launch = false;            // also call the real ShellExecuteA / ShellExecuteW
   bool echoDebug = false;         // print each debug string as it arrives, prefixed "debug: "
 };
 

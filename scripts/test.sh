@@ -156,8 +156,8 @@ run_ring native-asan -- -j "$jobs"
 add_step() {
   total_passed=$((total_passed + $2))
   total_failed=$((total_failed + $3))
-  summary+=("$(printf '%-12s %d passed, %d failed (%ds)%s' "$1" "$2" "$3" $((SECONDS - $4)) \
-    "${5:+  $5}")")
+  summary+=("$(printf '%-12s %d passed, %d failed, 0 skipped (%ds)%s' "$1" "$2" "$3" \
+    $((SECONDS - $4)) "${5:+  $5}")")
 }
 
 # step_counts LOG: "PASSED FAILED" from the last "N passed, N failed" line of LOG, or "0 1"

@@ -22,21 +22,6 @@
 
 namespace {
 
-// The settings keys of which a section must hold at least one to count as present.
-const char* const SETTINGS_KEYS[] = {
-    "zirrow_numentries",  "zirrow_defaultset",  "zirrow_navigatedefault",
-    "zirrow_navigateall", "zirrow_hotkey_key",  "zirrow_hotkey_mod",
-    "zirrow_default_match", "zirrow_entry0_match",
-};
-
-bool hasKey(const std::string& file, const std::string& section, const char* key) {
-  // A default that no stored value can be: values never hold a control byte this early.
-  static const char MISSING[] = "\x01<missing>";
-  char buf[sizeof MISSING + 1];
-  os::getPrivateProfileString(section.c_str(), key, MISSING, buf, sizeof buf, file.c_str());
-  return std::string(buf) != MISSING;
-}
-
 // A TolvoApi whose history holds one item.
 class OneItemHistory : public DispatchInterface {
  public:
@@ -60,9 +45,10 @@ class OneItemHistory : public DispatchInterface {
 
 std::vector<ShellOpen>* recording = nullptr;
 
-void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/) {
+void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/,
+                     bool unicode) {
   if (recording == nullptr) return;
-  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : ""};
+  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : "", unicode};
   // The engine split the finished target at one space; joined again, it tells the form.
   open.document = classifyTarget(open.target().c_str()).document;
   recording->push_back(open);
@@ -104,7 +90,12 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
   }
 
   String target;
-  if (buildTarget(entry, trimmed.c_str(), target) != TargetOutcome::TARGET) {
+  const TargetOutcome outcome = buildTarget(entry, trimmed.c_str(), target);
+  if (outcome == TargetOutcome::TOO_LONG) {
+    report.tooLong = true;
+    return report;
+  }
+  if (outcome != TargetOutcome::TARGET) {
     // Matched a moment ago, yet the engine gave up this time: what the plug-in would see.
     report.verdict = EntryVerdict::LIBRARY_ERROR;
     report.groups.clear();
@@ -113,7 +104,8 @@ EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed)
   report.target = target.value() ? target.value() : "";
   if (!report.target.empty()) {
     ShellTarget split = classifyTarget(report.target.c_str());
-    report.opens.push_back({split.document, split.file, split.hasParams, split.params});
+    report.opens.push_back({split.document, split.file, split.hasParams, split.params,
+                            targetNeedsUnicodeShell(report.target.c_str())});
   }
   return report;
 }
@@ -136,9 +128,7 @@ std::string loadTesterSettings(const SettingsSource& source) {
   std::fclose(probe);
 
   const std::string file = profilePath(source.file);
-  bool present = false;
-  for (const char* key : SETTINGS_KEYS) present = present || hasKey(file, source.section, key);
-  if (!present)
+  if (!sectionHoldsSettings(file.c_str(), source.section.c_str()))
     return "no section [" + source.section + "] with Zirrow settings in " + source.file;
 
   // A full load takes the global hotkey down and puts it up again; on Windows that would make

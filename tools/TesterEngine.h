@@ -56,6 +56,7 @@ struct ShellOpen {
   std::string file;
   bool hasParams;
   std::string params;
+  bool unicode = false;  // handed to ShellExecuteW (non-ASCII UTF-8), else ShellExecuteA
 
   // The finished target again: the file, and the arguments after one space.
   std::string target() const { return hasParams ? file + " " + params : file; }
@@ -68,6 +69,8 @@ struct EntryReport {
   std::string error;                // INVALID_EXPRESSION: why; LIBRARY_ERROR: the cut, if any
   std::vector<GroupReport> groups;  // MATCHED: group 0 (the whole match), 1, ...
   std::string target;               // MATCHED: the finished target, possibly empty
+  bool tooLong = false;             // MATCHED: the target is longer than the shell takes, so
+                                    // nothing is opened (target is then empty)
   std::vector<ShellOpen> opens;     // MATCHED: what navigating with this entry alone opens
 };
 

@@ -19,10 +19,17 @@ const char* verdictText(EntryVerdict verdict) {
   return "library error";
 }
 
+const char TOO_LONG_TEXT[] = "not opened (target over 32767 bytes)";
+
 std::string openText(const ShellOpen& open) {
-  if (open.document) return "document " + quoteText(open.file);
-  std::string line = "program " + quoteText(open.file);
-  if (open.hasParams) line += " arguments " + quoteText(open.params);
+  std::string line;
+  if (open.document) {
+    line = "document " + quoteText(open.file);
+  } else {
+    line = "program " + quoteText(open.file);
+    if (open.hasParams) line += " arguments " + quoteText(open.params);
+  }
+  if (open.unicode) line += " (ShellExecuteW)";
   return line;
 }
 
@@ -36,6 +43,10 @@ void appendEntry(std::string& out, const std::string& label, const EntryReport& 
     out += entry.groups[n].tookPart ? quoteText(entry.groups[n].text) : "(did not take part)";
     out += "\n";
   }
+  if (entry.tooLong) {
+    out += std::string("    ") + TOO_LONG_TEXT + "\n";
+    return;
+  }
   out += "    target: " + quoteText(entry.target) + "\n";
   if (entry.opens.empty()) out += "    opens nothing (empty target)\n";
   for (const ShellOpen& open : entry.opens) out += "    opens " + openText(open) + "\n";
@@ -46,7 +57,9 @@ std::string jsonOpen(const ShellOpen& open) {
   out += open.document ? "\"document\"" : "\"program\"";
   out += ", \"file\": " + quoteJson(open.file);
   out += ", \"arguments\": " + (open.hasParams ? quoteJson(open.params) : "null");
-  out += ", \"target\": " + quoteJson(open.target()) + "}";
+  out += ", \"target\": " + quoteJson(open.target());
+  out += std::string(", \"call\": ") + (open.unicode ? "\"ShellExecuteW\"" : "\"ShellExecuteA\"");
+  out += "}";
   return out;
 }
 
@@ -65,7 +78,8 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
   out += in + "\"icase\": " + std::to_string(entry.icase) + ",\n";
   out += in + "\"encode\": " + std::to_string(entry.encode) + ",\n";
   out += in + "\"outcome\": \"" + verdictText(entry.verdict) + "\",\n";
-  out += in + "\"error\": " + (entry.error.empty() ? "null" : quoteJson(entry.error)) + ",\n";
+  const std::string error = entry.tooLong ? std::string(TOO_LONG_TEXT) : entry.error;
+  out += in + "\"error\": " + (error.empty() ? "null" : quoteJson(error)) + ",\n";
   const bool matched = entry.verdict == EntryVerdict::MATCHED;
   out += in + "\"groups\": ";
   if (!matched) {
@@ -79,7 +93,8 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
     out += "]";
   }
   out += ",\n";
-  out += in + "\"target\": " + (matched ? quoteJson(entry.target) : "null") + ",\n";
+  out += in + "\"target\": " + (matched && !entry.tooLong ? quoteJson(entry.target) : "null") +
+         ",\n";
   out += in + "\"opens\": " + (entry.opens.empty() ? "null" : jsonOpen(entry.opens[0])) + "\n";
   out += indent + "}";
   return out;

@@ -13,6 +13,7 @@
 // left over from an older, longer list, or none at all).
 #include "binding/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -40,6 +41,38 @@ const unsigned FIRST_READ_SIZE = 8192;
 const unsigned LARGEST_READ_SIZE = 1u << 30;
 
 std::string entryPrefix(int i) { return ENTRY_PREFIX + std::to_string(i); }
+
+// The settings keys of which a section must hold one to count as the plug-in's.
+const char* const SETTINGS_KEYS[] = {
+    KEY_NUM_ENTRIES,        KEY_DEFAULT_SET,       KEY_NAVIGATE_DEFAULT, KEY_NAVIGATE_ALL,
+    KEY_HOTKEY_KEY,         KEY_HOTKEY_MOD,        "zirrow_default_match", "zirrow_entry0_match",
+};
+
+const char* const ENTRY_FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
+
+std::string lowerAscii(const std::string& text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower;
+}
+
+// The N of a key named zirrow_entry<N><field> (lower case), or -1 for any other name.
+int entryIndexOfKey(const std::string& name) {
+  const size_t prefix = sizeof ENTRY_PREFIX - 1;
+  if (name.compare(0, prefix, ENTRY_PREFIX) != 0) return -1;
+  size_t end = prefix;
+  long long n = 0;
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end - prefix < 10)
+    n = n * 10 + (name[end++] - '0');
+  const size_t digits = end - prefix;
+  // Index 2^31 - 1 and above can never be loaded: the count is at most 2^31 - 1.
+  if (digits == 0 || (digits > 1 && name[prefix] == '0') || n >= 0x7FFFFFFF) return -1;
+  const std::string field = name.substr(end);
+  for (const char* f : ENTRY_FIELDS)
+    if (field == f) return int(n);
+  return -1;
+}
 
 // The whole decoded text of key, or def (decoded too) when it is missing.
 void readText(String& text, const char* section, const std::string& key, const char* def,
@@ -123,6 +156,22 @@ void writeEntry(const PatternEntry& entry, const char* section, const char* pref
   writeNumber(section, (p + "_encode").c_str(), entry.encode, file);
 }
 
+int entryKeysBound(const char* file, const char* section) {
+  int highest = -1;
+  for (const std::string& name : os::getPrivateProfileKeyNames(section, file))
+    highest = std::max(highest, entryIndexOfKey(lowerAscii(name)));
+  return highest + 1;
+}
+
+bool sectionHoldsSettings(const char* file, const char* section) {
+  for (const std::string& name : os::getPrivateProfileKeyNames(section, file)) {
+    const std::string lower = lowerAscii(name);
+    for (const char* key : SETTINGS_KEYS)
+      if (lower == key) return true;
+  }
+  return false;
+}
+
 void loadSettings(const char* file, const char* section) {
   if (!entriesOnly) {
     if (!pageOpen) unregisterHotkey(false);
@@ -131,6 +180,9 @@ void loadSettings(const char* file, const char* section) {
 
   int count = readNumber(section, KEY_NUM_ENTRIES, 0, file);
   if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
+  // The count says how many entries were saved; the keys say how many are there. Entries
+  // past the last one present would all be made up.
+  if (count > 0) count = std::min(count, entryKeysBound(file, section));
   for (int i = 0; i < count; ++i) {
     // Owned here until the list holds it, so a read that throws loses nothing.
     std::unique_ptr<PatternEntry> entry(new PatternEntry());

@@ -7,9 +7,12 @@
 // what it might throw, so the engine never lets an exception out.
 #include "engine/Navigation.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
+#include "base/Assert.h"
 #include "base/Hex.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
@@ -19,7 +22,15 @@ String hostFolder;
 
 namespace {
 
-ShellOpenFunction shellOpen = &os::shellExecute;
+void openWithShell(const char* file, const char* params, const char* dir, int show,
+                   bool unicode) {
+  if (unicode)
+    os::shellExecuteUnicode(file, params, dir, show);
+  else
+    os::shellExecute(file, params, dir, show);
+}
+
+ShellOpenFunction shellOpen = &openWithShell;
 
 bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
 
@@ -40,30 +51,263 @@ bool templateOpensDocument(const char* replaceTemplate) {
   return scheme != std::string::npos && prefix.find(' ') > scheme;
 }
 
-// Reads "\x" escapes: p points just after the "x". On success appends the byte and returns
-// the position after the escape; otherwise returns null and appends nothing.
-const unsigned char* readHexEscape(const unsigned char* p, std::string& out) {
+// Reads "\x" escapes: p points just after the "x". On success hands the byte to put and
+// returns the position after the escape; otherwise returns null and puts nothing.
+template <class Put>
+const unsigned char* readHexEscape(const unsigned char* p, Put put) {
   if (*p == '{') {
     int hi = hexDigitValue(p[1]);
     if (hi < 0) return nullptr;
     if (p[2] == '}') {
-      out += static_cast<char>(hi);
+      put(static_cast<char>(hi));
       return p + 3;
     }
     int lo = hexDigitValue(p[2]);
     if (lo < 0 || p[3] != '}') return nullptr;
-    out += static_cast<char>(hi * 16 + lo);
+    put(static_cast<char>(hi * 16 + lo));
     return p + 4;
   }
   int hi = hexDigitValue(p[0]);
   if (hi < 0) return nullptr;
   int lo = hexDigitValue(p[1]);
   if (lo < 0) {
-    out += static_cast<char>(hi);
+    put(static_cast<char>(hi));
     return p + 1;
   }
-  out += static_cast<char>(hi * 16 + lo);
+  put(static_cast<char>(hi * 16 + lo));
   return p + 2;
+}
+
+// The bytes of group n of the match; false for a group that does not exist or took no part.
+bool groupBytes(const MatchResult& match, int n, const char*& bytes, size_t& length) {
+  if (!match.groupTookPart(n)) return false;
+  size_t start = size_t(match.groups[size_t(n)].start);
+  size_t size = size_t(match.groups[size_t(n)].length);
+  // A group is always inside the subject; a hand-made one that is not gives what is inside.
+  if (start >= match.subjectLength()) return false;
+  bytes = match.subject() + start;
+  length = std::min(size, match.subjectLength() - start);
+  return true;
+}
+
+// Walks a sed-style template (see substitute) and hands what it produces to the sink: each
+// byte of the template's own (written, or made by an escape) to sink.own, each group's bytes
+// to sink.group. The walk ends early once sink.full() says no more is wanted.
+template <class Sink>
+void expandTemplate(const char* replaceTemplate, const MatchResult& match, Sink& sink) {
+  if (replaceTemplate == nullptr) return;
+  auto own = [&](char c) { sink.own(c); };
+  auto group = [&](int n) {
+    const char* bytes = nullptr;
+    size_t length = 0;
+    if (groupBytes(match, n, bytes, length)) sink.group(bytes, length);
+  };
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(replaceTemplate);
+  while (*p && !sink.full()) {
+    unsigned char c = *p++;
+    if (c == '&') {
+      group(0);
+      continue;
+    }
+    if (c != '\\') {
+      own(static_cast<char>(c));
+      continue;
+    }
+    c = *p;
+    if (c == '\0') {  // a backslash at the very end stays
+      own('\\');
+      break;
+    }
+    if (isDigit(c)) {
+      // All the digits form the group number; past INT_MAX no group can exist anyway.
+      int n = 0;
+      while (isDigit(*p)) {
+        int digit = *p++ - '0';
+        n = (n > (INT_MAX - digit) / 10) ? INT_MAX : n * 10 + digit;
+      }
+      group(n);
+      continue;
+    }
+    ++p;
+    switch (c) {
+      case 'a': own('\a'); break;
+      case 'f': own('\f'); break;
+      case 'n': own('\n'); break;
+      case 'r': own('\r'); break;
+      case 't': own('\t'); break;
+      case 'v': own('\v'); break;
+      case 'e': own('\x1B'); break;
+      case 'x': {
+        const unsigned char* after = readHexEscape(p, own);
+        if (after) {
+          p = after;
+        } else {
+          own('x');  // reading goes on after the "x"
+        }
+        break;
+      }
+      case 'c': {
+        unsigned char x = *p;
+        if (x == '\0') {  // "\c" at the end: the library's formatter writes the "c"
+          own('c');
+          break;
+        }
+        ++p;
+        if (x >= 64 && x <= 127) {
+          own(static_cast<char>(x - 64));
+        } else {
+          // Outside 64..127, as the library's sed formatter does it: the byte modulo 32.
+          own(static_cast<char>(static_cast<signed char>(x) % 32));
+        }
+        break;
+      }
+      default:
+        own(static_cast<char>(c));
+        break;
+    }
+  }
+}
+
+// The plain expansion: every byte as it comes, zero bytes included.
+struct PlainSink {
+  std::string out;
+  void own(char c) { out += c; }
+  void group(const char* bytes, size_t length) { out.append(bytes, length); }
+  bool full() const { return false; }
+};
+
+// The expansion as a target: trimmed at the start as it is built, ended at a zero byte (the
+// target is a C text), with the group rules of buildTarget, and bounded: once the trimmed text
+// is longer than the limit, it is marked too long and nothing more is taken.
+class TargetSink {
+ public:
+  TargetSink(bool escapeGroupQuotes, bool escapeQueryValues, size_t limit)
+      : escapeGroupQuotes(escapeGroupQuotes), escapeQueryValues(escapeQueryValues),
+        limit(limit) {}
+
+  // A byte of the template's own: it also moves the place in the query.
+  void own(char c) {
+    if (escapeQueryValues) {
+      switch (c) {
+        case '?': if (place == Place::PATH) place = Place::NAME; break;
+        case '=': if (place == Place::NAME) place = Place::VALUE; break;
+        case '&': if (place != Place::PATH && place != Place::FRAGMENT) place = Place::NAME; break;
+        case '#': place = Place::FRAGMENT; break;
+        default: break;
+      }
+    }
+    put(c);
+  }
+
+  void group(const char* bytes, size_t length) {
+    const bool inValue = escapeQueryValues && place == Place::VALUE;
+    for (size_t i = 0; i < length && !full(); ++i) {
+      const char c = bytes[i];
+      if (escapeGroupQuotes && c == '"') {
+        put('%');
+        put('2');
+        put('2');
+      } else if (inValue && (c == '&' || c == '#' || c == '+')) {
+        marks.push_back(text.size());
+        put(c);
+        if (tooLong) marks.pop_back();
+      } else {
+        put(c);
+      }
+    }
+  }
+
+  bool full() const { return tooLong || ended; }
+  bool isTooLong() const { return tooLong; }
+  // The target so far, without its trailing trimmed bytes.
+  std::string& finish() {
+    while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+  }
+  // Where a group put a byte that the URL encoding must write as an escape (ascending).
+  const std::vector<size_t>& escapes() const { return marks; }
+
+ private:
+  // Where in a document's query the template has got to.
+  enum class Place { PATH, NAME, VALUE, FRAGMENT };
+
+  void put(char c) {
+    if (full()) return;
+    if (c == '\0') {
+      ended = true;
+      return;
+    }
+    if (isTrimmed(static_cast<unsigned char>(c))) {
+      if (text.empty()) return;  // leading bytes are trimmed away
+      // Past the limit a trimmed byte is kept only in mind: any later byte that stays makes
+      // the target too long, and if none comes, trimming drops it anyway.
+      if (text.size() >= limit) {
+        blankPastLimit = true;
+        return;
+      }
+      text += c;
+      return;
+    }
+    if (blankPastLimit || text.size() >= limit) {
+      tooLong = true;
+      return;
+    }
+    text += c;
+  }
+
+  const bool escapeGroupQuotes;
+  const bool escapeQueryValues;
+  const size_t limit;
+  Place place = Place::PATH;
+  std::string text;
+  std::vector<size_t> marks;
+  bool blankPastLimit = false;
+  bool tooLong = false;
+  bool ended = false;
+};
+
+// The URL-encoded form of plain (encoded by urlEncode) with the bytes at the marked offsets
+// written as percent escapes. The encoder writes each byte either as itself (or '+' for a
+// space) or as a three-byte escape that begins with '%', and a byte that passes is never '%',
+// so the encoded text can be walked byte for byte beside the plain one. The scheme rule only
+// changes the letter case of the first bytes.
+std::string escapeMarkedBytes(const char* encoded, const std::string& plain,
+                              const std::vector<size_t>& marks) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(std::strlen(encoded) + 2 * marks.size());
+  size_t at = 0;  // in encoded
+  size_t next = 0;  // in marks
+  for (size_t i = 0; i < plain.size() && encoded[at]; ++i) {
+    const size_t width = encoded[at] == '%' ? 3 : 1;
+    if (next < marks.size() && marks[next] == i) {
+      const unsigned char c = static_cast<unsigned char>(plain[i]);
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+      ++next;
+    } else {
+      out.append(encoded + at, width);
+    }
+    at += width;
+  }
+  return out;
+}
+
+void reportTooLong(const PatternEntry& entry) {
+  const char* name = entry.name.value() ? entry.name.value() : "";
+  char shown[64];
+  size_t i = 0;
+  for (; name[i] && i + 1 < sizeof shown; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    shown[i] = c < 32 ? '?' : char(c);
+  }
+  shown[i] = '\0';
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "Zirrow: pattern \"%s%s\": target longer than %u bytes not opened\n", shown,
+                name[i] ? "..." : "", unsigned(MAX_TARGET_BYTES));
+  outputDebugText(line);
 }
 
 TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, size_t length,
@@ -75,15 +319,26 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
   if (matchWhole(text, length, pattern, match) != MatchOutcome::MATCHED)
     return TargetOutcome::NO_MATCH;
   // A template that itself opens a document (its own text has the scheme) keeps the clipboard
-  // from breaking out of the quoting the shell puts around a document for its handler
-  // ("browser.exe" "%1"): with encoding off, a double quote from a group goes in as %22.
-  // With encoding on the target holds no space, so a quote cannot start a new argument.
-  const bool escapeGroupQuotes =
-      entry.encode == 0 && templateOpensDocument(entry.replace.value());
-  std::string expanded = substituteGroups(entry.replace.value(), match, escapeGroupQuotes);
+  // from changing the document's form. With encoding off, a double quote from a group goes in
+  // as %22, so it cannot break out of the quoting the shell puts around a document for its
+  // handler ("browser.exe" "%1"). With encoding on the target holds no space, so a quote cannot
+  // start a new argument; there a group's '&', '#' and '+' inside a query value are escaped.
+  const bool document = templateOpensDocument(entry.replace.value());
+  TargetSink sink(entry.encode == 0 && document, entry.encode != 0 && document,
+                  MAX_TARGET_BYTES);
+  expandTemplate(entry.replace.value(), match, sink);
+  if (sink.isTooLong()) return TargetOutcome::TOO_LONG;
+  const std::string& expanded = sink.finish();
   target.set(expanded.c_str());
-  trimText(target);
-  if (entry.encode != 0) urlEncode(target, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
+  if (entry.encode != 0) {
+    // Encoding never shortens, so the plain text's bound holds; the escapes make at most
+    // three bytes of one.
+    urlEncode(target, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
+    if (!sink.escapes().empty() && target.value())
+      target.set(escapeMarkedBytes(target.value(), expanded, sink.escapes()).c_str());
+  }
+  if (target.value() && std::strlen(target.value()) > MAX_TARGET_BYTES)
+    return TargetOutcome::TOO_LONG;
   return TargetOutcome::TARGET;
 }
 
@@ -103,86 +358,9 @@ void trimText(String& text) {
 }
 
 std::string substitute(const char* replaceTemplate, const MatchResult& match) {
-  return substituteGroups(replaceTemplate, match, false);
-}
-
-std::string substituteGroups(const char* replaceTemplate, const MatchResult& match,
-                             bool escapeGroupQuotes) {
-  std::string out;
-  if (replaceTemplate == nullptr) return out;
-  // A group's bytes, with its double quotes as %22 when asked.
-  auto insertGroup = [&](int n) {
-    size_t from = out.size();
-    match.appendGroup(n, out);
-    if (!escapeGroupQuotes) return;
-    for (size_t i = from; i < out.size(); ++i)
-      if (out[i] == '"') out.replace(i, 1, "%22");
-  };
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(replaceTemplate);
-  while (*p) {
-    unsigned char c = *p++;
-    if (c == '&') {
-      insertGroup(0);
-      continue;
-    }
-    if (c != '\\') {
-      out += static_cast<char>(c);
-      continue;
-    }
-    c = *p;
-    if (c == '\0') {  // a backslash at the very end stays
-      out += '\\';
-      break;
-    }
-    if (isDigit(c)) {
-      // All the digits form the group number; past INT_MAX no group can exist anyway.
-      int n = 0;
-      while (isDigit(*p)) {
-        int digit = *p++ - '0';
-        n = (n > (INT_MAX - digit) / 10) ? INT_MAX : n * 10 + digit;
-      }
-      insertGroup(n);
-      continue;
-    }
-    ++p;
-    switch (c) {
-      case 'a': out += '\a'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
-      case 'e': out += '\x1B'; break;
-      case 'x': {
-        const unsigned char* after = readHexEscape(p, out);
-        if (after) {
-          p = after;
-        } else {
-          out += 'x';  // reading goes on after the "x"
-        }
-        break;
-      }
-      case 'c': {
-        unsigned char x = *p;
-        if (x == '\0') {  // "\c" at the end: the library's formatter writes the "c"
-          out += 'c';
-          break;
-        }
-        ++p;
-        if (x >= 64 && x <= 127) {
-          out += static_cast<char>(x - 64);
-        } else {
-          // Outside 64..127, as the library's sed formatter does it: the byte modulo 32.
-          out += static_cast<char>(static_cast<signed char>(x) % 32);
-        }
-        break;
-      }
-      default:
-        out += static_cast<char>(c);
-        break;
-    }
-  }
-  return out;
+  PlainSink sink;
+  expandTemplate(replaceTemplate, match, sink);
+  return sink.out;
 }
 
 ShellTarget classifyTarget(const char* result) {
@@ -218,13 +396,49 @@ ShellTarget classifyTarget(const char* result) {
   return target;
 }
 
+bool targetNeedsUnicodeShell(const char* target) {
+  if (target == nullptr) return false;
+  bool high = false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(target);
+  while (*p) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    high = true;
+    // The lead byte gives the length and the range the first continuation byte may take
+    // (which rules out overlong forms, surrogates and values above U+10FFFF).
+    int length;
+    unsigned char low = 0x80, top = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) top = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) top = 0x8F;
+    } else {
+      return false;
+    }
+    if (p[1] < low || p[1] > top) return false;
+    for (int i = 2; i < length; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += length;
+  }
+  return high;
+}
+
 void openTarget(const char* result) {
   if (result == nullptr || *result == '\0') return;
   try {
     ShellTarget target = classifyTarget(result);
     const char* dir = hostFolder.isEmpty() ? nullptr : hostFolder.value();
     shellOpen(target.file.c_str(), target.hasParams ? target.params.c_str() : nullptr, dir,
-              SHELL_SW_SHOWNORMAL);
+              SHELL_SW_SHOWNORMAL, targetNeedsUnicodeShell(result));
   } catch (...) {
     // Out of memory while splitting: nothing is opened.
   }
@@ -264,13 +478,22 @@ bool navigateEntry(const PatternEntry& entry, const char* text) {
 
 bool navigateEntry(const PatternEntry& entry, const char* text, size_t length) {
   String target;
-  if (buildTarget(entry, text, length, target) != TargetOutcome::TARGET) return false;
+  switch (buildTarget(entry, text, length, target)) {
+    case TargetOutcome::INVALID_EXPRESSION:
+    case TargetOutcome::NO_MATCH:
+      return false;
+    case TargetOutcome::TOO_LONG:
+      reportTooLong(entry);
+      return true;
+    case TargetOutcome::TARGET:
+      break;
+  }
   if (!target.isEmpty()) openTarget(target.value());
   return true;
 }
 
 ShellOpenFunction setShellOpenFunction(ShellOpenFunction function) {
   ShellOpenFunction previous = shellOpen;
-  shellOpen = function ? function : &os::shellExecute;
+  shellOpen = function ? function : &openWithShell;
   return previous;
 }

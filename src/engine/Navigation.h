@@ -30,10 +30,11 @@ void trimText(String& text);
 // "\x{HH}" a byte (at most two digits); "\cX" a control byte; "\<other>" the other byte; a
 // trailing "\" stays. Every other byte is copied.
 std::string substitute(const char* replaceTemplate, const MatchResult& match);
-// substitute, with every double quote that a group (or "&") inserts written as "%22" when
-// escapeGroupQuotes is set; the template's own quotes stay.
-std::string substituteGroups(const char* replaceTemplate, const MatchResult& match,
-                             bool escapeGroupQuotes);
+
+// The longest target that is handed to the shell, in bytes: Windows passes no longer command
+// line to any program (32,767 UTF-16 units), and no browser takes a longer URL from it. A
+// longer target is not opened, and building it stops as soon as it is known to be longer.
+constexpr size_t MAX_TARGET_BYTES = 32767;
 
 // How a finished target is handed to the shell.
 struct ShellTarget {
@@ -46,11 +47,18 @@ struct ShellTarget {
 // Chooses the document or program form of result (see openTarget) without opening anything.
 ShellTarget classifyTarget(const char* result);
 
+// True when target holds a byte of 128 or more and is well-formed UTF-8 (no overlong form, no
+// surrogate, nothing above U+10FFFF): openTarget then hands it to the shell as UTF-16. Every
+// other target (plain ASCII, or bytes that are not UTF-8) goes to the shell as it is.
+bool targetNeedsUnicodeShell(const char* target);
+
 // Opens a finished target: a document when "://" occurs before the first space (or there is
 // no space), or when it begins with "mailto:" in any case (a leading double quote skipped for
 // both tests); otherwise a program, split at the first space outside double quotes after some
 // text. The shell is called with no owner and no verb, hostFolder as the folder and
-// SW_SHOWNORMAL. An empty result opens nothing.
+// SW_SHOWNORMAL. An empty result opens nothing. A target for which targetNeedsUnicodeShell is
+// true goes to ShellExecuteW (file and parameters converted from UTF-8, hostFolder from the
+// ANSI code page it was read in); every other one to ShellExecuteA with its bytes unchanged.
 void openTarget(const char* result);
 
 // What the steps of navigateEntry before the opening produced.
@@ -58,10 +66,21 @@ enum class TargetOutcome {
   INVALID_EXPRESSION,  // the expression is empty or does not compile
   NO_MATCH,            // it does not match the whole text (or the library gave up)
   TARGET,              // it matched; target holds the finished (possibly empty) text
+  TOO_LONG,            // it matched, but the target is longer than MAX_TARGET_BYTES: it is
+                       // not opened (the entry still counts as matched); target is null
 };
 
 // Compiles the entry's expression, matches the whole text, expands the template, trims the
-// result and URL-encodes it when the entry asks. target holds the result for TARGET (it may be
+// result and URL-encodes it when the entry asks. Two rules keep what a group inserts (the
+// clipboard's bytes) from changing the form of a target whose template's own text makes it a
+// document (a scheme's "://" or "mailto:" before the first group):
+// - encoding off: a double quote from a group is written "%22", so it cannot end the quoting
+//   the shell puts around the document for its handler;
+// - encoding on: inside a query value (after the template's own '?' and a '=' of that query, up
+//   to the template's next '&', '#' or the end) a group's '&', '#' and '+' are written "%26",
+//   "%23" and "%2B", so the text stays one value ("Tom & Jerry", "C++", "C#").
+// The template's own bytes never change, and a group anywhere else (a whole-target "\1", a
+// path, a parameter name) is inserted as it stands. target holds the result for TARGET (it may be
 // empty: nothing is then opened, yet the entry counts as matched) and is emptied (null) for the
 // other outcomes. navigateEntry opens exactly this text, and the editor's preview and the popup
 // submenu use it too, so what they show is what gets opened.
@@ -74,21 +93,23 @@ TargetOutcome buildTarget(const PatternEntry& entry, const char* text, size_t le
 
 // Whether the entry applies to text[0, length): its expression compiles and matches the whole
 // text, the first two steps of buildTarget, without building the target. The same answer as
-// buildTarget(...) == TARGET, but for a memory shortage while building (then buildTarget says
-// NO_MATCH): the popup submenu asks only this, and a target of a 16 MB text is not built
+// buildTarget(...) being TARGET or TOO_LONG, but for a memory shortage while building (then
+// buildTarget says NO_MATCH): the popup submenu asks only this, and a target of a 16 MB text is not built
 // for every entry each time a menu opens.
 bool entryApplies(const PatternEntry& entry, const char* text, size_t length);
 
 // Navigates text (already trimmed) with one entry. True when the expression compiled and
-// matched the whole text, even if the target came out empty and nothing was opened.
+// matched the whole text, even if the target came out empty or too long and nothing was
+// opened (a too long target sends one line to the debug output).
 bool navigateEntry(const PatternEntry& entry, const char* text);
 bool navigateEntry(const PatternEntry& entry, const char* text, size_t length);
 
-// Where openTarget sends its calls: os::shellExecute unless a test puts a recorder in its place
-// (under Wine nothing may really be launched). Null restores os::shellExecute. Returns the
-// previous function.
+// Where openTarget sends its calls: os::shellExecute (unicode false) or
+// os::shellExecuteUnicode (unicode true: file and params are UTF-8, dir is in the ANSI code
+// page) unless a test puts a recorder in their place (under Wine nothing may really be
+// launched). Null restores the os functions. Returns the previous function.
 using ShellOpenFunction = void (*)(const char* file, const char* params, const char* dir,
-                                   int show);
+                                   int show, bool unicode);
 ShellOpenFunction setShellOpenFunction(ShellOpenFunction function);
 
 constexpr int SHELL_SW_SHOWNORMAL = 1;

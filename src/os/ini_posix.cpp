@@ -44,6 +44,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "os/os.h"
 #include "os/os_posix.h"
@@ -360,6 +361,30 @@ unsigned getPrivateProfileString(const char* section, const char* key, const cha
   std::memcpy(buf, value.data(), n);
   buf[n] = '\0';
   return n;
+}
+
+std::vector<std::string> getPrivateProfileKeyNames(const char* section, const char* file) {
+  std::vector<std::string> names;
+  if (!section || !file) return names;
+  ParsedFile& f = load(file);
+  auto found = f.sections.find(lowerAscii(section));
+  if (found == f.sections.end()) return names;
+  const Section& s = found->second;
+  if (s.lastKey == s.header) return names;
+  for (LineIt it = std::next(s.header);; ++it) {
+    // A line without '=' reads as a missing key, and Windows does not list it either.
+    if (it->kind == Line::KEY && it->hasValue) {
+      // The name as written: the line up to its '=', trimmed.
+      const char* b = it->text.data();
+      const char* e = b + it->text.size();
+      const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
+      if (eq) e = eq;
+      trimRange(b, e);
+      names.emplace_back(b, e);
+    }
+    if (it == s.lastKey) break;
+  }
+  return names;
 }
 
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file) {

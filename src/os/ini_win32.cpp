@@ -6,7 +6,9 @@
 // converted with the ANSI code page, exactly as the A function converts them itself, so the
 // bytes that reach the file are the ones the A function would write; the plug-in's values are
 // percent-encoded ASCII in any case.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "os/WindowsSupport.h"
 #include "os/os.h"
@@ -32,6 +34,23 @@ namespace os {
 unsigned getPrivateProfileString(const char* section, const char* key, const char* def,
                                  char* buf, unsigned size, const char* file) {
   return GetPrivateProfileStringA(section, key, def, buf, size, file);
+}
+
+std::vector<std::string> getPrivateProfileKeyNames(const char* section, const char* file) {
+  std::vector<std::string> names;
+  if (!section || !file) return names;
+  // The names come back as a list of terminated texts ended by an empty one; a list cut for
+  // room is reported as size - 2, so the buffer grows until the list fits.
+  std::vector<char> buf(4096);
+  DWORD n = 0;
+  for (;;) {
+    n = GetPrivateProfileStringA(section, nullptr, "", buf.data(), DWORD(buf.size()), file);
+    if (n + 2 < buf.size() || buf.size() >= (1u << 30)) break;
+    buf.assign(buf.size() * 2, '\0');
+  }
+  for (const char* p = buf.data(); p < buf.data() + n && *p; p += std::strlen(p) + 1)
+    names.emplace_back(p);
+  return names;
 }
 
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file) {

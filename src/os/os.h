@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #define OS_CALLBACK __stdcall
@@ -32,6 +34,10 @@ constexpr unsigned WM_HOTKEY_MESSAGE = 0x312;
 // ShellExecuteA(owner 0, verb null, file, params, dir, show). Null params/dir pass as null.
 // The result is not examined by any caller.
 void shellExecute(const char* file, const char* params, const char* dir, int show);
+// ShellExecuteW with the same arguments: file and params are UTF-8 and converted to UTF-16;
+// dir is in the ANSI code page (as GetModuleFileNameA gives a folder) and converted from it.
+// A text that does not convert goes to ShellExecuteA as it is.
+void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show);
 
 // --- private-profile INI functions (Win32 semantics) ----------------------------------------
 // GetPrivateProfileStringA: copies the value (or def) into buf, cut to size - 1 bytes and
@@ -41,6 +47,10 @@ unsigned getPrivateProfileString(const char* section, const char* key, const cha
 // GetPrivateProfileIntA: the leading decimal number of the value, def when the key is missing,
 // 0 when the value does not start with a number.
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file);
+// GetPrivateProfileStringA with a null key: the names of the section's keys that have a value
+// (a line with '='), in file order, as written (trimmed), duplicates included; only the first
+// section of that name counts. Empty for a missing file or section.
+std::vector<std::string> getPrivateProfileKeyNames(const char* section, const char* file);
 // WritePrivateProfileStringA: value null removes the key. Returns false when the file could
 // not be written.
 bool writePrivateProfileString(const char* section, const char* key, const char* value,

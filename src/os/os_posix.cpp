@@ -71,7 +71,12 @@ constexpr uint16_t FIRST_ATOM = 0xC000;
 
 void shellExecute(const char* file, const char* params, const char* dir, int show) {
   state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
-                                dir != nullptr, dir ? dir : "", show});
+                                dir != nullptr, dir ? dir : "", show, false});
+}
+
+void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show) {
+  state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
+                                dir != nullptr, dir ? dir : "", show, true});
 }
 
 void outputDebugString(const char* text) { state().debugLines.push_back(text ? text : ""); }

@@ -23,6 +23,7 @@ struct ShellCall {
   bool hasDir;
   std::string dir;
   int show;
+  bool unicode = false;  // shellExecuteUnicode (ShellExecuteW) rather than shellExecute
 };
 
 struct BoxCall {

@@ -6,12 +6,45 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "os/os.h"
+
+namespace {
+
+// text (null stays null) in UTF-16 from the code page; false when it does not convert.
+bool widen(unsigned codePage, const char* text, std::wstring& wide, bool& present) {
+  present = text != nullptr;
+  wide.clear();
+  if (!text || !text[0]) return true;
+  const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+  int n = MultiByteToWideChar(codePage, flags, text, -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide.resize(size_t(n));
+  if (MultiByteToWideChar(codePage, flags, text, -1, &wide[0], n) != n) return false;
+  wide.resize(size_t(n - 1));  // without the terminator
+  return true;
+}
+
+}  // namespace
 
 namespace os {
 
 void shellExecute(const char* file, const char* params, const char* dir, int show) {
   ShellExecuteA(nullptr, nullptr, file, params, dir, show);
+}
+
+void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show) {
+  std::wstring wideFile, wideParams, wideDir;
+  bool hasFile, hasParams, hasDir;
+  if (!widen(CP_UTF8, file, wideFile, hasFile) || !widen(CP_UTF8, params, wideParams, hasParams) ||
+      !widen(CP_ACP, dir, wideDir, hasDir)) {
+    ShellExecuteA(nullptr, nullptr, file, params, dir, show);
+    return;
+  }
+  ShellExecuteW(nullptr, nullptr, hasFile ? wideFile.c_str() : nullptr,
+                hasParams ? wideParams.c_str() : nullptr, hasDir ? wideDir.c_str() : nullptr,
+                show);
 }
 
 void outputDebugString(const char* text) { OutputDebugStringA(text); }

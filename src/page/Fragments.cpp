@@ -8,6 +8,7 @@
 #include "base/ScopeGuard.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
+#include "os/os.h"
 #include "engine/Patterns.h"
 
 const char FRAGMENT_SECTION[] = "fragment";
@@ -49,6 +50,7 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
                                    ZirrowConfigPage* page) {
   const bool load = fragmentCommandReads(command);
   const bool onlyEntries = fragmentCommandEntriesOnly(command);
+  if (load && !sectionHoldsSettings(file, FRAGMENT_SECTION)) return FragmentRefresh::NOT_A_FRAGMENT;
 
   // What a failing import gives back: the working copy as it was and the default entry. Only
   // this copy allocates, and it is made before anything changes.
@@ -98,4 +100,18 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
 
   if (!load) return FragmentRefresh::NONE;
   return onlyEntries ? FragmentRefresh::LIST : FragmentRefresh::ALL_CONTROLS;
+}
+
+String notAFragmentMessage(const char* file) {
+  const char* name = file ? file : "";
+  for (const char* p = name; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  String text;
+  text.printf("\"%s\" holds no Zirrow settings.", name);
+  return text;
+}
+
+void showNotAFragment(void* pageWindow, const char* file) {
+  String text = notAFragmentMessage(file);
+  os::messageBox(pageWindow, text.value(), "Zirrow", NOT_A_FRAGMENT_BOX_STYLE);
 }

@@ -8,6 +8,7 @@
 // as before. Only the file chooser is platform code; this part runs anywhere.
 #pragma once
 
+#include "base/String.h"
 #include "page/DialogIds.h"
 
 class ZirrowConfigPage;
@@ -33,12 +34,25 @@ bool fragmentCommandEntriesOnly(FragmentCommand command);
 enum class FragmentRefresh {
   NONE,         // exports: nothing on the page changes, the host is not told
   LIST,         // Import Entries: refill the list (no selection), buttons, settingsChanged
-  ALL_CONTROLS  // Import Configuration: fill every control again, settingsChanged
+  ALL_CONTROLS,  // Import Configuration: fill every control again, settingsChanged
+  NOT_A_FRAGMENT  // an import of a file whose section "fragment" holds none of the plug-in's
+                  // keys: nothing was changed; the page shows showNotAFragment's box and does
+                  // not tell the host
 };
 
 // Runs the command on file, through the page object's own loadSettings and saveSettings
 // with the section "fragment" (normally configPageInstance); a null page uses the settings
 // routines directly. entriesOnly is 1 during an entries command and 0 again afterwards. Returns what
-// the page must refresh.
+// the page must refresh. Both imports first make sure the file is a fragment at all
+// (sectionHoldsSettings): an unrelated INI or any other file would otherwise empty the list
+// and reset the default entry. Such a file changes nothing and gives NOT_A_FRAGMENT.
 FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
                                    ZirrowConfigPage* page);
+
+// The warning an import of a file that is no fragment gets: "\"NAME\" holds no Zirrow
+// settings." (NAME: the file's name without its folder).
+String notAFragmentMessage(const char* file);
+// Shows notAFragmentMessage in a message box owned by the page window (caption "Zirrow",
+// MB_OK | MB_ICONWARNING).
+void showNotAFragment(void* pageWindow, const char* file);
+constexpr unsigned NOT_A_FRAGMENT_BOX_STYLE = 0x30;  // MB_OK | MB_ICONWARNING

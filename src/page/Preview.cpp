@@ -10,6 +10,7 @@
 const char PREVIEW_INVALID_REGEXP[] = "Invalid regexp";
 const char PREVIEW_NO_MATCH[] = "Clipboard does not match regexp";
 const char PREVIEW_EMPTY_HISTORY[] = "Clipboard history is empty";
+const char PREVIEW_TOO_LONG[] = "Target too long to open";
 
 String previewText(const PatternEntry& entry, bool hasItem, const char* newestItem) {
   String target;
@@ -27,6 +28,8 @@ String previewText(const PatternEntry& entry, bool hasItem, const char* newestIt
       return String(PREVIEW_INVALID_REGEXP);
     case TargetOutcome::NO_MATCH:
       return String(PREVIEW_NO_MATCH);
+    case TargetOutcome::TOO_LONG:
+      return String(PREVIEW_TOO_LONG);
     case TargetOutcome::TARGET:
       break;
   }

@@ -11,13 +11,15 @@
 extern const char PREVIEW_INVALID_REGEXP[];    // "Invalid regexp"
 extern const char PREVIEW_NO_MATCH[];          // "Clipboard does not match regexp"
 extern const char PREVIEW_EMPTY_HISTORY[];     // "Clipboard history is empty"
+extern const char PREVIEW_TOO_LONG[];          // "Target too long to open"
 
 // The preview of entry against the newest item. hasItem false means the history is empty (or
 // the host does not answer), so navigation would open nothing: the text is then
 // PREVIEW_EMPTY_HISTORY, unless the expression does not compile, which is reported first as
 // PREVIEW_INVALID_REGEXP. With an item, newestItem (null counts as "") is trimmed as navigation
-// trims it; the result is PREVIEW_INVALID_REGEXP, PREVIEW_NO_MATCH or the finished target (an
-// empty target gives an empty text). Never throws.
+// trims it; the result is PREVIEW_INVALID_REGEXP, PREVIEW_NO_MATCH, PREVIEW_TOO_LONG (a target
+// that navigation would not open, whose building stopped at the limit) or the finished target
+// (an empty target gives an empty text). Never throws.
 String previewText(const PatternEntry& entry, bool hasItem, const char* newestItem);
 
 // previewText against the host's newest history item, read through g_tolvo as navigation reads

@@ -323,9 +323,11 @@ TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
     const char* firstName;  // entry 0's name, when there is one
   };
   const std::vector<Case> cases = {
-      {"cut inside a value", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 2,
+      // Entry 1 has no key at all: the count's second entry would be made up.
+      {"cut inside a value", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 1,
        "Ab%2"},
-      {"cut inside a key", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_na", 1, "Unnamed"},
+      // "zirrow_entry0_na" is no key of an entry, so the count's one entry is not there.
+      {"cut inside a key", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_na", 0, nullptr},
       {"cut inside the header", "[Zirr", 0, nullptr},
       {"cut inside the count", "[Zirrow]\r\nzirrow_numentries=", 0, nullptr},
       {"binary garbage", garbage, 0, nullptr},
@@ -354,31 +356,45 @@ TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
 TEST_F(SettingsFaultTest, EveryCountHasADefinedOutcome) {
   struct Case {
     const char* value;
+    const char* moreKeys;  // beyond entry 0's name and entry 2's expression
     int entries;
   };
   const std::vector<Case> cases = {
-      {"-1", 0},
-      {"0", 0},
-      {"abc", 0},
-      {"-2147483648", 0},
-      {"3", 3},
-      // More entries than a list holds: the first MAX_LOADED_ENTRIES are read, in no more time
-      // or memory than those take.
-      {"2147483647", MAX_LOADED_ENTRIES},
-      {"536870912", MAX_LOADED_ENTRIES},
-      {"4294967297", 1},  // wraps to 1, as GetPrivateProfileIntA reads it
+      {"-1", "", 0},
+      {"0", "", 0},
+      {"abc", "", 0},
+      {"-2147483648", "", 0},
+      {"3", "", 3},  // entry 1 has no key, yet lies inside: it loads with the defaults
+      {"2", "", 2},
+      // A count past the entries present loads what is there and makes up nothing.
+      {"2147483647", "", 3},
+      {"536870912", "", 3},
+      {"4294967297", "", 1},  // wraps to 1, as GetPrivateProfileIntA reads it
+      // Keys far out: the first MAX_LOADED_ENTRIES are read, in no more time or memory than
+      // those take.
+      {"2147483647", "zirrow_entry20000_name=far\r\n", MAX_LOADED_ENTRIES},
+      {"20001", "zirrow_entry20000_icase=1\r\n", MAX_LOADED_ENTRIES},
+      // Names the load never forms are no entry keys.
+      {"2147483647",
+       "zirrow_entry05_name=x\r\nzirrow_entry9_names=x\r\nzirrow_entry8=x\r\n"
+       "zirrow_entry_name=x\r\nzirrow_entry2147483647_name=x\r\n",
+       3},
+      // Key names compare without case.
+      {"2147483647", "ZIRROW_ENTRY6_ENCODE=0\r\n", 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(std::string(c.value) + " " + c.moreKeys);
     const std::string file = temp.write(
         "count.ini", std::string("[Zirrow]\r\nzirrow_numentries=") + c.value +
-                         "\r\nzirrow_entry0_name=first\r\nzirrow_entry2_match=%28x%29\r\n");
+                         "\r\nzirrow_entry0_name=first\r\nzirrow_entry2_match=%28x%29\r\n" +
+                         c.moreKeys + "[other]\r\nzirrow_entry30_name=elsewhere\r\n");
     const auto start = std::chrono::steady_clock::now();
     loadSettings(file.c_str(), SECTION);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(liveSettings.count(), c.entries);
     if (c.entries > 0) EXPECT_EQ(show(liveSettings.entry(0)->name), "first");
+    if (c.entries > 1) EXPECT_EQ(show(liveSettings.entry(1)->name), "Unnamed");
     if (c.entries > 2) EXPECT_EQ(show(liveSettings.entry(2)->match), "(x)");
     if (c.entries > 3) EXPECT_EQ(show(liveSettings.entry(c.entries - 1)->name), "Unnamed");
     // Not a speed goal: a bound far above any real run, so that a load that walks towards 2^31
@@ -433,23 +449,29 @@ TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
   EXPECT_TRUE(show(liveSettings.entry(0)->match) == match);
   EXPECT_TRUE(show(liveSettings.entry(0)->replace) == replace);
 
+  // A template this long makes a target that no program can be given: it matches, and
+  // nothing is opened.
   tolvo.history = {"aaa"};
+  navigateNewestItem();
+  EXPECT_TRUE(shellCalls().empty());
+  liveSettings.entry(0)->replace.set(replace.substr(0, 40).c_str());
   navigateNewestItem();
   ASSERT_EQ(shellCalls().size(), 1u);
   EXPECT_EQ(shellCalls()[0].file.substr(0, 29), "http://x/?q=aaa&pad=%E2%82%AC");
 }
 
-TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextIsNavigated) {
+TEST_F(SettingsFaultTest, ASixteenMegabyteClipboardTextMatchesButIsNotOpened) {
   std::string big(16u << 20, 'a');
   big[1000] = ' ';
   big[5000000] = '\n';
   tolvo.history = {big};
   addLiveEntry("(.*)", "http://x/?q=\\1", 0, 1);
+  addLiveEntry("(a.*)", "http://y/?q=\\1", 0, 1);
+  liveSettings.navigateAll = 0;
   navigateNewestItem();
-  ASSERT_EQ(shellCalls().size(), 1u);
-  // The space became '+', the line break "%0A": two bytes more than the text and the prefix.
-  EXPECT_EQ(shellCalls()[0].file.size(), big.size() + 12 + 2);
-  EXPECT_FALSE(shellCalls()[0].hasParams);
+  // The first entry matched (so the second is not tried), yet its target is far past what
+  // the shell takes: nothing opens.
+  EXPECT_TRUE(shellCalls().empty());
 }
 
 // --- a host that gives little --------------------------------------------------------------------

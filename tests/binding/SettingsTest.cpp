@@ -309,7 +309,8 @@ TEST_F(SettingsTest, ACountThatIsNoPositiveNumberReadsNoEntries) {
     SCOPED_TRACE(std::string("zirrow_numentries=") + c.count);
     const std::string file = temp.write("count" + std::to_string(n++) + ".ini",
                                         std::string("[Zirrow]\r\nzirrow_numentries=") + c.count +
-                                            "\r\nzirrow_entry0_name=e0\r\n");
+                                            "\r\nzirrow_entry0_name=e0\r\n"
+                                            "zirrow_entry1_name=e1\r\n");
     addEntries(1, "old");
     loadSettings(file.c_str(), SECTION);
     EXPECT_EQ(liveSettings.count(), c.entries);

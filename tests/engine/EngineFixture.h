@@ -26,6 +26,7 @@ struct ShellCall {
   bool hasDir;
   std::string dir;
   int show;
+  bool unicode;  // the call would go to ShellExecuteW
 };
 
 inline std::vector<ShellCall>& shellCalls() {
@@ -33,9 +34,10 @@ inline std::vector<ShellCall>& shellCalls() {
   return calls;
 }
 
-inline void recordShellOpen(const char* file, const char* params, const char* dir, int show) {
+inline void recordShellOpen(const char* file, const char* params, const char* dir, int show,
+                            bool unicode) {
   shellCalls().push_back({file ? file : "", params != nullptr, params ? params : "",
-                          dir != nullptr, dir ? dir : "", show});
+                          dir != nullptr, dir ? dir : "", show, unicode});
 }
 #else
 using ShellCall = os::stub::ShellCall;

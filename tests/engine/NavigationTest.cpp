@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,155 @@ TEST_F(NavigateEntryTest, TrueWhenMatchedEvenWithoutOpening) {
   EXPECT_TRUE(navigateEntry(PatternEntry("n", "(a)", "http://x/\\1", 0, 1), "a"));
   ASSERT_EQ(shellCalls().size(), 1u);
   EXPECT_EQ(shellCalls()[0].file, "http://x/a");
+}
+
+TEST(UnicodeShellTest, WellFormedNonAsciiUtf8Only) {
+  const struct {
+    const char* target;
+    bool unicode;
+  } cases[] = {
+      {"http://x/plain", false},
+      {"", false},
+      {"argdump.exe Jos\xC3\xA9", true},            // two bytes
+      {"\xE2\x82\xAC", true},                       // three bytes
+      {"\xF0\x9F\x98\x80 x", true},                 // four bytes
+      {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},       // U+FFFF and U+10FFFF, the last ones
+      {"Z\xFCrich", false},                         // Latin-1, not UTF-8
+      {"\xC3", false},                              // cut short at the end
+      {"\xE2\x82", false},
+      {"\xE2\x82x", false},
+      {"\x80", false},                              // a continuation byte alone
+      {"\xC0\xAF", false},                          // overlong '/'
+      {"\xC1\xBF", false},
+      {"\xE0\x9F\xBF", false},                      // overlong three-byte form
+      {"\xF0\x8F\xBF\xBF", false},                  // overlong four-byte form
+      {"\xED\xA0\x80", false},                      // a surrogate
+      {"\xF4\x90\x80\x80", false},                  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"ok \xC3\xA9 then \xE9", false},             // one bad byte spoils the whole target
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(targetNeedsUnicodeShell(c.target), c.unicode);
+  }
+  EXPECT_FALSE(targetNeedsUnicodeShell(nullptr));
+}
+
+TEST_F(OpenTargetTest, NonAsciiUtf8GoesToTheUnicodeShellSplitAsBefore) {
+  hostFolder.set("C:\\Tolvo");
+  openTarget("argdump.exe Jos\xC3\xA9 Z\xC3\xBCrich");
+  openTarget("http://de.wikipedia.org/wiki/Z\xC3\xBCrich");
+  openTarget("argdump.exe Z\xFCrich");
+  openTarget("argdump.exe plain");
+  ASSERT_EQ(shellCalls().size(), 4u);
+  EXPECT_TRUE(shellCalls()[0].unicode);
+  EXPECT_EQ(shellCalls()[0].file, "argdump.exe");
+  EXPECT_EQ(shellCalls()[0].params, "Jos\xC3\xA9 Z\xC3\xBCrich");
+  EXPECT_EQ(shellCalls()[0].dir, "C:\\Tolvo");
+  EXPECT_TRUE(shellCalls()[1].unicode);
+  EXPECT_FALSE(shellCalls()[1].hasParams);
+  EXPECT_FALSE(shellCalls()[2].unicode);
+  EXPECT_EQ(shellCalls()[2].params, "Z\xFCrich");
+  EXPECT_FALSE(shellCalls()[3].unicode);
+}
+
+TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
+  const struct {
+    const char* what;
+    const char* match;
+    const char* replace;
+    int encode;
+    const char* text;
+    const char* target;
+  } cases[] = {
+      {"the three bytes", "(.*)", "http://x/?q=\\1", 1, "a&b#c+d e", "http://x/?q=a%26b%23c%2Bd+e"},
+      {"other bytes as before", "(.*)", "http://x/?q=\\1", 1, "50%=\xC3\xA9\t/?",
+       "http://x/?q=50%25=%C3%A9%09/?"},
+      {"the whole match too", "(.*)", "http://x/?q=&", 1, "R&D", "http://x/?q=R%26D"},
+      {"encoding off: nothing", "(.*)", "http://x/?q=\\1", 0, "a&b#c+d", "http://x/?q=a&b#c+d"},
+      {"\\x26 ends the value", "(.*) (.*)", "http://x/?a=\\1\\x26b\\2", 1, "1&2 3&4",
+       "http://x/?a=1%262&b3&4"},
+      {"\\& ends it too", "(.*) (.*)", "http://x/?a=\\1\\&b=\\2", 1, "1&2 3&4",
+       "http://x/?a=1%262&b=3%264"},
+      {"a second '=' stays in the value", "(.*)", "http://x/?a=b=\\1", 1, "+",
+       "http://x/?a=b=%2B"},
+      {"right after '?'", "(.*)", "http://x/?\\1", 1, "a=1&b=2", "http://x/?a=1&b=2"},
+      {"in the path", "(.*)", "http://x/\\1/?q=1", 1, "a&b", "http://x/a&b/?q=1"},
+      {"after the fragment mark", "(.*)", "http://x/?q=1#\\1", 1, "a&b#c", "http://x/?q=1#a&b#c"},
+      {"a value after the fragment mark", "(.*)", "http://x/#?q=\\1", 1, "a&b", "http://x/#?q=a&b"},
+      {"the whole target", "(.*)", "\\1", 1, "http://x.org/?a=1&b=2", "http://x.org/?a=1&b=2"},
+      {"a program", "(.*)", "find \\1", 0, "q=a&b", "find q=a&b"},
+      {"mailto", "(.*)", "mailto:a@b?subject=\\1", 1, "Q&A", "mailto:a@b?subject=Q%26A"},
+      {"scheme lower-cased, marks kept", "(.*)", " HTTP://X/?q=\\1", 1, "A&B",
+       "http://X/?q=A%26B"},
+      {"the quote rule with encoding off", "(.*)", "http://x/?q=\\1", 0, "say \"hi\"&",
+       "http://x/?q=say %22hi%22&"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    String target;
+    ASSERT_EQ(buildTarget(PatternEntry("n", c.match, c.replace, 0, c.encode), c.text, target),
+              TargetOutcome::TARGET);
+    EXPECT_EQ(text(target), c.target);
+  }
+}
+
+TEST_F(BuildTargetTest, TargetsPastTheShellsLimitAreTooLong) {
+  const std::string a(MAX_TARGET_BYTES, 'a');
+  const struct {
+    const char* what;
+    const char* replace;
+    int encode;
+    std::string text;
+    size_t length;  // 0: TOO_LONG
+  } cases[] = {
+      {"the limit exactly", "\\1", 0, a, MAX_TARGET_BYTES},
+      {"one past", "\\1b", 0, a, 0},
+      {"encoding makes it too long", "\\1", 1, a.substr(0, 5000) + std::string(10000, '\x01') + "z",
+       0},
+      {"encoding just fits", "\\1", 1, a.substr(0, 2766) + std::string(10000, '\x01') + "z",
+       MAX_TARGET_BYTES},
+      {"a plus for a space is one byte", "\\1", 1, "a" + std::string(MAX_TARGET_BYTES - 2, ' ') + "a",
+       MAX_TARGET_BYTES},
+      {"escapes count three", "http://x/?q=\\1", 1, std::string(10920, '&'), 0},
+      {"escapes up to the limit", "http://x/?q=\\1", 1, std::string(10918, '&'), 12 + 3 * 10918},
+      // Trimmed bytes at both ends do not count, however many there are.
+      {"leading blanks", "                                        \\1", 0, a, MAX_TARGET_BYTES},
+      {"trailing blanks", "\\1\\x20\\t\\n\\1\\x20", 0, std::string(20000, 'a'), 0},
+      {"trailing blanks trimmed", "\\1", 0, a, MAX_TARGET_BYTES},
+      {"blanks past the limit, then nothing", "\\1\\2", 0, a + " " + std::string(50000, ' '),
+       MAX_TARGET_BYTES},
+      {"blanks past the limit, then a byte", "\\1\\2x", 0, a + " " + std::string(50000, ' '), 0},
+      {"a zero byte ends the target", "\\1\\x00\\1", 0, a, MAX_TARGET_BYTES},
+      {"16 MB", "http://x/?q=\\1", 1, std::string(16u << 20, 'a'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* match = std::string(c.replace).find("\\2") != std::string::npos ? "(a*)( *)"
+                                                                                : "(.*)";
+    String target("stale");
+    TargetOutcome outcome = buildTarget(PatternEntry("n", match, c.replace, 0, c.encode),
+                                        c.text.c_str(), target);
+    if (c.length == 0) {
+      EXPECT_EQ(outcome, TargetOutcome::TOO_LONG);
+      EXPECT_EQ(target.value(), nullptr);
+    } else {
+      ASSERT_EQ(outcome, TargetOutcome::TARGET);
+      EXPECT_EQ(std::strlen(target.value()), c.length);
+    }
+  }
+}
+
+TEST_F(NavigateEntryTest, ATooLongTargetCountsAsMatchedAndOpensNothing) {
+  const std::string big(40000, 'x');
+  EXPECT_TRUE(navigateEntry(PatternEntry("Search", "(.*)", "http://x/?q=\\1", 0, 1), big.c_str()));
+  EXPECT_TRUE(shellCalls().empty());
+#if !defined(_WIN32)
+  ASSERT_EQ(os::stub::debugLines().size(), 1u);
+  EXPECT_EQ(os::stub::debugLines()[0],
+            "Zirrow: pattern \"Search\": target longer than 32767 bytes not opened\n");
+#endif
 }
 
 }  // namespace

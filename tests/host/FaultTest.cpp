@@ -134,7 +134,8 @@ TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
   };
   const std::vector<Case> cases = {
       {"binary garbage", garbage, 0, nullptr},
-      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 2, "Ab%252"},
+      // The count says 2, but entry 1 has no key: only entry 0 is there.
+      {"truncated", "[Zirrow]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=Ab%2", 1, "Ab%252"},
       {"count -1", "[Zirrow]\r\nzirrow_numentries=-1\r\n", 0, nullptr},
       {"count 0", "[Zirrow]\r\nzirrow_numentries=0\r\n", 0, nullptr},
       {"count abc", "[Zirrow]\r\nzirrow_numentries=abc\r\n", 0, nullptr},
@@ -225,14 +226,13 @@ TEST_F(FaultTest, AHugeClipboardTextAndANullItem) {
   load(writeSettings("zirrow-fault-huge.ini", {{"all", "(.*)", "http://x/?q=\\1", 0, 1}}));
   host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{false, std::string(16u << 20, 'a')}});
   host.menuCommand(0);
-  ASSERT_EQ(shell().size(), 1u);
-  EXPECT_EQ(shell()[0].file.size(), (16u << 20) + 12);
+  EXPECT_TRUE(shell().empty());  // matched, but no program takes a target that long
 
   host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{true, ""}});
   host.menuCommand(0);
   host.postHotkey();
-  ASSERT_GE(shell().size(), 2u);
-  EXPECT_EQ(shell()[1].file, "http://x/?q=");
+  ASSERT_GE(shell().size(), 1u);
+  EXPECT_EQ(shell()[0].file, "http://x/?q=");
 }
 
 TEST_F(FaultTest, UnusualOrdersOfTheHostsCalls) {

@@ -1,5 +1,7 @@
 // FragmentTest.cpp - the four config fragment commands of the real page, with the file
 // choosers answered at the plug-in's import table.
+#include <cstdio>
+
 #include "UiFixture.h"
 
 using namespace refhost;
@@ -105,6 +107,64 @@ TEST_F(FragmentUiTest, ConfigurationRoundTripAndCancelledChoosers) {
   EXPECT_EQ(buttons(), "1101");
   EXPECT_EQ(changes(), before + 1);
   expectLiveUntouched();
+}
+
+TEST_F(FragmentUiTest, ImportsOfAFileThatIsNoFragmentChangeNothingAndSaySo) {
+  openPage(THREE, 'N', 3);
+  {
+    ModalDriver driver({[](HWND d) { closeWith(d, IDOK); }});
+    menu(3072 + 3);  // MSDN Search as the default first
+  }
+  ASSERT_EQ(itemText(page, 1033), "MSDN Search");
+  const int before = changes();
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 151 + 7) % 256);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"garbage.tcf", garbage},
+      {"unrelated.ini", "[Paths]\r\nhome=C:\\Users\\x\r\n[fragment]\r\nsize=3\r\n"},
+  };
+  size_t boxes = 0;
+  for (const auto& f : files) {
+    const std::string path = file(f.name);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+    std::fclose(out);
+    for (int command : {1089, 1091}) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(command));
+      recorders().openFileAnswer = path;
+      menu(command);
+      EXPECT_EQ(lines(), (std::vector<std::string>{L1, L2, L3}));
+      EXPECT_EQ(itemText(page, 1033), "MSDN Search");
+      EXPECT_EQ(itemText(page, 1029), "Ctrl + Alt + N");
+      EXPECT_EQ(changes(), before);
+      ASSERT_EQ(recorders().boxes.size(), ++boxes);
+      const MessageBoxCall& box = recorders().boxes.back();
+      // The file's name without its folder.
+      EXPECT_EQ(box.text, "\"" + path.substr(path.find_last_of('\\') + 1) +
+                              "\" holds no Zirrow settings.");
+      EXPECT_EQ(box.caption, "Zirrow");
+      EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONWARNING));
+      EXPECT_EQ(box.owner, page);
+      expectLiveUntouched();
+    }
+  }
+  // A real fragment still imports, default keys or not.
+  const std::string tcf = file("real.tcf");
+  WritePrivateProfileStringA("fragment", "zirrow_numentries", "1", tcf.c_str());
+  WritePrivateProfileStringA("fragment", "zirrow_entry0_name", "Imported", tcf.c_str());
+  WritePrivateProfileStringA("fragment", "zirrow_entry0_match", "x", tcf.c_str());
+  recorders().openFileAnswer = tcf;
+  menu(1089);
+  EXPECT_EQ(lines(), (std::vector<std::string>{L1, L2, L3, "Imported - x - "}));
+  menu(1091);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Imported - x - "}));
+  EXPECT_EQ(itemText(page, 1033), "Google Search");
+  EXPECT_EQ(changes(), before + 2);
+  EXPECT_EQ(recorders().boxes.size(), boxes);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // HostLibraryTest.cpp - the reference host's own pieces, without a plug-in: the service
 // manager's registry, TolvoApi's hotkey-control format, the 'u-16' converter, the recorded
-// popup menu, and the script syntax.
+// popup menu, the import-table walker, and the script syntax.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/HostApis.h"
 #include "host/HostWindows.h"
+#include "host/ImportTable.h"
 #include "host/PluginHost.h"
 #include "host/PopupMenu.h"
 #include "host/ScriptRunner.h"
@@ -237,6 +239,41 @@ TEST(ScriptTest, SplitWords) {
     EXPECT_FALSE(splitWords(line, &words, &error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+// The walker both the import patch and the interactive host's restore use: it finds this
+// program's own imports by DLL and name, with the address the loader wrote, and refuses a
+// block that is not a PE32 image without calling back.
+TEST(ImportTableTest, WalksTheProgramsImportsAndRefusesWhatIsNotAnImage) {
+  std::string error;
+  int slots = 0;
+  bool found = false;
+  ASSERT_TRUE(forEachImportSlot(
+      GetModuleHandleA(nullptr),
+      [&](const ImportSlot& s) {
+        ++slots;
+        EXPECT_NE(s.address, 0u);
+        if (s.function && lstrcmpiA(s.dll, "kernel32.dll") == 0 &&
+            std::strcmp(s.function, "GetModuleHandleA") == 0) {
+          found = true;
+          EXPECT_EQ(*static_cast<const uint32_t*>(s.slot), uint32_t(s.address));
+        }
+      },
+      &error))
+      << error;
+  EXPECT_TRUE(found) << slots << " slots walked";
+
+  alignas(8) unsigned char block[512] = {};
+  int calls = 0;
+  auto count = [&](const ImportSlot&) { ++calls; };
+  EXPECT_FALSE(forEachImportSlot(block, count, &error));
+  EXPECT_EQ(error, "not a PE image (no MZ header)");
+  block[0] = 'M';
+  block[1] = 'Z';
+  block[60] = 64;  // e_lfanew: the NT headers at offset 64, all zero
+  EXPECT_FALSE(forEachImportSlot(block, count, &error));
+  EXPECT_EQ(error, "not a PE32 image");
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(ScriptTest, BadLinesNameTheLineAndStepsAfterUnloadFail) {

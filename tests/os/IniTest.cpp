@@ -183,6 +183,36 @@ TEST_F(IniTest, ReadsNumbersLikeWindows) {
   }
 }
 
+TEST_F(IniTest, ListsTheKeyNamesOfASection) {
+  const std::string joined = [&] {
+    std::string out;
+    for (const std::string& name : os::getPrivateProfileKeyNames("general", path("crlf.ini").c_str()))
+      out += name + "|";
+    return out;
+  }();
+  // As written, duplicates kept; no comment, no line without '=', nothing of the second
+  // [general].
+  EXPECT_EQ(joined,
+            "plain|spaced|tabbed|dq|sq|inner|mixed|lone|emptyq|keptspace|twice|empty|UPPER|dup|dup|"
+            "eqs|num|neg|plus|lead|word|qnum|");
+  EXPECT_TRUE(os::getPrivateProfileKeyNames("nowhere", path("crlf.ini").c_str()).empty());
+  EXPECT_TRUE(os::getPrivateProfileKeyNames("General", path("missing.ini").c_str()).empty());
+  // A list longer than the first buffer comes back whole.
+  std::string big = "[Big]\r\n";
+  for (int i = 0; i < 2000; ++i) big += "zirrow_entry" + std::to_string(i) + "_name=x\r\n";
+  const std::string file = temp.write("big.ini", big);
+  const std::vector<std::string> names = os::getPrivateProfileKeyNames("big", file.c_str());
+  ASSERT_EQ(names.size(), 2000u);
+  EXPECT_EQ(names[1999], "zirrow_entry1999_name");
+  // Writes show at once: a new key at the end, a removed one gone.
+  ASSERT_TRUE(os::writePrivateProfileString("Big", "Added", "1", file.c_str()));
+  ASSERT_TRUE(os::writePrivateProfileString("Big", "zirrow_entry0_name", nullptr, file.c_str()));
+  const std::vector<std::string> after = os::getPrivateProfileKeyNames("big", file.c_str());
+  ASSERT_EQ(after.size(), 2000u);
+  EXPECT_EQ(after.front(), "zirrow_entry1_name");
+  EXPECT_EQ(after.back(), "Added");
+}
+
 TEST_F(IniTest, CutsAValueToTheBufferAndSaysSo) {
   const std::string file = path("crlf.ini");
   char buf[6];

@@ -232,12 +232,76 @@ TEST_F(FragmentsTest, EntriesCommandsLeaveConfigurationKeysAlone) {
   EXPECT_EQ(stored(file, "zirrow_hotkey_key"), "65");
 }
 
-TEST_F(FragmentsTest, ImportOfAFileWithoutTheSectionAppendsNothing) {
-  std::string file = temp.write("other.tcf", "[elsewhere]\nzirrow_numentries=3\n");
+TEST_F(FragmentsTest, ImportsOfAFileThatIsNoFragmentChangeNothing) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 151 + 7) % 256);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", garbage},
+      {"an empty file", ""},
+      {"an unrelated INI", "[Paths]\r\nhome=C:\\Users\\x\r\n[fragment]\r\nsize=3\r\n"},
+      {"the plug-in's keys in another section", "[elsewhere]\nzirrow_numentries=3\n"},
+      {"entry keys past the first only", "[fragment]\nzirrow_entry1_match=x\nzirrow_entry0_name=n\n"},
+  };
+  for (const auto& c : cases) {
+    for (FragmentCommand command :
+         {FragmentCommand::IMPORT_ENTRIES, FragmentCommand::IMPORT_CONFIGURATION}) {
+      SCOPED_TRACE(std::string(c.what) + (command == FragmentCommand::IMPORT_ENTRIES
+                                              ? ", Import Entries"
+                                              : ", Import Configuration"));
+      const std::string file = temp.write("wrong.tcf", c.bytes);
+      EXPECT_EQ(runFragmentCommand(command, file.c_str(), &page),
+                FragmentRefresh::NOT_A_FRAGMENT);
+      EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+      EXPECT_EQ(show(defaultEntry.name), "Mine");
+      EXPECT_EQ(show(defaultEntry.replace), "d\\1");
+      EXPECT_EQ(workingSettings.hotkeyKey, 0x41);
+      EXPECT_EQ(workingSettings.hotkeyModifiers, 2);
+      EXPECT_EQ(workingSettings.navigateToDefault, 0);
+      expectLiveUntouched();
+    }
+  }
+}
+
+TEST_F(FragmentsTest, AFragmentWithAnyOfThePluginsKeysStillImports) {
+  // A count alone: Import Entries appends nothing and refreshes, as for an empty fragment.
+  std::string file = temp.write("count.tcf", "[Fragment]\r\nZIRROW_NUMENTRIES=0\r\n");
   EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page),
             FragmentRefresh::LIST);
   EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
+  // The hotkey alone: Import Configuration empties the list, keeps the flag and sets the
+  // default entry to preset row 0, as for any fragment without default keys.
+  file = temp.write("hotkey.tcf", "[fragment]\r\nzirrow_hotkey_key=90\r\n");
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page),
+            FragmentRefresh::ALL_CONTROLS);
+  EXPECT_TRUE(namesOf(workingSettings).empty());
+  EXPECT_EQ(workingSettings.hotkeyKey, 90);
+  EXPECT_EQ(workingSettings.navigateToDefault, 0);
+  EXPECT_EQ(show(defaultEntry.name), "Google Search");
+  // The first entry's expression alone is an entry.
+  file = temp.write("entry.tcf", "[fragment]\r\nzirrow_entry0_match=%28a%29\r\n");
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page),
+            FragmentRefresh::ALL_CONTROLS);
   expectLiveUntouched();
+}
+
+TEST_F(FragmentsTest, TheWarningNamesTheFileAndIsOwnedByThePage) {
+  EXPECT_EQ(show(notAFragmentMessage("C:\\Users\\x\\notes.ini")),
+            "\"notes.ini\" holds no Zirrow settings.");
+  EXPECT_EQ(show(notAFragmentMessage("Z:/tmp/a b.tcf")), "\"a b.tcf\" holds no Zirrow settings.");
+  EXPECT_EQ(show(notAFragmentMessage("plain.tcf")), "\"plain.tcf\" holds no Zirrow settings.");
+#if !defined(_WIN32)  // the box itself: natively, through the stand-in's recorder
+  int window = 0;
+  showNotAFragment(&window, "D:\\x.tcf");
+  ASSERT_EQ(os::stub::boxCalls().size(), 1u);
+  const os::stub::BoxCall& box = os::stub::boxCalls()[0];
+  EXPECT_EQ(box.owner, &window);
+  EXPECT_EQ(box.text, "\"x.tcf\" holds no Zirrow settings.");
+  EXPECT_EQ(box.caption, "Zirrow");
+  EXPECT_EQ(box.type, 0x30u);  // MB_OK | MB_ICONWARNING
+#endif
 }
 
 // The heap running out in the middle of a command (a huge value in the 32-bit DLL): the load

@@ -78,4 +78,12 @@ TEST_F(PreviewTest, ReadsTheNewestItemEachTime) {
   EXPECT_EQ(show(previewOfNewestItem(entry)), "#56");
 }
 
+TEST_F(PreviewTest, ATargetTooLongToOpenSaysSo) {
+  PatternEntry entry("n", "(.*)", "http://s/?q=\\1", 0, 1);
+  const std::string big(40000, 'a');
+  EXPECT_EQ(show(previewText(entry, true, big.c_str())), "Target too long to open");
+  const std::string fits(32767 - 12, 'a');
+  EXPECT_EQ(show(previewText(entry, true, fits.c_str())).size(), 32767u);
+}
+
 }  // namespace

@@ -155,6 +155,9 @@ void runFragment(HWND page, int id) {
   switch (runFragmentCommand(fragment, path.value(), configPageInstance)) {
     case FragmentRefresh::NONE:
       return;
+    case FragmentRefresh::NOT_A_FRAGMENT:
+      showNotAFragment(page, path.value());
+      return;
     case FragmentRefresh::LIST:
       showList(page, -1);
       break;
