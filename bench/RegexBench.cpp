@@ -380,6 +380,16 @@ int main(int argc, char** argv) {
           std::fprintf(script, "time-popup 3\ntime-hotkey 3\n");
         }
       }
+      // An entry decided at once: the trigger's own cost of a text of that size.
+      liveSettings.deleteEntries();
+      liveSettings.entries.addItem(new PatternEntry("baseline", "\\A[x]", "\\1", 0, 1), -1);
+      saveSettings(ini.c_str(), "baseline");
+      std::fprintf(script, "load %s baseline\n", ini.c_str());
+      for (size_t size : {size_t(1) << 20, size_t(16) << 20}) {
+        std::fprintf(script, "echo == baseline `\\A[x]` icase 0, %zu bytes\n", size);
+        std::fprintf(script, "history-file %s/backref-repeat-%zu.txt\ntime-popup 3\ntime-hotkey 3\n",
+                     dir.c_str(), size);
+      }
       std::fclose(script);
       liveSettings.deleteEntries();
       return 0;

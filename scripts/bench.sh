@@ -12,6 +12,10 @@
 #   5. times the 13-preset trigger through the real 32-bit Zirrow.tvc under Wine (the win32
 #      build in <build>/bench-win, refhost playing bench/wine-triggers.txt under xvfb-run):
 #      docs/performance-wine.txt
+#   6. the hostile entries (back-references, a possessive repeat, a lead's long run), each
+#      alone, natively (docs/performance-hostile.csv) and through the DLL under Wine
+#      (docs/performance-wine-hostile.txt; "baseline" is an entry that is decided at once, so
+#      its time is the trigger's own handling of the text)
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
 # ZIRROW_BUILD_DIR as for scripts/test.sh.
@@ -38,7 +42,8 @@ cmake --build "$build" --target regex_bench
 bench=$build/bench/regex_bench
 mkdir -p "$docs"
 
-"$bench" --table="$docs/performance-table.csv" --bound="$docs/performance-bound.csv" "$@" \
+"$bench" --table="$docs/performance-table.csv" --bound="$docs/performance-bound.csv" \
+  --hostile="$docs/performance-hostile.csv" "$@" \
   | tee "$docs/performance-run.txt"
 
 echo "size,engine,instructions" >"$docs/performance-callgrind.csv"
@@ -65,5 +70,13 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/winepr
   "$win/host/refhost.exe" --ini "$ini" "$win/src/plugin/win32/Zirrow.tvc" \
   "$repo/bench/wine-triggers.txt" 2>&1 | grep -v "^X connection" | tee "$docs/performance-wine.txt"
 
+# The hostile entries through the DLL, each alone: their texts and settings from the benchmark.
+mkdir -p "$win/hostile"
+"$bench" --hostile-wine="$win/hostile"
+xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
+  "$win/host/refhost.exe" --ini "$win/hostile/hostile.ini" "$win/src/plugin/win32/Zirrow.tvc" \
+  "$win/hostile/hostile-triggers.txt" 2>&1 | grep -v "^X connection" \
+  | tee "$docs/performance-wine-hostile.txt"
+
 echo "bench: wrote docs/performance-table.csv, performance-bound.csv, performance-callgrind.csv," \
-  "performance.png, performance-wine.txt"
+  "performance.png, performance-wine.txt, performance-hostile.csv, performance-wine-hostile.txt"

@@ -122,22 +122,25 @@ __attribute__((noinline)) void meterCheckpoint() {
   *meter.maxStateCount = std::min(meter.own, meter.allowance - byteUnits);
 }
 
-inline void meterTick() {
+// Inlined even where the build optimizes for size: it runs once per byte the matcher touches.
+__attribute__((always_inline)) inline void meterTick() {
   if (--meterCountdown < 0) meterCheckpoint();
 }
 
 // The traits of our expressions: the library's own, with every byte that the matcher
 // translates (compares, or tests against a class) counted.
 struct MeteredTraits : boost::regex_traits<char> {
-  char translate(char c) const {
+  __attribute__((always_inline)) char translate(char c) const {
     meterTick();
     return c;
   }
-  char translate_nocase(char c) const {
+  __attribute__((always_inline)) char translate_nocase(char c) const {
     meterTick();
     return boost::regex_traits<char>::translate_nocase(c);
   }
-  char translate(char c, bool icase) const { return icase ? translate_nocase(c) : translate(c); }
+  __attribute__((always_inline)) char translate(char c, bool icase) const {
+    return icase ? translate_nocase(c) : translate(c);
+  }
 };
 
 using Regex = boost::basic_regex<char, MeteredTraits>;
