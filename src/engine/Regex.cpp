@@ -779,6 +779,12 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     }
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     return impl;
+  } catch (const LibraryCheckFailed& error) {
+    // Not a syntax error the user can read from the library: say so, once per compile.
+    std::string line = std::string("Zirrow: a check inside the library failed while compiling "
+                                   "a pattern: ") + error.what() + "; the entry does not apply\n";
+    outputDebugText(line.c_str());
+    return nullptr;
   } catch (...) {
     return nullptr;
   }
