@@ -3,16 +3,19 @@
 // The input is the file's bytes, usually inside a "[Zirrow]" section so that the keys count.
 // Properties: loading never faults and raises no report; the list holds as many entries as
 // the count says (none for a count that is missing, not a number or not positive; at most
-// MAX_LOADED_ENTRIES), but none past the last entry that has a key, each read as readEntry
-// reads it; a text missing from the file takes its
-// default; and what was loaded (up to a few hundred entries) survives a save into a new file and a
-// load from it unchanged: entries, default entry, flags and hotkey.
+// MAX_LOADED_ENTRIES), but none past the last entry that has a key, each with the values the
+// file holds, decoded by the percent rules written out below (not through the plug-in's
+// decoder or readEntry); a text missing from the file takes its default; and what was loaded
+// (up to a few hundred entries) survives a save into a new file and a load from it unchanged:
+// entries, default entry, flags and hotkey.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "base/UrlEncode.h"
 #include "binding/Hotkey.h"
 #include "engine/Patterns.h"
 #include "binding/Settings.h"
@@ -21,6 +24,55 @@ namespace {
 
 const char SECTION[] = "Zirrow";
 constexpr int ROUND_TRIP_LIMIT = 300;
+constexpr int CHECKED_ENTRIES = 64;
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The percent form decoded by its rules alone: "%%" is "%", "%" and two hex digits the byte,
+// any other "%" stays; a decoded zero byte ends the text.
+std::string decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+               hexDigit(text[i + 2]) >= 0) {
+      const char byte = char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+      if (byte == '\0') break;
+      out += byte;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The raw value of key, or def when the key is missing.
+std::string raw(const std::string& file, const std::string& key, const char* def) {
+  std::vector<char> buf(4096);
+  for (;;) {
+    unsigned n = os::getPrivateProfileString(SECTION, key.c_str(), def, buf.data(),
+                                             unsigned(buf.size()), file.c_str());
+    if (n + 1 < buf.size()) break;
+    buf.assign(buf.size() * 2, '\0');
+  }
+  return buf.data();
+}
+
+// The decoded text of key as the file holds it, or def when the key is missing (no value can
+// read as both of two different defaults).
+std::string stored(const std::string& file, const std::string& key, const char* def) {
+  const std::string value = raw(file, key, "\x01");
+  if (value == "\x01" && raw(file, key, "\x02") == "\x02") return def;
+  return decoded(value);
+}
 
 struct Snapshot {
   struct Entry {
@@ -70,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     bytes = std::string("[") + SECTION + "]\r\n" + bytes;
   fuzz::writeFile(source, bytes);
+  // A file written this very moment is compared byte for byte on every profile call (its time
+  // stamp cannot yet tell a later change); an old, distinct time stamp per input lets the
+  // thousands of calls of a long list trust the cache, and keeps every input fast.
+  static long inputs = 0;
+  const struct timespec stamp[2] = {{1000000000L + ++inputs, 0}, {1000000000L + inputs, 0}};
+  FUZZ_CHECK(::utimensat(AT_FDCWD, source.c_str(), stamp, 0) == 0);
   std::remove(copy.c_str());
 
   entriesOnly = 0;
@@ -99,20 +157,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded > 0) FUZZ_CHECK(hasKey(loaded - 1));
     for (int i = loaded; i < most && i < loaded + 64; ++i) FUZZ_CHECK(!hasKey(i));
   }
+  // Each entry against the file, decoded by the rules above: all of a short list; of a long
+  // one the first ones and the last, which keeps every input fast.
   for (int i = 0; i < liveSettings.count(); ++i) {
+    if (i == CHECKED_ENTRIES && liveSettings.count() > CHECKED_ENTRIES + 1)
+      i = liveSettings.count() - 1;
     const std::string prefix = "zirrow_entry" + std::to_string(i);
-    PatternEntry read;
-    readEntry(read, SECTION, prefix.c_str(), source.c_str());
-    FUZZ_CHECK(entryOf(read) == entryOf(*liveSettings.entry(i)));
-    // The name as stored, decoded; "Unnamed" when its key is missing.
-    std::vector<char> buf(size + 16);
-    os::getPrivateProfileString(SECTION, (prefix + "_name").c_str(), "Unnamed", buf.data(),
-                                unsigned(buf.size()), source.c_str());
-    String name(buf.data());
-    urlDecode(name);
-    FUZZ_CHECK(fuzz::show(name.value()) == fuzz::show(liveSettings.entry(i)->name.value()));
-    FUZZ_CHECK(liveSettings.entry(i)->match.value() != nullptr);
-    FUZZ_CHECK(liveSettings.entry(i)->replace.value() != nullptr);
+    const Snapshot::Entry want = {stored(source, prefix + "_name", "Unnamed"),
+                                  stored(source, prefix + "_match", ""),
+                                  stored(source, prefix + "_replace", ""),
+                                  os::getPrivateProfileInt(SECTION, (prefix + "_icase").c_str(), 0,
+                                                           source.c_str()),
+                                  os::getPrivateProfileInt(SECTION, (prefix + "_encode").c_str(), 1,
+                                                           source.c_str())};
+    FUZZ_CHECK(entryOf(*liveSettings.entry(i)) == want);
   }
 
   // The round trip, for lists that save in well under the time limit: every key written

@@ -4,7 +4,7 @@
 // import address table for ShellExecuteA, ShellExecuteW, MessageBoxA, OutputDebugStringA,
 // TrackPopupMenu, GetOpenFileNameA and GetSaveFileNameA, so that the plug-in calls the
 // recorders here instead.
-// Each recorder keeps a record of its call and gives a scripted answer; ShellExecuteA launches
+// Each recorder keeps a record of its call and gives a scripted answer; the shell calls launch
 // nothing unless launching was asked for. What the plug-in does during LoadLibrary itself (its
 // static constructors) happens before the patch and is not recorded.
 //

@@ -88,7 +88,9 @@ done
 wait \$pid
 
 # 2. The interactive host: four clipboard texts, newest last, then its popup menu.
-\$host --interactive --print --ini "$work/settings.ini" "\$dll" >"$work/interactive.log" 2>&1 &
+# From the work folder with a relative --ini, so the picture shows no temporary path.
+cp "$work/settings.ini" "$work/refhost.ini"
+(cd "$work" && exec \$host --interactive --print --ini ./refhost.ini "\$dll") >"$work/interactive.log" 2>&1 &
 pid=\$!
 tries=0
 until window=\$(xdotool search --onlyvisible --name 'Tolvo reference host' 2>/dev/null | head -1) &&

@@ -74,17 +74,24 @@ int entryIndexOfKey(const std::string& name) {
   return -1;
 }
 
-// The whole decoded text of key, or def (decoded too) when it is missing.
+// The whole decoded text of key, or def (decoded too) when it is missing. Most values fit the
+// first buffer, on the stack: a long list's load then allocates nothing per key.
 void readText(String& text, const char* section, const std::string& key, const char* def,
               const char* file) {
-  std::vector<char> buf(FIRST_READ_SIZE);
-  for (;;) {
-    unsigned size = unsigned(buf.size());
-    unsigned n = os::getPrivateProfileString(section, key.c_str(), def, buf.data(), size, file);
-    if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
-    buf.assign(size_t(size) * 2, '\0');
+  char first[FIRST_READ_SIZE];
+  unsigned n = os::getPrivateProfileString(section, key.c_str(), def, first, FIRST_READ_SIZE, file);
+  if (n + 1 < FIRST_READ_SIZE) {
+    text.set(first);
+  } else {
+    std::vector<char> buf(size_t(FIRST_READ_SIZE) * 2);
+    for (;;) {
+      unsigned size = unsigned(buf.size());
+      n = os::getPrivateProfileString(section, key.c_str(), def, buf.data(), size, file);
+      if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
+      buf.assign(size_t(size) * 2, '\0');
+    }
+    text.set(buf.data());
   }
-  text.set(buf.data());
   urlDecode(text);
 }
 
