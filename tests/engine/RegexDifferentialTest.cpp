@@ -117,15 +117,17 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*?at\\s+(\\S+):(\\d+).*", MatchPath::AUTOMATON},
       {".*(ab)c.*", MatchPath::AUTOMATON},
       {"(?i).*(ab).*", MatchPath::AUTOMATON},
+      {".*\\b(ab).*", MatchPath::AUTOMATON},
+      {"^(a\\Bb)$", MatchPath::AUTOMATON},
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: a group inside a group, an anchor, a back-reference, a word boundary, a
-      // repeated group, a possessive repeat.
+      // Neither: a group inside a group, an anchor inside, a back-reference, the library's
+      // own start-of-word, a repeated group, a possessive repeat.
       {".*((a)b).*", MatchPath::FULL},
       {".*(^ab).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
-      {".*\\b(ab).*", MatchPath::FULL},
+      {".*\\<(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
       {".*(ab)+.*", MatchPath::FULL},
   };
@@ -409,14 +411,14 @@ TEST(RegexDifferentialTest, LongTextsAreDecidedNotCut) {
               MatchOutcome::MATCHED);
     EXPECT_FALSE(lastMatchStats().cut);
   }
-  // The library's ways (a word boundary is not the automaton's) decide where their work fits
+  // The library's ways (a group inside a group is not the automaton's) decide where their work fits
   // in the budget, and where it does not the budget, not the length, stops them: "(.*)"
   // followed by more is walked back byte by byte, a state each.
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("(bug)\\b.*", 1), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m),
             MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
   EXPECT_TRUE(trap.debugLines().empty());
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*(bug)\\b.*", 1), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))\\b.*", 1), m),
             MatchOutcome::LIBRARY_ERROR);
   EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
   EXPECT_EQ(trap.debugLines().size(), 1u);
