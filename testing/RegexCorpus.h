@@ -278,6 +278,10 @@ inline const std::vector<HostileCase>& hostileCases() {
       {"backref-twice", "(a*)a*\\1X", 1, size_t(5) << 10},
       {"backref-twice+lit", "(a*)a*\\1X", 1, size_t(5) << 10},
       {"lead-run", ".*?/\\S*(\\d+).*", 0, 43001},
+      // States alone: the library walks ".*" back a byte per state (a group inside a group
+      // keeps the expression from the engine's own matcher), in prose with the targets at the
+      // start.
+      {"posix-walk", ".*((bug))\\b.*", 1, size_t(1) << 20},
   };
   return cases;
 }
@@ -294,6 +298,8 @@ inline std::string hostileText(const HostileCase& c, size_t size) {
     size_t as = std::min<size_t>(10000, body);
     out.append(as, 'a');
     out.append(body - as, 'b');
+  } else if (name.find("posix-walk") == 0) {
+    out = proseWithTargets(body, Placement::START);
   } else if (name.find("lead-run") == 0) {
     out = "1";
     out.append(body > 0 ? body - 1 : 0, '/');

@@ -27,10 +27,10 @@ namespace {
 // ---- Syntax tree ------------------------------------------------------------------------
 
 struct Node {
-  enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE } kind = EMPTY;
-  int set = -1;       // ATOM: index of its byte set
-  int min = 0;        // REPEAT
-  int max = -1;       // REPEAT: -1 unbounded
+  enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, ASSERT } kind = EMPTY;
+  int set = -1;  // ATOM: index of its byte set; ASSERT: 1 for \b, 0 for \B
+  int min = 0;   // REPEAT
+  int max = -1;  // REPEAT: -1 unbounded
   std::vector<int> kids;
 };
 
@@ -62,6 +62,7 @@ class Parser {
   std::vector<Node> nodes;
   std::vector<ByteSet> sets;
   int groups = 0;
+  bool assertions = false;
 
  private:
   int add(Node n) {
@@ -236,6 +237,16 @@ class Parser {
       if (pos + 1 >= e.size()) return false;
       char x = e[pos + 1];
       pos += 2;
+      if (x == 'b' || x == 'B') {
+        // A repeated assertion is declined with the other repeats of nothing.
+        if (pos < e.size() && std::strchr("*+?{", e[pos])) return false;
+        Node n;
+        n.kind = Node::ASSERT;
+        n.set = x == 'b' ? 1 : 0;
+        assertions = true;
+        out = add(n);
+        return true;
+      }
       if (std::strchr(CLASS_ESCAPES, x)) return atom(std::string("\\") + x, out);
       if (std::strchr(LITERAL_PUNCTUATION, x)) return atom(std::string("\\") + x, out);
       return false;
@@ -292,17 +303,18 @@ class Parser {
 // ---- NFA --------------------------------------------------------------------------------
 
 struct NfaNode {
-  enum Type : uint8_t { BYTE, SPLIT, MARK, MATCH } type;
+  enum Type : uint8_t { BYTE, SPLIT, MARK, MATCH, ASSERT } type;
   int set = -1;   // BYTE: byte set
   int out = -1;   // BYTE, SPLIT, MARK
   int out1 = -1;  // SPLIT: the second way (-1 for a plain epsilon)
-  int mark = 0;   // MARK: tag number (1..2k)
+  int mark = 0;   // MARK: tag number (1..2k); ASSERT: 1 for \b, 0 for \B
 };
 
 struct Nfa {
   std::vector<NfaNode> nodes;
   int start = -1;
   std::vector<int> markOut;  // forward NFA: markOut[j] = first node of seg[j]
+  bool hasAssertions = false;
 
   int add(NfaNode n) {
     nodes.push_back(n);
@@ -319,6 +331,15 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
     case Node::EMPTY:
       out = next;
       return true;
+    case Node::ASSERT: {
+      NfaNode a;
+      a.type = NfaNode::ASSERT;
+      a.mark = n.set;
+      a.out = next;
+      nfa.hasAssertions = true;
+      out = nfa.add(a);
+      return true;
+    }
     case Node::ATOM: {
       NfaNode b;
       b.type = NfaNode::BYTE;
@@ -392,61 +413,97 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
 
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
+constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
 
 // Byte classes shared by the program's DFAs: bytes that every set treats alike.
 struct ByteClasses {
   uint8_t of[256];
+  bool word[256];  // the library's \w, for the word-boundary assertions
   int count = 0;
   std::vector<std::vector<uint8_t>> inSet;  // inSet[set][class]
 };
+
+// What lies on one side of a place in the text, for the word-boundary assertions: the edge of
+// the text, a word byte (as the library's \w), another byte.
+enum Side : int { EDGE = 0, WORD = 1, OTHER = 2 };
 
 class Dfa {
  public:
   // Runs nfa from `start`; accepts at MATCH, or, with stopMark > 0, on reaching that MARK
   // (not passing it). Marks passed on the way are recorded in each state (marks()).
+  //
+  // A word-boundary assertion depends on the bytes on both sides of its place. A state holds
+  // the assertions still waiting (with the side of the byte before), and they are decided
+  // when the next byte is read: that is why acceptance and marks are asked with the side that
+  // comes next (EDGE at the end of the text). Without assertions every side gives the same.
   Dfa(const Nfa& nfa, const std::vector<ByteSet>& sets, const ByteClasses& classes, int start,
       int stopMark)
-      : nfa(nfa), sets(sets), classes(classes), startNode(start), stopMark(stopMark),
+      : nfa(nfa),
+        sets(sets),
+        classes(classes),
+        startNode(start),
+        stopMark(stopMark),
         stamp(nfa.nodes.size(), 0) {
     reset();
   }
 
-  int start() {
-    if (startState < 0) {
+  // The start state with the byte before the first place on side `before`.
+  int start(int before = EDGE) {
+    if (!nfa.hasAssertions) before = EDGE;
+    if (startState[before] < 0) {
       std::vector<int> seed{startNode};
-      startState = intern(seed);
+      startState[before] = intern(seed, before);
     }
-    return startState;
+    return startState[before];
   }
   int step(int s, unsigned char b) {
     int t = trans[size_t(s) * size_t(classes.count) + classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
   }
-  bool accepting(int s) const { return (flags[size_t(s)] & ACCEPT) != 0; }
+  // Accepting here when the next byte is on side `next`.
+  bool accepting(int s, int next) const { return (flags[size_t(s)] & (ACCEPT << next)) != 0; }
+  // Accepting here whatever comes next.
+  bool acceptingAlways(int s) const { return (flags[size_t(s)] & ACCEPT_ALL) == ACCEPT_ALL; }
+  bool acceptingSometimes(int s) const { return (flags[size_t(s)] & ACCEPT_ALL) != 0; }
   // Accepting now and after every continuation.
   bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
-  uint64_t marks(int s) const { return markOf[size_t(s)]; }
+  // Every start state is universal: any rest matches.
+  bool anything() {
+    for (int side = EDGE; side <= OTHER; ++side)
+      if (!universal(start(side))) return false;
+    return true;
+  }
+  uint64_t marks(int s, int next) const { return markOf[size_t(s) * 3 + size_t(next)]; }
 
   // The raw tables, for a loop over a long text; valid until the next new state.
   const uint8_t* classOf() const { return classes.of; }
   size_t classCount() const { return size_t(classes.count); }
   const int* transitions() const { return trans.data(); }
-  const uint64_t* markTable() const { return markOf.data(); }
+  const uint64_t* markTable() const { return markOf.data(); }  // [state * 3 + next side]
 
-  // The bytes on which s stays s (a table of 256), or null when it stays on few of them: a
-  // run of them is crossed by a tight loop instead of step after step.
+  // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
+  // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
+  // (or a search for the leaving bytes) instead of step after step.
   const uint8_t* stay(int s) {
     if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
     int& index = stayOf[size_t(s)];
     if (index == UNKNOWN_STAY) {
       // Filling the row may add states; never so many that they are all dropped (and s with
       // them) on the way.
-      if (states.size() + size_t(classes.count) >= STATE_LIMIT) return nullptr;
-      std::vector<uint8_t> table(256);
+      if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
+          heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
+        return nullptr;
+      // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
+      // 257, 258: those bytes.
+      std::vector<uint8_t> table(259, 0);
       int count = 0;
       for (int b = 0; b < 256; ++b) {
         table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
         count += table[size_t(b)];
+        if (!table[size_t(b)]) {
+          if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
+          if (table[256] < 3) ++table[256];
+        }
       }
       if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
       int& again = stayOf[size_t(s)];
@@ -461,30 +518,40 @@ class Dfa {
     return index == NO_STAY ? nullptr : stayTables[size_t(index)].data();
   }
 
-  // Bytes on which the start state does not die.
-  const bool* viableFirst() {
-    if (!viableKnown) {
-      for (int b = 0; b < 256; ++b) viable[b] = step(start(), static_cast<unsigned char>(b)) != DEAD;
-      viableKnown = true;
+  // Bytes on which the start state (after a byte on side `before`) does not die.
+  const bool* viableFirst(int before) {
+    if (!nfa.hasAssertions) before = EDGE;
+    if (!viableKnown[before]) {
+      for (int b = 0; b < 256; ++b)
+        viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
+      viableKnown[before] = true;
     }
-    return viable;
+    return viable[before];
   }
+
+  // How many times the states were dropped (a state's number means nothing across that).
+  size_t resetCount() const { return resets; }
+
+  // The side of byte b.
+  int sideOf(unsigned char b) const { return classes.word[b] ? WORD : OTHER; }
 
  private:
   struct State {
-    std::vector<int> nodes;  // BYTE nodes, sorted
-    bool accept = false;
-    bool universal = false;
-    uint64_t marks = 0;
+    std::vector<int> nodes;  // BYTE nodes and waiting ASSERT nodes, sorted
+    int before = EDGE;       // the side of the byte before (with assertions only)
+    bool accept = false;     // reached before any assertion
+    uint64_t marks = 0;      // passed before any assertion
   };
 
-  static constexpr uint8_t ACCEPT = 1;
-  static constexpr uint8_t UNIVERSAL = 2;
+  static constexpr uint8_t ACCEPT = 1;  // << next side: 1, 2, 4
+  static constexpr uint8_t ACCEPT_ALL = 7;
+  static constexpr uint8_t UNIVERSAL = 8;
   static constexpr int UNKNOWN_STAY = -2;
   static constexpr int NO_STAY = -1;
 
   void reset() {
     ++resets;
+    heldNodes = 0;
     stayOf.clear();
     stayTables.clear();
     flags.clear();
@@ -492,24 +559,33 @@ class Dfa {
     states.clear();
     trans.clear();
     index.clear();
-    startState = -1;
+    for (int& st : startState) st = -1;
     State dead;
     states.push_back(dead);
     flags.push_back(0);
-    markOf.push_back(0);
+    markOf.insert(markOf.end(), 3, 0);
     trans.assign(size_t(classes.count), DEAD);  // dead stays dead
     index[key(dead)] = DEAD;
   }
 
   static std::string key(const State& s) {
     std::string k(reinterpret_cast<const char*>(s.nodes.data()), s.nodes.size() * sizeof(int));
+    k.push_back(char('0' + s.before));
     k.push_back(s.accept ? 'a' : 'r');
     k.append(reinterpret_cast<const char*>(&s.marks), sizeof s.marks);
     return k;
   }
 
-  // The epsilon closure of seed.
-  void closure(const std::vector<int>& seed, State& out) {
+  // Whether an assertion holds between a byte on side `before` and one on side `next`, as the
+  // library decides it: \b where exactly one side is a word byte (an edge is none), \B
+  // everywhere else.
+  static bool holds(bool boundary, int before, int next) {
+    return ((before == WORD) != (next == WORD)) == boundary;
+  }
+
+  // The epsilon closure of seed. With next < 0 the assertions met wait in out.nodes; with a
+  // next side they are decided (against out.before) and followed when they hold.
+  void closure(const std::vector<int>& seed, State& out, int next) {
     if (++stampValue == 0) {
       std::fill(stamp.begin(), stamp.end(), 0);
       stampValue = 1;
@@ -540,40 +616,70 @@ class Dfa {
         case NfaNode::MATCH:
           if (stopMark <= 0) out.accept = true;
           break;
+        case NfaNode::ASSERT:
+          if (next < 0) {
+            out.nodes.push_back(id);
+          } else if (holds(n.mark == 1, out.before, next)) {
+            stack.push_back(n.out);
+          }
+          break;
       }
     }
     std::sort(out.nodes.begin(), out.nodes.end());
   }
 
+  // The state's nodes with its waiting assertions decided for a next byte on side `next`.
+  void decide(const State& s, int next, State& out) {
+    out.before = s.before;
+    closure(s.nodes, out, next);
+  }
+
   // A sufficient test: a byte node that takes every byte (texts hold no NUL) loops back to
-  // itself and reaches acceptance on the way.
+  // itself and reaches acceptance on the way, without an assertion.
   bool loopsForever(int id) {
     const NfaNode& n = nfa.nodes[size_t(id)];
+    if (n.type != NfaNode::BYTE) return false;
     for (int b = 1; b < 256; ++b)
       if (!sets[size_t(n.set)].has[b]) return false;
     State after;
     std::vector<int> seed{n.out};
-    closure(seed, after);
+    closure(seed, after, -1);
     return after.accept && std::binary_search(after.nodes.begin(), after.nodes.end(), id);
   }
 
-  int intern(const std::vector<int>& seed) {
+  int intern(const std::vector<int>& seed, int before) {
     State s;
-    closure(seed, s);
+    s.before = nfa.hasAssertions ? before : EDGE;
+    closure(seed, s, -1);
+    bool waiting = false;  // the side before matters only to a waiting assertion
+    for (int id : s.nodes) waiting = waiting || nfa.nodes[size_t(id)].type == NfaNode::ASSERT;
+    if (!waiting) s.before = EDGE;
     auto found = index.find(key(s));
     if (found != index.end()) return found->second;
-    if (states.size() >= STATE_LIMIT) reset();
+    // Bounded in states and in the NFA nodes they hold (a state of a large expression can
+    // hold thousands).
+    if (states.size() >= STATE_LIMIT || heldNodes + s.nodes.size() > HELD_NODE_LIMIT) reset();
+    heldNodes += s.nodes.size();
+    uint8_t f = 0;
+    uint64_t m[3];
+    for (int next = EDGE; next <= OTHER; ++next) {
+      State decided;
+      if (nfa.hasAssertions) decide(s, next, decided);
+      bool accept = s.accept || decided.accept;
+      if (accept) f |= uint8_t(ACCEPT << next);
+      m[next] = s.marks | decided.marks;
+    }
     if (s.accept) {
       for (int id : s.nodes) {
         if (loopsForever(id)) {
-          s.universal = true;
+          f |= UNIVERSAL;
           break;
         }
       }
     }
     states.push_back(s);
-    flags.push_back(uint8_t((s.accept ? ACCEPT : 0) | (s.universal ? UNIVERSAL : 0)));
-    markOf.push_back(s.marks);
+    flags.push_back(f);
+    markOf.insert(markOf.end(), m, m + 3);
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
     trans.resize(states.size() * size_t(classes.count), -1);
@@ -582,13 +688,20 @@ class Dfa {
 
   int slowStep(int s, unsigned char b) {
     int c = classes.of[b];
+    const int next = nfa.hasAssertions ? sideOf(b) : EDGE;
+    State decided;
+    const std::vector<int>* nodes = &states[size_t(s)].nodes;
+    if (nfa.hasAssertions) {
+      decide(states[size_t(s)], next, decided);
+      nodes = &decided.nodes;
+    }
     std::vector<int> seed;
-    for (int id : states[size_t(s)].nodes) {
+    for (int id : *nodes) {
       const NfaNode& n = nfa.nodes[size_t(id)];
-      if (classes.inSet[size_t(n.set)][size_t(c)]) seed.push_back(n.out);
+      if (n.type == NfaNode::BYTE && classes.inSet[size_t(n.set)][size_t(c)]) seed.push_back(n.out);
     }
     size_t before = resets;
-    int t = intern(seed);
+    int t = intern(seed, next);
     // After a reset the old state s is gone; its transition is not recorded.
     if (resets == before) trans[size_t(s) * size_t(classes.count) + size_t(c)] = t;
     return t;
@@ -600,19 +713,20 @@ class Dfa {
   int startNode;
   int stopMark;
   std::vector<State> states;
-  std::vector<uint8_t> flags;    // per state: ACCEPT, UNIVERSAL
-  std::vector<uint64_t> markOf;  // per state: its marks
+  std::vector<uint8_t> flags;    // per state: ACCEPT << next side, UNIVERSAL
+  std::vector<uint64_t> markOf;  // per state and next side: its marks
   std::vector<int> stayOf;       // per state: index into stayTables, or NO_STAY, UNKNOWN_STAY
   std::vector<std::vector<uint8_t>> stayTables;
   std::vector<int> trans;
   std::unordered_map<std::string, int> index;
-  int startState = -1;
+  int startState[3] = {-1, -1, -1};
   size_t resets = 0;
+  size_t heldNodes = 0;  // NFA nodes held by all states
   std::vector<uint32_t> stamp;
   uint32_t stampValue = 0;
   std::vector<int> stack;
-  bool viable[256] = {};
-  bool viableKnown = false;
+  bool viable[3][256] = {};
+  bool viableKnown[3] = {false, false, false};
 };
 
 }  // namespace
@@ -688,6 +802,9 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   Parser parser(body, icase, bytesOfAtom);
   int root;
   if (!parser.parse(0, root)) return nullptr;
+  ByteSet word;
+  std::memset(word.has, 0, sizeof word.has);
+  if (parser.assertions && !bytesOfAtom("\\w", icase, word.has)) return nullptr;
   // 64 bits of marks: at most 31 groups.
   if (parser.groups > 31) return nullptr;
 
@@ -723,7 +840,12 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;
   program->sets = parser.sets;
-  makeClasses(program->sets, program->classes);
+  // The word bytes are a set of their own for the classes (never a node's).
+  std::vector<ByteSet> withWord = program->sets;
+  withWord.push_back(word);
+  makeClasses(withWord, program->classes);
+  program->classes.inSet.pop_back();
+  for (int b = 0; b < 256; ++b) program->classes.word[b] = word.has[b];
 
   // Forward: seg[0] M1 seg[1] M2 ... M2k seg[2k] MATCH.
   Nfa& f = program->forward;
@@ -765,8 +887,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   for (int j = 0; j <= tags; ++j) {
     program->suf[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j)], 0));
     if (j > 0)
-      program->pre[size_t(j)].reset(
-          new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
+      program->pre[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
   }
   program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
   return program;
@@ -823,11 +944,12 @@ class ByteFinder {
 // per byte before the one backward pass replaces them: the whole call is linear in the text.
 class Run {
  public:
-  Run(Program& p, const unsigned char* text, size_t n) : p(p), text(text), n(n) {}
+  Run(Program& p, const unsigned char* text, size_t n)
+      : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
     Dfa& d = *p.suf[0];
-    int s = d.start();
+    int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
       if (d.universal(s)) return true;
       i = cross(d, s, i);
@@ -835,7 +957,7 @@ class Run {
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
     }
-    return d.accepting(s);
+    return d.accepting(s, EDGE);
   }
 
   // The place of start tag j (the least candidate), the tags before it fixed, the last of
@@ -843,11 +965,19 @@ class Run {
   size_t least(int j, size_t P) {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
-    int s = d.start();
+    int s = d.start(before(P));
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
-      if (d.accepting(s)) {
-        if (suffix(j, q)) return q;
+      if (d.acceptingSometimes(s)) {
+        if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+        const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
+        if (stay != nullptr) {
+          // A run that keeps s, at whose places the rest cannot start, holds no candidate.
+          const bool* viable = p.suf[size_t(j)]->viableFirst(EDGE);
+          size_t from = q;
+          while (q + 1 < n && stay[text[q]] && !viable[text[q + 1]]) ++q;
+          budget += std::ptrdiff_t(2 * (q - from));
+        }
       } else {
         q = cross(d, s, q);  // no candidate in a run of a state that does not accept
       }
@@ -863,8 +993,8 @@ class Run {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
     Dfa& rest = *p.suf[size_t(j)];
-    const bool anyRest = rest.universal(rest.start());  // every rest matches
-    int s = d.start();
+    const bool anyRest = rest.anything();  // every rest matches
+    int s = d.start(before(P));
     size_t universalFrom = NONE;
     size_t last = NONE;
     std::vector<uint64_t> accepted;  // candidates below universalFrom, bit q - P
@@ -874,10 +1004,12 @@ class Run {
         universalFrom = q;
         break;
       }
-      if (d.accepting(s)) {
-        if (anyRest) q = cross(d, s, q);  // only the last candidate counts
-        last = q;
-        if (!anyRest) accepted[(q - P) / 64] |= uint64_t(1) << ((q - P) % 64);
+      if (d.acceptingSometimes(s)) {
+        if (anyRest && d.acceptingAlways(s)) q = cross(d, s, q);  // only the last one counts
+        if (d.accepting(s, next(q))) {
+          last = q;
+          if (!anyRest) accepted[(q - P) / 64] |= uint64_t(1) << ((q - P) % 64);
+        }
       } else {
         q = cross(d, s, q);
       }
@@ -897,7 +1029,7 @@ class Run {
         word &= ~(uint64_t(1) << top);
         size_t q = P + w * 64 + size_t(top);
         budget += 2;
-        if (suffix(j, q)) return q;
+        if (canStart(j, q) && suffix(j, q)) return q;
       }
     }
     return NONE;
@@ -910,21 +1042,49 @@ class Run {
     const uint8_t* stay = d.stay(s);
     if (stay == nullptr) return q;
     size_t from = q;
-    while (q < n && stay[text[q]]) ++q;
+    if (stay[256] <= 2) {
+      q = leaving(stay, q);
+    } else {
+      while (q < n && stay[text[q]]) ++q;
+    }
     budget += std::ptrdiff_t(2 * (q - from));
     return q;
+  }
+
+  // The first place from q on that holds one of the (at most two) bytes that leave a state:
+  // memchr, each byte's answer kept while it is ahead, so that a rare byte is not searched for
+  // again at every place of a common one.
+  size_t leaving(const uint8_t* stay, size_t q) {
+    size_t best = n;
+    for (int i = 0; i < stay[256]; ++i) {
+      unsigned char b = stay[257 + i];
+      Seen& seen = seenByte[b];
+      if (!(seen.from <= q && q <= seen.at)) {
+        const void* hit = q < n ? std::memchr(text + q, b, n - q) : nullptr;
+        seen.from = q;
+        seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, seen.at);
+    }
+    return best;
+  }
+
+  // False when the rest of tag j cannot start at q, as its first byte tells (a check of the
+  // rest that would die at its first step).
+  bool canStart(int j, size_t q) {
+    return q >= n || p.suf[size_t(j)]->viableFirst(before(q))[text[q]];
   }
 
   // text[q, n) in seg[j] .. seg[2k]?
   bool suffix(int j, size_t q) {
     Dfa& d = *p.suf[size_t(j)];
-    int s = d.start();
+    int s = d.start(before(q));
     if (d.universal(s)) return true;
     if (!bits.empty()) return bit(j, q);
     budget -= 2;  // a check's own cost, whatever its length
     for (size_t i = q;; ++i) {
       if (d.universal(s)) return true;
-      if (i == n) return d.accepting(s);
+      if (i == n) return d.accepting(s, EDGE);
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
       if (--budget <= 0) {
@@ -936,13 +1096,16 @@ class Run {
 
   size_t firstSuffix(int j, size_t from) {
     Dfa& d = *p.suf[size_t(j)];
-    if (d.universal(d.start())) return from;
-    const bool* viable = d.viableFirst();
+    if (d.anything()) return from;
+    const bool* viable = d.viableFirst(EDGE);
     ByteFinder finder(text, n);
     finder.look(viable);
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
-      if (q < n && !viable[text[q]]) {
+      if (assertions) {
+        // Which bytes can start the rest depends on the byte before.
+        if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
+      } else if (q < n && !viable[text[q]]) {
         if (!finder.usable()) continue;
         size_t next = finder.next(q);  // the places between cannot start the rest
         budget += std::ptrdiff_t(next - q);
@@ -956,11 +1119,10 @@ class Run {
 
   size_t lastSuffix(int j, size_t from) {
     Dfa& d = *p.suf[size_t(j)];
-    if (d.universal(d.start())) return n;
-    const bool* viable = d.viableFirst();
+    if (d.anything()) return n;
     for (size_t q = n + 1; q-- > from;) {
       if (!bits.empty()) return lastBit(j, from, q);
-      if (q < n && !viable[text[q]]) continue;
+      if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
       budget += 2;
       if (suffix(j, q)) return q;
     }
@@ -979,7 +1141,7 @@ class Run {
     uint64_t wanted = 0;
     for (int i = j; i <= tags; ++i) {
       Dfa& rest = *p.suf[size_t(i)];
-      if (rest.universal(rest.start())) continue;
+      if (rest.anything()) continue;
       wanted |= uint64_t(1) << i;
       bits[size_t(i)].assign(words, 0);
     }
@@ -988,11 +1150,14 @@ class Run {
     Dfa& d = *p.reverse;
     const uint8_t* classOf = d.classOf();
     const size_t classCount = d.classCount();
-    int s = d.start();
+    // Read backwards, the byte before a place is the one after it in the text (the assertions
+    // are the same both ways round), and the next side is the byte before it.
+    int s = d.start(EDGE);
     const int* trans = d.transitions();
     const uint64_t* marks = d.markTable();
     for (size_t q = n;; --q) {
-      uint64_t m = marks[s] & wanted;
+      const size_t next = assertions && q > 0 ? size_t(side(text[q - 1])) : size_t(EDGE);
+      uint64_t m = marks[size_t(s) * 3 + next] & wanted;
       while (m != 0) {
         int i = __builtin_ctzll(m);
         m &= m - 1;
@@ -1046,19 +1211,30 @@ class Run {
     }
   }
 
+  // The side of a byte; of the byte before place q; of the byte at place q (EDGE past the
+  // ends, and always EDGE without assertions, as the DFAs then expect).
+  int side(unsigned char b) const { return p.classes.word[b] ? WORD : OTHER; }
+  int before(size_t q) const { return !assertions || q == 0 ? EDGE : side(text[q - 1]); }
+  int next(size_t q) const { return !assertions || q >= n ? EDGE : side(text[q]); }
+
   Program& p;
   const unsigned char* text;
   size_t n;
+  const bool assertions;
   std::ptrdiff_t budget = 4096;  // steps the forward checks of the rest may still take
   size_t fixedAt = 0;            // the last fixed tag's place
   size_t base = 0;               // bits[j] bit 0 is this place
   std::vector<std::vector<uint64_t>> bits;
+  struct Seen {
+    size_t from = 1;  // the first place of byte b at or after `from` is `at`
+    size_t at = 0;
+  };
+  Seen seenByte[256];
 };
 
 }  // namespace
 
-bool matchWhole(Program& program, const unsigned char* text, size_t n,
-                std::vector<Span>& groups) {
+bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
   Run run(program, text, n);
   if (program.groups == 0) return run.whole();

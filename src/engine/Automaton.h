@@ -5,11 +5,11 @@
 // null), so the library keeps what only it can do. The subset: literal bytes, ".", bracket
 // classes, the escapes \d \D \w \W \s \S \t \n \r \f and escaped punctuation, "(?:...)", "|",
 // the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not depend on it),
-// a leading "(?i)", a leading "^" or "\A" and a final "$", "\z" or "\Z" (they always hold
-// there when the whole text is matched), and capturing groups that stand at the top level of
-// the expression (not inside a repeat, an alternative or another group). Other anchors, word
-// boundaries, back-references, lookaround, possessive and atomic parts, other inline options
-// and other escapes are declined.
+// the word-boundary assertions \b and \B, a leading "(?i)", a leading "^" or "\A" and a final
+// "$", "\z" or "\Z" (they always hold there when the whole text is matched), and capturing
+// groups that stand at the top level of the expression (not inside a repeat, an alternative
+// or another group). Other anchors, back-references, lookaround, possessive and atomic parts,
+// other inline options and other escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
@@ -59,7 +59,6 @@ struct Span {
 // Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
 // group (each takes part in every match of a supported expression). The program keeps its
 // DFA states between calls, which is why it is not const; one caller at a time.
-bool matchWhole(Program& program, const unsigned char* text, size_t n,
-                std::vector<Span>& groups);
+bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
 
 }  // namespace automaton

@@ -779,6 +779,12 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     }
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     return impl;
+  } catch (const LibraryCheckFailed& error) {
+    // Not a syntax error the user can read from the library: say so, once per compile.
+    std::string line = std::string("Zirrow: a check inside the library failed while compiling "
+                                   "a pattern: ") + error.what() + "; the entry does not apply\n";
+    outputDebugText(line.c_str());
+    return nullptr;
   } catch (...) {
     return nullptr;
   }
@@ -869,6 +875,10 @@ long long matchStateBudget() { return stateBudget; }
 
 namespace {
 
+// The most memchr passes over the text that the required-byte test makes for one entry: a
+// pass over 16 MB takes about 7 ms in the 32-bit build under Wine.
+constexpr int REQUIRED_PASSES = 4;
+
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {
   for (int i = 0; i < r.count; ++i)
     if (std::memchr(begin, r.variants[i], n) != nullptr) return true;
@@ -935,6 +945,8 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   size_t tested = 0;   // positions below this were tried (or could not start R)
   size_t runEnd = 0;   // the end of the last run scanned: a lead inside it ends there too
   LeadFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0, p.lead[0]);
+  const unsigned char* startMap = p.inner.get_map();
+  const bool nullable = p.inner.can_be_null();
   for (size_t at = 0; n >= leadLength && at <= n - leadLength; ++at) {
     at = finder.next(at);
     if (at > n - leadLength) break;
@@ -954,6 +966,10 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
     if (found && lo >= start) break;
     for (size_t s = std::max(lo, tested); s <= hi && !(found && s >= start); ++s) {
       tested = s + 1;
+      // A byte that cannot start R (the library's own start map, as its searches use it)
+      // needs no call.
+      if (!nullable && (s == n || !(startMap[text[s]] & boost::BOOST_REGEX_DETAIL_NS::mask_any)))
+        continue;
       if (boost::regex_search(begin + s, end, m, p.inner, boost::match_continuous)) {
         found = true;
         start = s;
@@ -1103,9 +1119,16 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     const char* begin = result.subject();
     const size_t n = result.subjectLength();
     MatchOutcome outcome = MatchOutcome::NO_MATCH;
-    auto absent = [&] {  // only for a text that is matched at all: a scan of the whole text
-      for (const RequiredByte& r : p.required)
+    // Only for a text that is matched at all: each case variant may scan the whole text, so
+    // at most REQUIRED_PASSES of them are looked for (the test only saves work; a byte not
+    // looked for is left to the matching).
+    auto absent = [&] {
+      int passes = 0;
+      for (const RequiredByte& r : p.required) {
+        passes += r.count;
+        if (passes > REQUIRED_PASSES) break;
         if (!containsAny(begin, n, r)) return true;
+      }
       return false;
     };
     if (p.shape == Shape::WHOLE_TEXT) {

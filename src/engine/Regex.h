@@ -17,10 +17,12 @@
 // chooses, group by group. Texts are bytes (UTF-8 in practice).
 //
 // Speed (docs/performance.md): compiled expressions are kept in a small cache keyed by the
-// expression text and icase, so a trigger compiles only what it has not seen; common shapes
-// are decided without walking every way to match ("(.*)" takes the whole text; ".*(R).*" and
-// ".*?lit[c]*(R).*" reduce to a leftmost-longest search of R), and everything else is first
-// tried in the library's Perl mode, whose "no match" is final. The results are those of the
+// expression text and icase, so a trigger compiles only what it has not seen; "(.*)" and its
+// kin take the whole text; expressions of plain pieces with their groups at the top level go
+// to the engine's own matcher (Automaton.h), linear in the text and without a budget; the
+// searches ".*(R).*" and ".*?lit[c]*(R).*" that it cannot take reduce to a leftmost-longest
+// search of R, and everything else is first tried in the library's Perl mode, whose "no
+// match" is final (without back-references). The results are those of the
 // plain algorithm (compile afresh, match with the POSIX flag), which matchWholeReference keeps.
 // A result refers to the matched text rather than copying it (MatchResult).
 //

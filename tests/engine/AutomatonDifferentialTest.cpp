@@ -107,16 +107,18 @@ class ExpressionGenerator {
   }
 
   std::string piece(int depth) {
-    static const char* const atoms[] = {"a", "b", "c", "a", "b", ".", "[ab]", "[^a]", "\\d",
-                                        "\\w", "\\s", "A", "[a-c]", "\\.", "[[:alpha:]]", " "};
-    static const char* const repeats[] = {"*", "+", "?", "{0,2}", "{1,3}", "{2}", "*?", "+?",
-                                          "??", "{1,}", "{0,1}?", "{3}"};
+    static const char* const atoms[] = {"a",     "b",    "c",           "a",   "b",   ".",
+                                        "[ab]",  "[^a]", "\\d",         "\\w", "\\s", "A",
+                                        "[a-c]", "\\.",  "[[:alpha:]]", " ",   "\\b", "\\B"};
+    static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
+                                          "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     std::string atom;
     if (depth < 3 && random.below(6) == 0)
       atom = "(?:" + alternation(depth + 1) + ")";
     else
       atom = atoms[random.below(sizeof atoms / sizeof atoms[0])];
-    if (random.below(2) == 0) atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
+    if (random.below(2) == 0 && atom[1] != 'b' && atom[1] != 'B')
+      atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
     return atom;
   }
 
@@ -144,7 +146,7 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
     std::string e = generator.top();
     c.run(e, 0, texts);
     c.run(e, 1, texts);
-    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);  // the inline option at the start
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);              // the inline option at the start
     if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);  // anchors at both ends
     if (i % 8 == 2) c.run("\\A" + e + "\\z", 0, texts);
   }
@@ -159,8 +161,8 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
 TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   ExpressionGenerator generator(77);
   const std::vector<std::string> texts = smallTexts(5, 40);
-  static const char* const outside[] = {"^", "$", "\\b", "(a)\\1", "((a))", "(a)*", "a*+",
-                                        "(?=a)", "(?>a*)", "(?i)", "\\$", "\\\\$", "$a"};
+  static const char* const outside[] = {"^",     "$",      "\\b",  "(a)\\1", "((a))", "(a)*", "a*+",
+                                        "(?=a)", "(?>a*)", "(?i)", "\\$",    "\\\\$", "$a"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
@@ -191,9 +193,12 @@ std::string unescape(const std::string& s) {
       continue;
     }
     char c = s[++i];
-    if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == 'r') out += '\r';
+    if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == 'r')
+      out += '\r';
     else if (c == 'x' && i + 2 < s.size()) {
       out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -247,12 +252,11 @@ std::vector<FowlerCase> fowlerCases(const char* name) {
 TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   Comparison c;
   size_t cases = 0;
-  for (const char* file : {"fowler-basic.dat", "fowler-nullsubexpr.dat",
-                           "fowler-repetition.dat"}) {
+  for (const char* file : {"fowler-basic.dat", "fowler-nullsubexpr.dat", "fowler-repetition.dat"}) {
     for (const FowlerCase& f : fowlerCases(file)) {
       ++cases;
-      const std::vector<std::string> texts = {f.text, "x" + f.text, f.text + "x",
-                                              f.text + f.text, f.text.substr(0, f.text.size() / 2)};
+      const std::vector<std::string> texts = {f.text, "x" + f.text, f.text + "x", f.text + f.text,
+                                              f.text.substr(0, f.text.size() / 2)};
       for (const std::string& form :
            {f.expression, "(?:" + f.expression + ")", ".*(?:" + f.expression + ").*",
             ".*?(" + f.expression + ").*", "(.*)(?:" + f.expression + ")(.*)",
@@ -282,6 +286,25 @@ TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
   EXPECT_EQ(c.automaton, 3);
 }
 
+// Expressions whose DFAs need more states than are kept: the states are dropped and made
+// again on the way, and the answers stay those of the plain algorithm.
+TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
+  corpus::Random random(42);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    for (int j = 0; j < 600; ++j) text += random.below(2) ? 'a' : 'b';
+    texts.push_back(text);
+  }
+  Comparison c;
+  c.run("([ab]*a[ab]{12})(b*)", 0, texts);
+  c.run("(.*)a[ab]{13}", 0, texts);
+  c.run("[ab]*(a[ab]{12}b)[ab]*", 1, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.compared, 36);
+  EXPECT_EQ(c.automaton, 36);
+}
+
 // Where the plain algorithm gives up (too many ways to try), the automaton still answers by
 // the rule: group 1 starts first and is longest, the later groups are empty at the end.
 TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
@@ -299,8 +322,7 @@ TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
 // No length cliff: on a 5 MB text that starts with the targets, the lead searches and the
 // presets find them, and a match that needs the whole text is found at its end.
 TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
-  std::string text = "see ABC-99 at http://example.org/a?b=1 now " +
-                     corpus::prose(5 << 20);
+  std::string text = "see ABC-99 at http://example.org/a?b=1 now " + corpus::prose(5 << 20);
   struct Case {
     const char* expression;
     int icase;
@@ -308,8 +330,10 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
     int length;
   } cases[] = {
       {".*?([A-Z]+-\\d+).*", 0, 4, 6},
-      {g_presets[9].match, 1, 14, 24},   // Extract URL
+      {g_presets[9].match, 1, 14, 24},  // Extract URL
       {".*?\\s([A-Z]{3}-\\d+)\\s.*", 0, 4, 6},
+      {".*\\b([A-Z]+-\\d+)\\b.*", 0, 4, 6},       // word boundaries
+      {"^.*?\\b(http://\\S+)\\s.*$", 1, 14, 24},  // anchors at both ends
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.expression);

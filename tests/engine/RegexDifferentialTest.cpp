@@ -8,6 +8,7 @@
 // that the fast paths are really taken, and that the state budget cuts where it should.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,15 +117,17 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*?at\\s+(\\S+):(\\d+).*", MatchPath::AUTOMATON},
       {".*(ab)c.*", MatchPath::AUTOMATON},
       {"(?i).*(ab).*", MatchPath::AUTOMATON},
+      {".*\\b(ab).*", MatchPath::AUTOMATON},
+      {"^(a\\Bb)$", MatchPath::AUTOMATON},
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: a group inside a group, an anchor, a back-reference, a word boundary, a
-      // repeated group, a possessive repeat.
+      // Neither: a group inside a group, an anchor inside, a back-reference, the library's
+      // own start-of-word, a repeated group, a possessive repeat.
       {".*((a)b).*", MatchPath::FULL},
       {".*(^ab).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
-      {".*\\b(ab).*", MatchPath::FULL},
+      {".*\\<(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
       {".*(ab)+.*", MatchPath::FULL},
   };
@@ -222,6 +225,58 @@ TEST(RegexDifferentialTest, BackReferencesAndKeepOutGiveThePlainAlgorithmsAnswer
     MatchResult m;
     EXPECT_EQ(matchWhole(c.text, compilePattern(c.match, 0), m), c.outcome);
   }
+}
+
+// Seeded random expressions of the pieces whose modes may differ (back-references, \K, atomic
+// groups, possessive repeats, lookaround, conditions) on short texts: the same answer as the
+// plain algorithm wherever it completes. The ones without back-references or \K keep the Perl
+// filter, so this also checks that its "no match" is final for them.
+TEST(RegexDifferentialTest, RandomExpressionsOfModeSensitivePieces) {
+  corpus::Random random(1312);
+  std::function<std::string(int)> piece = [&](int depth) -> std::string {
+    static const char* const atoms[] = {"a", "b", "c", "x?", "[ab]", ".", "\\w"};
+    if (depth <= 0) return atoms[random.below(7)];
+    switch (random.below(14)) {
+      case 0: return piece(depth - 1) + piece(depth - 1);
+      case 1: return "(" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 2: return "(?>" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 3: return "(?:" + piece(depth - 1) + ")*+";
+      case 4: return "(?:" + piece(depth - 1) + ")*";
+      case 5: return "(?=" + piece(depth - 1) + ")";
+      case 6: return "(?!" + piece(depth - 1) + ")";
+      case 7: return "(" + piece(depth - 1) + ")?";
+      case 8: return piece(depth - 1) + "\\K" + piece(depth - 1);
+      case 9: return "(?(?=a)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 10: return "(?:" + piece(depth - 1) + "){1,2}+";
+      case 11: return "\\1";
+      case 12: return "(?(1)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      default: return "(" + piece(depth - 1) + ")+";
+    }
+  };
+  int compared = 0;
+  int skippedFilter = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string e = piece(1 + int(random.below(4)));
+    CompiledPattern pattern = compilePattern(e.c_str(), 0);
+    if (!pattern.ok()) continue;
+    for (int k = 0; k < 5; ++k) {
+      std::string text;
+      for (size_t j = random.below(6); j > 0; --j) text += "abcx"[random.below(4)];
+      MatchResult expected;
+      if (matchWholeReference(text.c_str(), e.c_str(), 0, expected) == MatchOutcome::LIBRARY_ERROR)
+        continue;
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      ++compared;
+      skippedFilter += lastMatchStats().path == MatchPath::FULL &&
+                       (e.find("\\1") != std::string::npos || e.find("\\K") != std::string::npos);
+      if (describe(actual) != describe(expected))
+        ADD_FAILURE() << "expression '" << e << "' on '" << text << "': expected "
+                      << describe(expected) << ", got " << describe(actual);
+    }
+  }
+  EXPECT_GT(compared, 8000);
+  EXPECT_GT(skippedFilter, 1000);
 }
 
 // The library checks its own bookkeeping; with the POSIX flag some \K expressions fail such a
@@ -356,14 +411,14 @@ TEST(RegexDifferentialTest, LongTextsAreDecidedNotCut) {
               MatchOutcome::MATCHED);
     EXPECT_FALSE(lastMatchStats().cut);
   }
-  // The library's ways (a word boundary is not the automaton's) decide where their work fits
+  // The library's ways (a group inside a group is not the automaton's) decide where their work fits
   // in the budget, and where it does not the budget, not the length, stops them: "(.*)"
   // followed by more is walked back byte by byte, a state each.
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("(bug)\\b.*", 1), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m),
             MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
   EXPECT_TRUE(trap.debugLines().empty());
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*(bug)\\b.*", 1), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))\\b.*", 1), m),
             MatchOutcome::LIBRARY_ERROR);
   EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
   EXPECT_EQ(trap.debugLines().size(), 1u);
