@@ -278,9 +278,10 @@ inline const std::vector<HostileCase>& hostileCases() {
       {"backref-twice", "(a*)a*\\1X", 1, size_t(5) << 10},
       {"backref-twice+lit", "(a*)a*\\1X", 1, size_t(5) << 10},
       {"lead-run", ".*?/\\S*(\\d+).*", 0, 43001},
-      // States alone: the library walks ".*" back a byte per state (a word boundary keeps the
-      // expression from the engine's own matcher), in prose with the targets at the start.
-      {"posix-walk", ".*(bug)\\b.*", 1, size_t(1) << 20},
+      // States alone: the library walks ".*" back a byte per state (a group inside a group
+      // keeps the expression from the engine's own matcher), in prose with the targets at the
+      // start.
+      {"posix-walk", ".*((bug))\\b.*", 1, size_t(1) << 20},
   };
   return cases;
 }

@@ -8,6 +8,7 @@
 // that the fast paths are really taken, and that the state budget cuts where it should.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,58 @@ TEST(RegexDifferentialTest, BackReferencesAndKeepOutGiveThePlainAlgorithmsAnswer
     MatchResult m;
     EXPECT_EQ(matchWhole(c.text, compilePattern(c.match, 0), m), c.outcome);
   }
+}
+
+// Seeded random expressions of the pieces whose modes may differ (back-references, \K, atomic
+// groups, possessive repeats, lookaround, conditions) on short texts: the same answer as the
+// plain algorithm wherever it completes. The ones without back-references or \K keep the Perl
+// filter, so this also checks that its "no match" is final for them.
+TEST(RegexDifferentialTest, RandomExpressionsOfModeSensitivePieces) {
+  corpus::Random random(1312);
+  std::function<std::string(int)> piece = [&](int depth) -> std::string {
+    static const char* const atoms[] = {"a", "b", "c", "x?", "[ab]", ".", "\\w"};
+    if (depth <= 0) return atoms[random.below(7)];
+    switch (random.below(14)) {
+      case 0: return piece(depth - 1) + piece(depth - 1);
+      case 1: return "(" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 2: return "(?>" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 3: return "(?:" + piece(depth - 1) + ")*+";
+      case 4: return "(?:" + piece(depth - 1) + ")*";
+      case 5: return "(?=" + piece(depth - 1) + ")";
+      case 6: return "(?!" + piece(depth - 1) + ")";
+      case 7: return "(" + piece(depth - 1) + ")?";
+      case 8: return piece(depth - 1) + "\\K" + piece(depth - 1);
+      case 9: return "(?(?=a)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 10: return "(?:" + piece(depth - 1) + "){1,2}+";
+      case 11: return "\\1";
+      case 12: return "(?(1)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      default: return "(" + piece(depth - 1) + ")+";
+    }
+  };
+  int compared = 0;
+  int skippedFilter = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string e = piece(1 + int(random.below(4)));
+    CompiledPattern pattern = compilePattern(e.c_str(), 0);
+    if (!pattern.ok()) continue;
+    for (int k = 0; k < 5; ++k) {
+      std::string text;
+      for (size_t j = random.below(6); j > 0; --j) text += "abcx"[random.below(4)];
+      MatchResult expected;
+      if (matchWholeReference(text.c_str(), e.c_str(), 0, expected) == MatchOutcome::LIBRARY_ERROR)
+        continue;
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      ++compared;
+      skippedFilter += lastMatchStats().path == MatchPath::FULL &&
+                       (e.find("\\1") != std::string::npos || e.find("\\K") != std::string::npos);
+      if (describe(actual) != describe(expected))
+        ADD_FAILURE() << "expression '" << e << "' on '" << text << "': expected "
+                      << describe(expected) << ", got " << describe(actual);
+    }
+  }
+  EXPECT_GT(compared, 8000);
+  EXPECT_GT(skippedFilter, 1000);
 }
 
 // The library checks its own bookkeeping; with the POSIX flag some \K expressions fail such a
