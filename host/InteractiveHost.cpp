@@ -158,7 +158,7 @@ class InteractiveHost {
 int InteractiveHost::run() {
   std::string problem;
   options.iniPath =
-      options.iniPath.empty() ? iniBesideExecutable() : toWindowsPath(options.iniPath);
+      options.iniPath.empty() ? iniBesideExecutable() : toProfilePath(options.iniPath);
   if (!checkIniPath(options.iniPath, false, &problem)) {
     std::fprintf(stderr, "refhost: %s\n", problem.c_str());
     return 1;

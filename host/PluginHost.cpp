@@ -34,6 +34,18 @@ std::string toWindowsPath(const std::string& path) {
   return path;
 }
 
+std::string toProfilePath(const std::string& path) {
+  std::string windows = toWindowsPath(path);
+  if (windows.empty() || windows.find_first_of("\\/") != std::string::npos) return windows;
+  DWORD size = GetFullPathNameA(windows.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return windows;
+  std::string full(size, '\0');
+  DWORD length = GetFullPathNameA(windows.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return windows;
+  full.resize(length);
+  return full;
+}
+
 void pumpMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -171,11 +183,13 @@ DispatchInterface* PluginHost::service(uint32_t typeCode) const {
 }
 
 void PluginHost::loadSettings(const std::string& iniPath, const std::string& section) {
-  hostCallNoResult(configPage(), ConfigPageCode::LOAD_SETTINGS, iniPath.c_str(), section.c_str());
+  const std::string file = toProfilePath(iniPath);
+  hostCallNoResult(configPage(), ConfigPageCode::LOAD_SETTINGS, file.c_str(), section.c_str());
 }
 
 void PluginHost::saveSettings(const std::string& iniPath, const std::string& section) {
-  hostCallNoResult(configPage(), ConfigPageCode::SAVE_SETTINGS, iniPath.c_str(), section.c_str());
+  const std::string file = toProfilePath(iniPath);
+  hostCallNoResult(configPage(), ConfigPageCode::SAVE_SETTINGS, file.c_str(), section.c_str());
 }
 
 bool PluginHost::postHotkey() {

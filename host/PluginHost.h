@@ -38,6 +38,11 @@ constexpr uint32_t SERVICE_POPUP_MODIFIER = 0x74763034;     // 'tv04'
 // A Unix absolute path ("/work/x") as Wine's Windows path ("Z:/work/x"); any other path as is.
 std::string toWindowsPath(const std::string& path);
 
+// A settings file path for the profile functions: as toWindowsPath, and a bare file name
+// ("refhost.ini") made absolute against the current folder, because the profile functions
+// look for a name without a folder in the Windows folder.
+std::string toProfilePath(const std::string& path);
+
 class PluginHost {
  public:
   explicit PluginHost(const HostOptions& options = HostOptions());

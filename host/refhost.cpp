@@ -32,7 +32,9 @@ const char USAGE[] =
     "       refhost --interactive [--print] [--ini PATH] [--section NAME] <Zirrow.tvc>\n"
     "  --interactive       a window around the plug-in: watches the real clipboard, keeps its\n"
     "                      settings in --ini (default: refhost.ini beside refhost.exe)\n"
-    "  --print             with --interactive: print what the plug-in opens instead\n"
+    "  --print             with --interactive: print what the plug-in opens instead, and\n"
+    "                      its message boxes (printed, not shown; while the settings dialog\n"
+    "                      is open, printed when it closes)\n"
     "  --ini PATH          settings file to load after connecting (default: none, built-in\n"
     "                      defaults)\n"
     "  --section NAME      section of the settings file (default: Zirrow)\n"
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
 
   std::string problem;
   if (!iniPath.empty()) {
-    iniPath = refhost::toWindowsPath(iniPath);
+    iniPath = refhost::toProfilePath(iniPath);
     if (!refhost::checkIniPath(iniPath, false, &problem)) return error(problem, 1);
   }
   std::FILE* script = nullptr;

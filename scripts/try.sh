@@ -7,7 +7,8 @@
 # with the sample settings), its "Zirrow" submenu in the host's popup menu (right-click the
 # history), its settings page (Settings...) and its About box. What the plug-in opens goes to
 # the shell (Wine hands web addresses to the desktop's browser); with --print it is printed
-# instead. Close the window to quit. Installs what is missing first (scripts/bootstrap.sh).
+# instead, and so are the plug-in's message boxes (the About box, a warning), unseen. Close the
+# window to quit. Installs what is missing first (scripts/bootstrap.sh).
 #
 #   scripts/try.sh [--print] [--ini PATH]
 #
@@ -33,7 +34,7 @@ while [[ $# -gt 0 ]]; do
     --ini)
       [[ $# -ge 2 ]] || { echo "try: --ini needs a path" >&2; exit 2; }
       ini=$(realpath -m "$2"); shift 2 ;;
-    -h|--help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "try: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
