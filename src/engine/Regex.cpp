@@ -49,6 +49,7 @@
 
 #include "base/Assert.h"
 #include "engine/Automaton.h"
+#include "engine/RegexControls.h"
 #include "engine/RegexShape.h"
 
 // The library's failed checks throw this (RegexLibraryConfig.h), so that they unwind the
