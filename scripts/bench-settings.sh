@@ -42,6 +42,6 @@ trap 'rm -rf "$work"' EXIT
   echo
   echo "win32 under Wine (Wine's profile functions):"
   sh "$repo/cmake/wine-run.sh" "$win/wineprefix" "$win/bench/settings/settings_bench.exe" \
-    --entries "$entries" --file "Z:$work/wine.ini" </dev/null 2>&1
+    --entries "$entries" --file "Z:$work/wine.ini" </dev/null
 } | tee "$out"
 echo "bench-settings: wrote $out"

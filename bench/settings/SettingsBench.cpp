@@ -8,6 +8,9 @@
 //   save unchanged  saveSettings of what was just loaded: no key differs, nothing is written
 //   save one        one entry's name changed: one key is written
 //   save every      every entry's name changed: one key per entry is written
+//   every key       for comparison, what a save cost when it wrote every key whatever the
+//                   file held: all keys of the list written one by one, through the same
+//                   profile function
 // Each line gives the seconds and the file's size. Under Wine every key written rewrites the
 // whole file, so "save every" takes minutes there: a figure to watch, never a test's bound.
 #include <chrono>
@@ -19,6 +22,7 @@
 #include "base/UrlEncode.h"
 #include "binding/Settings.h"
 #include "engine/Patterns.h"
+#include "os/os.h"
 
 namespace {
 
@@ -28,6 +32,29 @@ std::string encoded(const char* text) {
   String s(text);
   urlEncode(s, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
   return s.value() ? s.value() : "";
+}
+
+std::string encodedText(const String& text) {
+  return text.value() ? encoded(text.value()) : std::string();
+}
+
+// Every key of the list, written whatever the file holds.
+void writeEveryKey(const std::string& file) {
+  const char* f = file.c_str();
+  os::writePrivateProfileString(SECTION, "zirrow_numentries",
+                                std::to_string(liveSettings.count()).c_str(), f);
+  for (int i = 0; i < liveSettings.count(); ++i) {
+    const PatternEntry& e = *liveSettings.entry(i);
+    const std::string p = "zirrow_entry" + std::to_string(i);
+    os::writePrivateProfileString(SECTION, (p + "_name").c_str(), encodedText(e.name).c_str(), f);
+    os::writePrivateProfileString(SECTION, (p + "_match").c_str(), encodedText(e.match).c_str(), f);
+    os::writePrivateProfileString(SECTION, (p + "_replace").c_str(), encodedText(e.replace).c_str(),
+                                  f);
+    os::writePrivateProfileString(SECTION, (p + "_icase").c_str(), std::to_string(e.icase).c_str(),
+                                  f);
+    os::writePrivateProfileString(SECTION, (p + "_encode").c_str(),
+                                  std::to_string(e.encode).c_str(), f);
+  }
 }
 
 std::string entryName(int i, const char* suffix) {
@@ -106,6 +133,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i)
     liveSettings.entry(i)->name.set(entryName(i, " (renamed)").c_str());
   timed("save every", file, [&] { saveSettings(file.c_str(), SECTION); });
+  timed("every key", file, [&] { writeEveryKey(file); });
 
   // What was saved reads back.
   liveSettings.deleteEntries();

@@ -444,6 +444,7 @@ class Dfa {
         startNode(start),
         stopMark(stopMark),
         stamp(nfa.nodes.size(), 0) {
+    while ((1 << rowShift) < classes.count) ++rowShift;
     reset();
   }
 
@@ -457,7 +458,7 @@ class Dfa {
     return startState[before];
   }
   int step(int s, unsigned char b) {
-    int t = trans[size_t(s) * size_t(classes.count) + classes.of[b]];
+    int t = trans[(size_t(s) << rowShift) + classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
   }
   // Accepting here when the next byte is on side `next`.
@@ -477,7 +478,9 @@ class Dfa {
 
   // The raw tables, for a loop over a long text; valid until the next new state.
   const uint8_t* classOf() const { return classes.of; }
-  size_t classCount() const { return size_t(classes.count); }
+  // A state's row in transitions() starts at its number shifted by this much (rows are a power
+  // of two long: a shift, not a multiplication, in the loop that chains the loads).
+  unsigned rowShiftOf() const { return rowShift; }
   const int* transitions() const { return trans.data(); }
   const uint64_t* markTable() const { return markOf.data(); }  // [state * 3 + next side]
 
@@ -564,7 +567,7 @@ class Dfa {
     states.push_back(dead);
     flags.push_back(0);
     markOf.insert(markOf.end(), 3, 0);
-    trans.assign(size_t(classes.count), DEAD);  // dead stays dead
+    trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
     index[key(dead)] = DEAD;
   }
 
@@ -682,7 +685,7 @@ class Dfa {
     markOf.insert(markOf.end(), m, m + 3);
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
-    trans.resize(states.size() * size_t(classes.count), -1);
+    trans.resize(states.size() << rowShift, -1);
     return idx;
   }
 
@@ -703,7 +706,7 @@ class Dfa {
     size_t before = resets;
     int t = intern(seed, next);
     // After a reset the old state s is gone; its transition is not recorded.
-    if (resets == before) trans[size_t(s) * size_t(classes.count) + size_t(c)] = t;
+    if (resets == before) trans[(size_t(s) << rowShift) + size_t(c)] = t;
     return t;
   }
 
@@ -720,6 +723,7 @@ class Dfa {
   std::vector<int> trans;
   std::unordered_map<std::string, int> index;
   int startState[3] = {-1, -1, -1};
+  unsigned rowShift = 0;
   size_t resets = 0;
   size_t heldNodes = 0;  // NFA nodes held by all states
   std::vector<uint32_t> stamp;
@@ -1149,7 +1153,7 @@ class Run {
     // loop is the one that runs over the whole text.
     Dfa& d = *p.reverse;
     const uint8_t* classOf = d.classOf();
-    const size_t classCount = d.classCount();
+    const unsigned rowShift = d.rowShiftOf();
     // Read backwards, the byte before a place is the one after it in the text (the assertions
     // are the same both ways round), and the next side is the byte before it.
     int s = d.start(EDGE);
@@ -1165,7 +1169,7 @@ class Run {
       }
       if (q == from) break;
       const unsigned char b = text[q - 1];
-      int t = trans[size_t(s) * classCount + classOf[b]];
+      int t = trans[(size_t(s) << rowShift) + classOf[b]];
       if (t < 0) {
         t = d.step(s, b);
         trans = d.transitions();
