@@ -25,7 +25,8 @@ HINSTANCE WINAPI recordShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCST
                                      LPCSTR dir, INT show) {
   g_recorders.shellCalls.push_back({verb != nullptr, file != nullptr, params != nullptr,
                                     dir != nullptr, textOrEmpty(verb), textOrEmpty(file),
-                                    textOrEmpty(params), textOrEmpty(dir), show});
+                                    textOrEmpty(params), textOrEmpty(dir), show,
+                                    false, {}, {}, {}});
   if (g_recorders.launch) return ShellExecuteA(owner, verb, file, params, dir, show);
   return reinterpret_cast<HINSTANCE>(33);  // above 32: success, as ShellExecuteA reports it
 }
@@ -36,11 +37,8 @@ HINSTANCE WINAPI recordShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPC
                                      LPCWSTR dir, INT show) {
   ShellCall call{verb != nullptr, file != nullptr, params != nullptr, dir != nullptr,
                  verb ? utf16ToUtf8(verb, -1) : "", file ? utf16ToUtf8(file, -1) : "",
-                 params ? utf16ToUtf8(params, -1) : "", dir ? utf16ToUtf8(dir, -1) : "", show};
-  call.wide = true;
-  call.wideFile = wideOrEmpty(file);
-  call.wideParams = wideOrEmpty(params);
-  call.wideDir = wideOrEmpty(dir);
+                 params ? utf16ToUtf8(params, -1) : "", dir ? utf16ToUtf8(dir, -1) : "", show,
+                 true, wideOrEmpty(file), wideOrEmpty(params), wideOrEmpty(dir)};
   g_recorders.shellCalls.push_back(call);
   if (g_recorders.launch) return ShellExecuteW(owner, verb, file, params, dir, show);
   return reinterpret_cast<HINSTANCE>(33);
