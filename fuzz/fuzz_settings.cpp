@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -142,15 +143,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int loaded = liveSettings.count();
   FUZZ_CHECK(loaded <= most);
   // When the count promised more, the last entry loaded has a key and the next ones have none.
+  // A key is there when the section lists its name (a line with '='), whatever a read of it
+  // gives: an earlier line of the same name without '=' hides the value, not the key.
+  std::unordered_set<std::string> names;
+  for (std::string name : os::getPrivateProfileKeyNames(SECTION, source.c_str())) {
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    names.insert(name);
+  }
   auto hasKey = [&](int i) {
     static const char* const FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
-    for (const char* field : FIELDS) {
-      char probe[8];
-      const std::string key = "zirrow_entry" + std::to_string(i) + field;
-      os::getPrivateProfileString(SECTION, key.c_str(), "\x01?", probe, sizeof probe,
-                                  source.c_str());
-      if (std::string(probe) != "\x01?") return true;
-    }
+    for (const char* field : FIELDS)
+      if (names.count("zirrow_entry" + std::to_string(i) + field)) return true;
     return false;
   };
   if (loaded < most) {
