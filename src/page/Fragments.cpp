@@ -5,6 +5,8 @@
 // copy and the default entry as they were before it; the exception goes on to the caller.
 #include "page/Fragments.h"
 
+#include <new>
+
 #include "base/ScopeGuard.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
@@ -102,13 +104,46 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
   return onlyEntries ? FragmentRefresh::LIST : FragmentRefresh::ALL_CONTROLS;
 }
 
-String notAFragmentMessage(const char* file) {
+namespace {
+
+// The file's name without its folder.
+const char* baseName(const char* file) {
   const char* name = file ? file : "";
   for (const char* p = name; *p; ++p)
     if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  return name;
+}
+
+}  // namespace
+
+String notAFragmentMessage(const char* file) {
   String text;
-  text.printf("\"%s\" holds no Zirrow settings.", name);
+  text.printf("\"%s\" holds no Zirrow settings.", baseName(file));
   return text;
+}
+
+String fragmentFailedMessage(FragmentCommand command, const char* file, bool outOfMemory) {
+  const bool load = fragmentCommandReads(command);
+  String text;
+  text.printf("%s \"%s\" failed%s %s", load ? "Importing" : "Exporting to", baseName(file),
+              outOfMemory ? ": not enough memory." : ".",
+              load ? "Nothing was changed." : "The file may hold part of the settings.");
+  return text;
+}
+
+FragmentRefresh runFragmentCommandOnPage(FragmentCommand command, const char* file,
+                                         ZirrowConfigPage* page, void* pageWindow) {
+  bool outOfMemory = false;
+  try {
+    return runFragmentCommand(command, file, page);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (...) {
+  }
+  // The command has given everything back by now, and the memory its load held is free again.
+  String text = fragmentFailedMessage(command, file, outOfMemory);
+  os::messageBox(pageWindow, text.value(), "Zirrow", NOT_A_FRAGMENT_BOX_STYLE);
+  return FragmentRefresh::FAILED;
 }
 
 void showNotAFragment(void* pageWindow, const char* file) {

@@ -35,9 +35,11 @@ enum class FragmentRefresh {
   NONE,         // exports: nothing on the page changes, the host is not told
   LIST,         // Import Entries: refill the list (no selection), buttons, settingsChanged
   ALL_CONTROLS,  // Import Configuration: fill every control again, settingsChanged
-  NOT_A_FRAGMENT  // an import of a file whose section "fragment" holds none of the plug-in's
-                  // keys: nothing was changed; the page shows showNotAFragment's box and does
-                  // not tell the host
+  NOT_A_FRAGMENT,  // an import of a file whose section "fragment" holds none of the plug-in's
+                   // keys: nothing was changed; the page shows showNotAFragment's box and does
+                   // not tell the host
+  FAILED  // runFragmentCommandOnPage only: the load or save threw; everything was given back,
+          // a box said so, and the page changes nothing and does not tell the host
 };
 
 // Runs the command on file, through the page object's own loadSettings and saveSettings
@@ -56,3 +58,12 @@ String notAFragmentMessage(const char* file);
 // MB_OK | MB_ICONWARNING).
 void showNotAFragment(void* pageWindow, const char* file);
 constexpr unsigned NOT_A_FRAGMENT_BOX_STYLE = 0x30;  // MB_OK | MB_ICONWARNING
+
+// runFragmentCommand for the page window: a load or save that throws (the heap exhausted by a
+// huge value) ends in fragmentFailedMessage's box, owned by the page window, and FAILED.
+FragmentRefresh runFragmentCommandOnPage(FragmentCommand command, const char* file,
+                                         ZirrowConfigPage* page, void* pageWindow);
+// "Importing \"NAME\" failed: not enough memory. Nothing was changed." for an import;
+// "Exporting to \"NAME\" failed: not enough memory. The file may hold part of the settings."
+// for an export; without outOfMemory, "failed." in place of "failed: not enough memory.".
+String fragmentFailedMessage(FragmentCommand command, const char* file, bool outOfMemory);

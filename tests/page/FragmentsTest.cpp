@@ -357,4 +357,37 @@ TEST_F(FragmentsTest, AnAllocationFailureAnywhereInACommandChangesNothing) {
   EXPECT_EQ(stored(host, "zirrow_defaultset"), "1");
 }
 
+// On the page a failed command says so in a box owned by the page window, and changes nothing.
+TEST_F(FragmentsTest, AFailedCommandOnThePageSaysSo) {
+  EXPECT_EQ(show(fragmentFailedMessage(FragmentCommand::IMPORT_ENTRIES, "C:\\x\\big.tcf", true)),
+            "Importing \"big.tcf\" failed: not enough memory. Nothing was changed.");
+  EXPECT_EQ(show(fragmentFailedMessage(FragmentCommand::EXPORT_CONFIGURATION, "/x/out.tcf", false)),
+            "Exporting to \"out.tcf\" failed. The file may hold part of the settings.");
+#if !defined(_WIN32)  // under Wine the box would be a real one, waiting for a click
+  const std::string file = temp.write(
+      "entries.tcf", "[fragment]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=a\r\n"
+                     "zirrow_entry1_name=b\r\n");
+  int pageWindow = 0;
+  allocationsBeforeFailure = 40;  // somewhere inside the load
+  const FragmentRefresh refresh =
+      runFragmentCommandOnPage(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page, &pageWindow);
+  const bool failed = allocationsBeforeFailure == -1;  // the failure was used up
+  allocationsBeforeFailure = -1;
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(refresh, FragmentRefresh::FAILED);
+  expectLiveUntouched();
+  expectWorkingAsMade();
+  ASSERT_EQ(os::stub::boxCalls().size(), 1u);
+  EXPECT_EQ(os::stub::boxCalls()[0].owner, static_cast<void*>(&pageWindow));
+  EXPECT_EQ(os::stub::boxCalls()[0].caption, "Zirrow");
+  EXPECT_EQ(os::stub::boxCalls()[0].text,
+            "Importing \"entries.tcf\" failed: not enough memory. Nothing was changed.");
+  // Without a failure the same call imports.
+  EXPECT_EQ(runFragmentCommandOnPage(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page,
+                                     &pageWindow),
+            FragmentRefresh::LIST);
+  EXPECT_EQ(workingSettings.count(), 4);
+#endif
+}
+
 }  // namespace

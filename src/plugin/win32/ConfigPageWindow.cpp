@@ -152,8 +152,9 @@ void runFragment(HWND page, int id) {
   FragmentCommand fragment = FragmentCommand(id);
   String path;
   if (!chooseFragmentFile(page, !fragmentCommandReads(fragment), path)) return;
-  switch (runFragmentCommand(fragment, path.value(), configPageInstance)) {
+  switch (runFragmentCommandOnPage(fragment, path.value(), configPageInstance, page)) {
     case FragmentRefresh::NONE:
+    case FragmentRefresh::FAILED:
       return;
     case FragmentRefresh::NOT_A_FRAGMENT:
       showNotAFragment(page, path.value());
