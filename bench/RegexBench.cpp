@@ -35,6 +35,7 @@
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
+#include "engine/RegexControls.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 #include "binding/Settings.h"

@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/Regex.h"
+#include "engine/RegexControls.h"
 #include "testing/RegexReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

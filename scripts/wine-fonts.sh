@@ -12,12 +12,14 @@
 # Windows would be cut. Neither face has CJK glyphs: the prefix links both to WenQuanYi Micro
 # Hei (Debian's fonts-wqy-microhei), so Chinese, Japanese and Korean text shows instead of
 # boxes. Only faces that exist are linked: a link for a missing face would make the CJK font
-# stand in for all of it.
+# stand in for all of it. Edit controls draw through Uniscribe, which falls back not along
+# these links but to the CJK faces of Windows (Microsoft YaHei, MS Gothic, Malgun Gothic...):
+# those names, absent here, are substituted by the same font.
 # Creates the prefix when it does not exist yet (cmake/wine-run.sh); safe to run again.
 set -eu
 
 if [ $# -ne 1 ] || [ "$1" = --help ] || [ "$1" = -h ]; then
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
   [ $# -eq 1 ] && exit 0 || exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +40,9 @@ trap 'WINEPREFIX=$prefix wineserver -w 2>/dev/null || true' EXIT
 "$root/cmake/wine-run.sh" "$prefix" cmd /c exit </dev/null >/dev/null 2>&1 || true
 fonts=$prefix/drive_c/windows/Fonts
 [ -d "$fonts" ] || { echo "wine-fonts: no folder $fonts in the Wine prefix" >&2; exit 1; }
-[ -f "$prefix/.zirrow-fonts" ] && cmp -s "$marlett" "$fonts/marlett.ttf" &&
+# The stamp names what this script puts in; a prefix set up by an older version is redone.
+stamp="fonts links substitutes"
+[ "$(cat "$prefix/.zirrow-fonts" 2>/dev/null)" = "$stamp" ] && cmp -s "$marlett" "$fonts/marlett.ttf" &&
   cmp -s "$cjk" "$fonts/wqy-microhei.ttc" && exit 0
 
 cp "$marlett" "$wine_fonts/tahoma.ttf" "$wine_fonts/tahomabd.ttf" "$fonts/"
@@ -59,8 +63,15 @@ cp "$cjk" "$fonts/wqy-microhei.ttc"
       "$(printf 'wqy-microhei.ttc,WenQuanYi Micro Hei\000\000' |
          od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')"
   done
+  echo
+  echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]'
+  for face in "Microsoft YaHei" "Microsoft JhengHei" SimSun NSimSun SimHei MingLiU PMingLiU \
+              "MS Gothic" "MS PGothic" "MS UI Gothic" "MS Mincho" Meiryo "Yu Gothic" \
+              "Malgun Gothic" Gulim Batang; do
+    printf '"%s"="WenQuanYi Micro Hei"\n' "$face"
+  done
 } >"$prefix/zirrow-fonts.reg"
 "$root/cmake/wine-run.sh" "$prefix" regedit /S "$(printf '%s' "$prefix/zirrow-fonts.reg" |
   sed 's|^|Z:|; s|/|\\|g')" </dev/null >/dev/null 2>&1
-touch "$prefix/.zirrow-fonts"
+printf '%s\n' "$stamp" >"$prefix/.zirrow-fonts"
 echo "wine-fonts: Wine's fonts and WenQuanYi Micro Hei (linked to the dialog fonts) in $prefix"

@@ -15,6 +15,7 @@
 #include "os/os.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
+#include "engine/RegexControls.h"
 #include "testing/RegexReference.h"
 #include "binding/NewestItem.h"
 #include "binding/Settings.h"

@@ -9,24 +9,24 @@
 #include "base/String.h"
 #include "engine/Patterns.h"
 
-// Which of the list's buttons are enabled for the selected line s out of count lines.
+// Which of the list's buttons are enabled for the line selected out of count lines.
 struct PageButtons {
-  bool remove;  // s >= 0
-  bool edit;    // s >= 0
-  bool up;      // s > 0
-  bool down;    // 0 <= s < count - 1
+  bool remove;  // selected >= 0
+  bool edit;    // selected >= 0
+  bool up;      // selected > 0
+  bool down;    // 0 <= selected < count - 1
 };
 PageButtons pageButtons(int selected, int count);
 
 // The list line of an entry: "name - match - replace" (UTF-8; a null text shows as "").
 String pageListLine(const PatternEntry& entry);
 
-// Remove: deletes working entry s when it exists; returns the line to select afterwards (s
-// when still below the count, else s - 1, so -1 once the list is empty). The page refills and
-// reports a change whether or not an entry went.
+// Remove: deletes working entry selected when it exists; returns the line to select afterwards
+// (selected when still below the count, else selected - 1, so -1 once the list is empty). The
+// page refills and reports a change whether or not an entry went.
 int removeWorkingEntry(int selected);
-// Up / Down: moves entry s one place; true when it moved (then select s - 1 / s + 1 and report
-// a change), false when s has no place to go.
+// Up / Down: moves entry selected one place; true when it moved (then select selected - 1 /
+// selected + 1 and report a change), false when it has no place to go.
 bool moveWorkingEntryUp(int selected);
 bool moveWorkingEntryDown(int selected);
 
@@ -34,9 +34,10 @@ bool moveWorkingEntryDown(int selected);
 // returns its line; -1 (nothing added) for an id whose row lies outside the preset table.
 int appendPresetEntry(int menuId);
 
-// Edit: editedEntry := a copy of entry s; false when there is no entry s (nothing to edit).
+// Edit: editedEntry := a copy of entry selected; false when there is no such entry (nothing to
+// edit).
 bool beginEditEntry(int selected);
-// After the editor's OK: entry s takes editedEntry's five fields; false when s is gone.
+// After the editor's OK: entry selected takes editedEntry's five fields; false when it is gone.
 bool finishEditEntry(int selected);
 
 // New: clears editedEntry's name, pattern, replacement and case flag (a null name gives the

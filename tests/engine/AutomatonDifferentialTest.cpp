@@ -17,6 +17,7 @@
 
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
+#include "engine/RegexControls.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 

@@ -16,6 +16,7 @@
 #include "base/AssertTrap.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
+#include "engine/RegexControls.h"
 #include "testing/RegexReference.h"
 
 namespace {

@@ -384,6 +384,19 @@ TEST(ScriptTest, ShellCallsAndBoxesPrintInAStableForm) {
             "run  program \"notepad\"  args \"C:\\a.txt\"  dir=\"C:\\Tolvo\\\"");
   EXPECT_EQ(describeShellCall(odd),
             "open  document \"line\\nbreak\"  dir=null  verb=\"open\"  show=0");
+  // The folder of an ANSI call is in the ANSI code page (it comes from GetModuleFileNameA);
+  // it is printed as UTF-8, as the folder of a wide call is.
+  char ansi[64] = {0};
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, L"C:\\J\u00FCrgen\\", -1, ansi, sizeof ansi,
+                                nullptr, nullptr), 0);
+  ShellCall ansiFolder{false, true, false, true, "", "http://x/", "", ansi, 1};
+  EXPECT_EQ(describeShellCall(ansiFolder),
+            "open  document \"http://x/\"  dir=\"C:\\J\xC3\xBCrgen\\\"");
+  ShellCall wide = ansiFolder;
+  wide.wide = true;
+  wide.dir = "C:\\J\xC3\xBCrgen\\";
+  EXPECT_EQ(describeShellCall(wide),
+            "open  document \"http://x/\"  dir=\"C:\\J\xC3\xBCrgen\\\"  (ShellExecuteW)");
   MessageBoxCall box{nullptr, "first\nsecond", "About", 0x40, 1};
   EXPECT_EQ(describeMessageBox(box),
             "box  caption \"About\"  style=0x40  owner=none  -> 1\n  | first\n  | second\n");

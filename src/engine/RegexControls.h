@@ -1,0 +1,63 @@
+// RegexControls.h - the engine's controls and counters for tests, benchmarks, the fuzz targets
+// and the pattern tester: how the last match was decided and what it cost, the work budget,
+// and the cache of compiled expressions. The plug-in's other units use none of them.
+#pragma once
+
+#include <string>
+
+#include "engine/Regex.h"
+
+// How the last matchWhole decided; for tests and benchmarks.
+enum class MatchPath {
+  NONE,          // not ok(), or nothing matched yet
+  WHOLE_TEXT,    // "(.*)" and its kin: the whole text, no search
+  GROUP_SEARCH,  // ".*(R).*": a leftmost-longest search of R
+  LEAD_SEARCH,   // ".*?lit[c]*(R).*": the leading literal, its run, then R
+  PERL_FILTER,   // general: the Perl-mode match said no (final)
+  FULL,          // general: the POSIX walk decided (after a Perl-mode match, or at once for an
+                 // expression whose Perl-mode "no" is not final: back-references, \K, ...)
+  AUTOMATON,     // the engine's own matcher (Automaton.h), any text length
+};
+
+// What stopped an entry that was cut (LIBRARY_ERROR), if anything did.
+enum class CutReason {
+  NONE,
+  BUDGET,         // the engine's work budget ran out (matchStateBudget)
+  LIBRARY_LIMIT,  // the library's own limit on matching states, which the plain algorithm
+                  // has too, came first
+  LIBRARY_STACK,  // the library ran out of its backtracking memory
+  LIBRARY_CHECK,  // one of the library's own consistency checks failed
+  LIBRARY_ERROR,  // any other error the library reported (detail holds its message)
+};
+
+struct MatchStats {
+  MatchPath path = MatchPath::NONE;
+  long long states = 0;  // matching states the library counted, summed over its calls
+  long long bytes = 0;   // bytes the matching compared or scanned (a back-reference, a repeat
+                         // of one character or class, a literal, a lead's run), summed
+  long long calls = 0;   // library calls made for the entry
+  long long work = 0;    // what the budget was charged: states, bytes / 4, 32 per call
+  bool cut = false;      // the entry was stopped; reason says by what
+  CutReason reason = CutReason::NONE;
+  long long limit = 0;   // the limit that stopped it: the budget, or the library's own state
+                         // limit for that call
+  std::string detail;    // LIBRARY_CHECK: the failed check; LIBRARY_ERROR: the message
+};
+const MatchStats& lastMatchStats();
+
+// One line, no newline, on why the entry was cut, with the true figures, e.g. "the engine's
+// work budget ran out: 1500012 of 1500000 units (901122 matching states, 2396000 bytes
+// compared or scanned, 3 library calls)". "" when it was not cut. The debug line and the
+// pattern tester both show it.
+std::string describeCut(const MatchStats& stats);
+
+// The most work one matchWhole may do, in units (default MATCH_STATE_BUDGET): a matching state
+// is one unit, every 4 bytes that the matching compares or scans are one, and every library
+// call costs 32. Returns the previous value; a value below 1 restores the default.
+constexpr long long MATCH_STATE_BUDGET = 1500000;
+long long setMatchStateBudget(long long states);
+long long matchStateBudget();
+
+// The cache of compiled expressions (bounded; the oldest half goes when it is full).
+void clearPatternCache();
+int patternCacheSize();
