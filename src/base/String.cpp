@@ -119,6 +119,24 @@ const char* String::set(const char* text) {
   return val;
 }
 
+const char* String::setBytes(const char* text, int n) {
+  if (n < 0) n = 0;
+  if (pointsInto(val, text)) {
+    String copy;
+    copy.setBytes(text, n);
+    swapWith(copy);
+    return val;
+  }
+  // The old block goes first: it is not copied, and the new one is written whole.
+  memFree(val);
+  val = static_cast<char*>(memAlloc(n + 1, false));
+  if (val) {
+    memMove(val, text, n);
+    val[n] = '\0';
+  }
+  return val;
+}
+
 const char* String::setN(const char* text, int n) {
   if (n < 0) n = 0;
   if (pointsInto(val, text)) {

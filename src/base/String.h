@@ -20,6 +20,8 @@ class String {
   // Text equal to value(): nothing; null releases the block. Returns value().
   const char* set(const char* text);
   const char* setN(const char* text, int n);
+  // Exactly the n bytes at text (none of them NUL), terminated: one copy, no scan.
+  const char* setBytes(const char* text, int n);
   const char* append(const char* text);
   const char* appendN(const char* text, int n);
   int length() const;

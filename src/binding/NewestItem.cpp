@@ -10,18 +10,24 @@
 #include "engine/Patterns.h"
 #include "sdk/HostApi.h"
 
-bool getNewestItemText(String& text) {
+bool getNewestItemText(String& text, size_t* length) {
   TolvoApi tolvo(g_tolvo);
   if (tolvo.getHistoryCount() <= 0) return false;
   const char* item = tolvo.getHistoryItemText(0);
-  text.set(item ? item : "");
-  trimText(text);
+  if (item == nullptr) item = "";
+  // Trimmed on the host's bytes, so that only the kept part is copied, and only once.
+  const char* begin = item;
+  const char* end = item + std::strlen(item);
+  trimSpan(begin, end);
+  text.setBytes(begin, int(end - begin));
+  if (length) *length = text.value() ? size_t(end - begin) : 0;
   return true;
 }
 
 void navigateNewestItem() {
   String text;
-  if (!getNewestItemText(text)) return;
+  size_t length = 0;
+  if (!getNewestItemText(text, &length)) return;
   try {
     // The walk uses copies: the shell may pump messages while it opens a target, and a
     // settings commit arriving then must not delete an entry that is still being read.
@@ -35,7 +41,6 @@ void navigateNewestItem() {
 
     // text is not changed during the walk, so every entry's match may refer to it.
     const char* value = text.value() ? text.value() : "";
-    const size_t length = std::strlen(value);
     int matched = 0;
     for (const auto& entry : entries) {
       if (navigateEntry(*entry, value, length)) {

@@ -21,7 +21,8 @@ bool entryMatches(const PatternEntry& entry, const char* text, size_t length) {
 
 void buildPopupSubmenu(DispatchInterface* menu) {
   String text("");
-  const bool historyEmpty = !getNewestItemText(text);
+  size_t length = 0;
+  const bool historyEmpty = !getNewestItemText(text, &length);
   if (historyEmpty) text.set("");
   const int itemFlags = historyEmpty ? MENU_ITEM_DISABLED : MENU_ITEM_ENABLED;
 
@@ -33,7 +34,6 @@ void buildPopupSubmenu(DispatchInterface* menu) {
 
   // text stays unchanged while the list is walked; each entry's match refers to it.
   const char* value = text.value() ? text.value() : "";
-  const size_t length = std::strlen(value);
   int matched = 0;
   for (int i = 0; i < liveSettings.count(); ++i) {
     const PatternEntry* entry = liveSettings.entry(i);

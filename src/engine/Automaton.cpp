@@ -747,6 +747,17 @@ class Program {
   std::vector<std::unique_ptr<Dfa>> pre;  // pre[j]: seg[j-1], accepting at tag j (j = 1..2k)
   std::vector<std::unique_ptr<Dfa>> suf;  // suf[j]: seg[j] .. seg[2k] (j = 0..2k)
   std::unique_ptr<Dfa> reverse;           // the reversed expression, with the tags as marks
+
+  // A byte that every match of the rest of tag j must read (with its other case, for a
+  // letter), and the bytes such a match can read before the first of them: a place q can
+  // start the rest only inside the run of those bytes that ends at the next required byte.
+  struct Required {
+    bool known = false;
+    bool found = false;
+    bool wanted[256] = {};  // the required byte (and its other case)
+    bool before[256] = {};  // the bytes a match can read before it
+  };
+  std::vector<Required> required;  // per tag, computed when first asked
 };
 
 namespace {
@@ -898,6 +909,87 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
 }
 
 int groupCount(const Program& program) { return program.groups; }
+
+namespace {
+
+// Whether every way from nfa node `start` to acceptance reads a byte of `wanted`; `before`
+// gets every byte some way can read before it. Assertions are taken as always holding, which
+// only adds ways: the answer stays sound.
+bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const bool* wanted,
+              bool* before) {
+  std::vector<uint8_t> seen(nfa.nodes.size(), 0);
+  std::vector<int> stack{start};
+  bool accepts = false;
+  while (!stack.empty()) {
+    int id = stack.back();
+    stack.pop_back();
+    if (id < 0 || seen[size_t(id)]) continue;
+    seen[size_t(id)] = 1;
+    const NfaNode& node = nfa.nodes[size_t(id)];
+    switch (node.type) {
+      case NfaNode::BYTE: {
+        bool any = false;
+        for (int b = 0; b < 256; ++b) {
+          if (sets[size_t(node.set)].has[b] && !wanted[b]) {
+            before[b] = true;
+            any = true;
+          }
+        }
+        if (any) stack.push_back(node.out);
+        break;
+      }
+      case NfaNode::SPLIT:
+        stack.push_back(node.out);
+        stack.push_back(node.out1);
+        break;
+      case NfaNode::MARK:
+      case NfaNode::ASSERT:
+        stack.push_back(node.out);
+        break;
+      case NfaNode::MATCH:
+        accepts = true;
+        break;
+    }
+    if (accepts) return false;
+  }
+  return true;
+}
+
+// Common bytes: a required one of these would stop the search too often to help.
+bool common(int b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+         std::strchr(" \t\r\n.,-_/", b) != nullptr;
+}
+
+// The required byte of the rest of tag j, if any: a rare one first, then the one before
+// which the fewest bytes can stand.
+const Program::Required& requiredOf(Program& p, int j) {
+  if (p.required.empty()) p.required.resize(size_t(2 * p.groups) + 1);
+  Program::Required& r = p.required[size_t(j)];
+  if (r.known) return r;
+  r.known = true;
+  if (p.forward.nodes.size() > 4000) return r;
+  int bestScore = 1 << 30;
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
+    bool wanted[256] = {};
+    wanted[b] = true;
+    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
+    bool before[256] = {};
+    if (!requires(p.forward, p.sets, p.forward.markOut[size_t(j)], wanted, before)) continue;
+    int score = common(b) ? 1000 : 0;
+    for (int c = 0; c < 256; ++c) score += before[c];
+    if (score < bestScore) {
+      bestScore = score;
+      r.found = true;
+      std::memcpy(r.wanted, wanted, sizeof wanted);
+      std::memcpy(r.before, before, sizeof before);
+    }
+  }
+  return r;
+}
+
+}  // namespace
 
 namespace {
 
@@ -1104,8 +1196,30 @@ class Run {
     const bool* viable = d.viableFirst(EDGE);
     ByteFinder finder(text, n);
     finder.look(viable);
+    const Program::Required& required = requiredOf(p, j);
+    ByteFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required.wanted);
+    size_t runAt = NONE;    // the required byte whose run is known
+    size_t runFrom = NONE;  // the first place of that run
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
+      if (required.found && requiredFinder.usable()) {
+        // Every match from q reads the next required byte, and only bytes of `before` up to
+        // it: q lies in the run of those bytes that ends there, or no match starts at q.
+        size_t at = q < n ? requiredFinder.next(q) : n;
+        if (at == n) return NONE;
+        if (at != runAt) {
+          size_t start = at;
+          while (start > q && required.before[text[start - 1]]) --start;
+          budget += std::ptrdiff_t(at - start);
+          runAt = at;
+          runFrom = start;
+        }
+        if (q < runFrom) {
+          budget += std::ptrdiff_t(runFrom - q);
+          q = runFrom;
+        }
+      }
       if (assertions) {
         // Which bytes can start the rest depends on the byte before.
         if (q < n && !d.viableFirst(before(q))[text[q]]) continue;

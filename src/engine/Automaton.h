@@ -21,7 +21,8 @@
 // then the greatest end of group 1 from there, then group 2, and so on. Each question is
 // answered with lazily built DFAs: one forward over the piece before the tag, one over the
 // rest of the expression (forward from each candidate, or once backward over the text when
-// that gets dear), so every step costs at most a few passes over the text.
+// that gets dear), so every step costs at most a few passes over the text. Where the rest
+// must read a certain byte, only the run before each place of that byte is checked.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.

@@ -344,13 +344,17 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
 
 }  // namespace
 
+void trimSpan(const char*& begin, const char*& end) {
+  while (begin < end && isTrimmed(static_cast<unsigned char>(*begin))) ++begin;
+  while (end > begin && isTrimmed(static_cast<unsigned char>(end[-1]))) --end;
+}
+
 void trimText(String& text) {
   const char* value = text.value();
   if (value == nullptr) return;
   const char* begin = value;
   const char* end = value + std::strlen(value);
-  while (begin < end && isTrimmed(static_cast<unsigned char>(*begin))) ++begin;
-  while (end > begin && isTrimmed(static_cast<unsigned char>(end[-1]))) --end;
+  trimSpan(begin, end);
   if (begin == value && *end == '\0') return;
   // Copied out first: the new value is a part of the block that set replaces.
   std::string kept(begin, end);

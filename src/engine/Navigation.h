@@ -23,6 +23,8 @@ extern String hostFolder;
 // Removes leading and trailing bytes 1 to 32 (control characters and the space). Bytes 128 to
 // 255 are never removed.
 void trimText(String& text);
+// The same for the bytes [begin, end): moves the two ends inwards.
+void trimSpan(const char*& begin, const char*& end);
 
 // Expands a sed-style replacement template against a whole-text match. A null template gives
 // "". "&" and "\0" insert the whole match, "\<digits>" the group with that (multi-digit)

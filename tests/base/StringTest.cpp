@@ -90,6 +90,18 @@ TEST(StringTest, SourcesInsideTheOwnBlockAreCopiedFirst) {
   EXPECT_STREQ(s.value(), "tailtailta");
   s.setN(s.value() + 1, 3);
   EXPECT_STREQ(s.value(), "ail");
+  s.setBytes(s.value() + 1, 2);
+  EXPECT_STREQ(s.value(), "il");
+}
+
+// setBytes takes exactly the bytes it is given: no terminator needed in the source.
+TEST(StringTest, SetBytesCopiesExactlyTheGivenBytes) {
+  const char source[] = {'a', 'b', 'c', 'd'};  // not terminated
+  String s("an older, longer value");
+  s.setBytes(source, 3);
+  EXPECT_STREQ(s.value(), "abc");
+  s.setBytes(source, 0);
+  EXPECT_STREQ(s.value(), "");
 }
 
 TEST(StringTest, CopiesOwnTheirText) {

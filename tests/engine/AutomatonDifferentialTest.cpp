@@ -272,6 +272,46 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   EXPECT_GT(c.automaton, c.compared / 6);
 }
 
+// A group that must hold a byte ('@' below) is looked for from the places of that byte. The
+// leftmost start must still win where the first '@' leaves no match and a later one does,
+// where a run of letters before an '@' is joined by dots, and where a start lies inside the
+// run before an '@' but not at its first place.
+TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
+  std::vector<std::string> texts = {
+      "", "@", "a@", "@b.cd", "a@b.cd", "x a@b y", "a@ b@c.de", "a@b c@d.ef",
+      "first @ then x.y@z.com", "a.b.c@d.ef", ".a@b.cd", "-.@b.cd", "ab@@cd.ef",
+      "a@b.c a@b.cd", "1@2.34 5@6.78", "aaaa@ bbbb@cc.dd", "UPPER@CASE.ORG tail",
+      "a@b.cdefg", "a@b.cdefg x@y.zw", "..@..@a.bc", "mail me: x_%-y@host-1.example.co!",
+  };
+  corpus::Random random(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    size_t length = random.below(i < 250 ? 24 : 600);
+    for (size_t j = 0; j < length; ++j) text += "ab@. xA-"[random.below(8)];
+    texts.push_back(text);
+  }
+  const char* const expressions[] = {
+      g_presets[10].match,  // Email
+      ".*([a-z]+@[a-z]+)(.*)",
+      ".*(a+@b)x.*",
+      ".*([ab.]*@[ab]+\\.[ab]{2}).*",
+      ".*(a@|b@b)(.*)",
+      ".*?(\\w+@\\w+)\\b.*",
+      ".*(x@)",
+      ".*([^@]*@@).*",
+      ".*(a@b|@ )(.*)",
+      ".*([a ]*@)([ab]*)(@.*)",
+      "(.*)(a@)(.*)",
+  };
+  Comparison c;
+  for (const char* e : expressions) {
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 9 / 10);
+}
+
 // ---- Long texts -------------------------------------------------------------------------
 
 // Where the plain algorithm still completes on prose of a few kilobytes, the answers agree;
