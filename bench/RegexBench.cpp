@@ -32,13 +32,13 @@
 #include <string>
 #include <vector>
 
+#include "binding/Settings.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
-#include "binding/Settings.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ int triggerProject(const std::vector<Entry>& list, const std::string& text) {
 int triggerTargets(const std::string& text) {
   static std::vector<std::unique_ptr<PatternEntry>> entries;
   if (entries.empty())
-    for (int row = 0; row < PRESET_COUNT; ++row)
-      entries.emplace_back(makeEntryFromPreset(row));
+    for (int row = 0; row < PRESET_COUNT; ++row) entries.emplace_back(makeEntryFromPreset(row));
   int matched = 0;
   String target;
   for (const auto& e : entries)
@@ -131,8 +130,7 @@ const std::string& textFor(const std::string& key, size_t size) {
                               corpus::Placement::END, corpus::Placement::ABSENT})
     if (key.find(std::string("prose-") + corpus::placementName(p) + "/") != std::string::npos)
       text = corpus::proseWithTargets(size, p);
-  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
-                                 corpus::Pathological::EMAIL_LIST,
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
     if (key.find(std::string(corpus::pathologicalName(k)) + "/") != std::string::npos)
       text = corpus::pathological(k, size);
@@ -148,18 +146,22 @@ void registerTrigger(const std::string& scenario, size_t size, const std::vector
   for (int engine = REFERENCE; engine <= PERL; ++engine) {
     if (!allEngines && engine != PROJECT) continue;
     std::string name = key + "/" + ENGINE_NAMES[engine];
-    benchmark::RegisterBenchmark(name.c_str(), [key, size, list, engine](benchmark::State& st) {
-      const std::string& text = textFor(key, size);
-      PerlList perl(list);
-      triggerProject(list, text);  // the cache is warm, as from the second trigger on
-      for (auto _ : st) {
-        int matched = engine == REFERENCE ? triggerReference(list, text)
-                      : engine == PROJECT ? triggerProject(list, text)
-                                          : triggerPerl(perl, text);
-        benchmark::DoNotOptimize(matched);
-      }
-      st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
-    })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [key, size, list, engine](benchmark::State& st) {
+          const std::string& text = textFor(key, size);
+          PerlList perl(list);
+          triggerProject(list, text);  // the cache is warm, as from the second trigger on
+          for (auto _ : st) {
+            int matched = engine == REFERENCE ? triggerReference(list, text)
+                          : engine == PROJECT ? triggerProject(list, text)
+                                              : triggerPerl(perl, text);
+            benchmark::DoNotOptimize(matched);
+          }
+          st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+        })
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
   }
 }
 
@@ -167,22 +169,26 @@ void registerSettings(int count) {
   for (const char* what : {"save", "load"}) {
     std::string name = std::string("settings-") + what + "/" + std::to_string(count) + "/project";
     bool save = what[0] == 's';
-    benchmark::RegisterBenchmark(name.c_str(), [count, save](benchmark::State& st) {
-      std::string file = "/tmp/zirrow-bench-" + std::to_string(count) + ".ini";
-      std::remove(file.c_str());
-      liveSettings.deleteEntries();
-      for (int i = 0; i < count; ++i)
-        liveSettings.entries.addItem(makeEntryFromPreset(i % PRESET_COUNT), -1);
-      saveSettings(file.c_str(), "Tolvo");
-      for (auto _ : st) {
-        if (save)
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [count, save](benchmark::State& st) {
+          std::string file = "/tmp/zirrow-bench-" + std::to_string(count) + ".ini";
+          std::remove(file.c_str());
+          liveSettings.deleteEntries();
+          for (int i = 0; i < count; ++i)
+            liveSettings.entries.addItem(makeEntryFromPreset(i % PRESET_COUNT), -1);
           saveSettings(file.c_str(), "Tolvo");
-        else
-          loadSettings(file.c_str(), "Tolvo");
-      }
-      liveSettings.deleteEntries();
-      std::remove(file.c_str());
-    })->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+          for (auto _ : st) {
+            if (save)
+              saveSettings(file.c_str(), "Tolvo");
+            else
+              loadSettings(file.c_str(), "Tolvo");
+          }
+          liveSettings.deleteEntries();
+          std::remove(file.c_str());
+        })
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
   }
 }
 
@@ -226,9 +232,12 @@ std::string cell(double v, const char* format) {
 void writeTable(const TableReporter& r, FILE* out, bool csv) {
   const char* sep = csv ? "," : " | ";
   if (csv)
-    std::fprintf(out, "scenario,reference_us,project_us,perl_us,speedup_vs_reference,project_over_perl\n");
+    std::fprintf(
+        out, "scenario,reference_us,project_us,perl_us,speedup_vs_reference,project_over_perl\n");
   else
-    std::fprintf(out, "| scenario | reference µs | project µs | perl floor µs | reference/project | project/perl |\n|---|---:|---:|---:|---:|---:|\n");
+    std::fprintf(out,
+                 "| scenario | reference µs | project µs | perl floor µs | reference/project | "
+                 "project/perl |\n|---|---:|---:|---:|---:|---:|\n");
   for (const std::string& scenario : r.order) {
     const Row& row = r.rows.at(scenario);
     double speedup = row.us[0] > 0 && row.us[1] > 0 ? row.us[0] / row.us[1] : -1;
@@ -253,10 +262,11 @@ void writeBound(FILE* out, bool csv) {
   if (csv)
     std::fprintf(out, "text,bytes,worst_entry_ms,worst_entry,trigger_ms,targets_ms,cut_entries\n");
   else
-    std::fprintf(out, "| text | bytes | worst entry ms | worst entry | trigger ms | with targets ms | cut |\n|---|---:|---:|---|---:|---:|---:|\n");
-  std::vector<std::string> scenarios = {"prose-start", "prose-middle", "prose-end",
-                                        "prose-absent", "url-list",     "email-list",
-                                        "long-url",     "base64"};
+    std::fprintf(out,
+                 "| text | bytes | worst entry ms | worst entry | trigger ms | with targets ms | "
+                 "cut |\n|---|---:|---:|---|---:|---:|---:|\n");
+  std::vector<std::string> scenarios = {"prose-start", "prose-middle", "prose-end", "prose-absent",
+                                        "url-list",    "email-list",   "long-url",  "base64"};
   for (const std::string& scenario : scenarios) {
     for (size_t size : {size_t(12) << 10, size_t(1) << 20, size_t(4) << 20, size_t(16) << 20}) {
       const std::string& text = textFor(scenario + "/" + std::to_string(size), size);
@@ -277,10 +287,10 @@ void writeBound(FILE* out, bool csv) {
           worstRow = int(i);
         }
       }
-      std::fprintf(out,
-                   csv ? "%s,%zu,%.2f,%s,%.2f,%.2f,%d\n"
-                       : "| %s | %zu | %.2f | %s | %.2f | %.2f | %d |\n",
-                   scenario.c_str(), size, worst, g_presets[worstRow].name, whole, targets, cut);
+      std::fprintf(
+          out,
+          csv ? "%s,%zu,%.2f,%s,%.2f,%.2f,%d\n" : "| %s | %zu | %.2f | %s | %.2f | %.2f | %d |\n",
+          scenario.c_str(), size, worst, g_presets[worstRow].name, whole, targets, cut);
     }
   }
 }
@@ -292,7 +302,9 @@ void writeHostile(FILE* out, bool csv) {
   if (csv)
     std::fprintf(out, "case,expression,icase,bytes,ms,outcome,states,bytes_scanned,cut\n");
   else
-    std::fprintf(out, "| case | expression | icase | bytes | ms | outcome | cut |\n|---|---|---:|---:|---:|---|---|\n");
+    std::fprintf(out,
+                 "| case | expression | icase | bytes | ms | outcome | cut "
+                 "|\n|---|---|---:|---:|---:|---|---|\n");
   for (const corpus::HostileCase& c : corpus::hostileCases()) {
     std::vector<size_t> sizes = {c.reportedSize, size_t(1) << 20, size_t(16) << 20};
     if (c.reportedSize == sizes[1]) sizes.erase(sizes.begin());
@@ -303,7 +315,8 @@ void writeHostile(FILE* out, bool csv) {
       double best = -1;
       MatchOutcome outcome = MatchOutcome::NO_MATCH;
       for (int run = 0; run < 3; ++run) {
-        double ms = millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
+        double ms =
+            millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
         if (best < 0 || ms < best) best = ms;
       }
       const MatchStats& s = lastMatchStats();
@@ -317,8 +330,8 @@ void writeHostile(FILE* out, bool csv) {
         std::fprintf(out, "%s,\"%s\",%d,%zu,%.2f,%s,%lld,%lld,\"%s\"\n", c.name, c.match, c.icase,
                      size, best, verdict, s.states, s.bytes, why.c_str());
       else
-        std::fprintf(out, "| %s | `%s` | %d | %zu | %.2f | %s | %s |\n", c.name, c.match,
-                     c.icase, size, best, verdict, why.c_str());
+        std::fprintf(out, "| %s | `%s` | %d | %zu | %.2f | %s | %s |\n", c.name, c.match, c.icase,
+                     size, best, verdict, why.c_str());
     }
   }
 }
@@ -359,7 +372,8 @@ int main(int argc, char** argv) {
       std::remove(ini.c_str());
       FILE* script = std::fopen((dir + "/hostile-triggers.txt").c_str(), "w");
       if (!script) return 1;
-      std::fprintf(script, "# Generated by regex_bench --hostile-wine: each hostile entry alone.\n");
+      std::fprintf(script,
+                   "# Generated by regex_bench --hostile-wine: each hostile entry alone.\n");
       for (const corpus::HostileCase& c : corpus::hostileCases()) {
         liveSettings.deleteEntries();
         liveSettings.entries.addItem(new PatternEntry(c.name, c.match, "\\1", c.icase, 1), -1);
@@ -388,7 +402,8 @@ int main(int argc, char** argv) {
       std::fprintf(script, "load %s baseline\n", ini.c_str());
       for (size_t size : {size_t(1) << 20, size_t(16) << 20}) {
         std::fprintf(script, "echo == baseline `\\A[x]` icase 0, %zu bytes\n", size);
-        std::fprintf(script, "history-file %s/backref-repeat-%zu.txt\ntime-popup 3\ntime-hotkey 3\n",
+        std::fprintf(script,
+                     "history-file %s/backref-repeat-%zu.txt\ntime-popup 3\ntime-hotkey 3\n",
                      dir.c_str(), size);
       }
       std::fclose(script);
@@ -428,8 +443,7 @@ int main(int argc, char** argv) {
                               corpus::Placement::END, corpus::Placement::ABSENT})
     for (size_t size : {100, 1 << 10, 10 << 10, 100 << 10, 1 << 20})
       registerTrigger(std::string("prose-") + corpus::placementName(p), size, presets, true);
-  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
-                                 corpus::Pathological::EMAIL_LIST,
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
     for (size_t size : {12 << 10, 100 << 10, 1 << 20})
       registerTrigger(corpus::pathologicalName(k), size, presets, true);

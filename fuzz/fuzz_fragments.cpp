@@ -64,7 +64,8 @@ String text(FuzzedDataProvider& in) {
 PatternEntry* entry(FuzzedDataProvider& in) {
   String name = text(in), match = text(in), replace = text(in);
   return new PatternEntry(name.value(), match.value(), replace.value(),
-                          in.ConsumeIntegralInRange<int>(-1, 2), in.ConsumeIntegralInRange<int>(-1, 2));
+                          in.ConsumeIntegralInRange<int>(-1, 2),
+                          in.ConsumeIntegralInRange<int>(-1, 2));
 }
 
 void makeModel(FuzzedDataProvider& in) {

@@ -123,23 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   readBack(section.c_str(), key.c_str(), small);
 
-  const bool storable = storableName(section, "\r\n]") && storableName(key, "\r\n=") &&
-                        storableValue(value);
+  const bool storable =
+      storableName(section, "\r\n]") && storableName(key, "\r\n=") && storableValue(value);
   if (storable && !remove) {
-    FUZZ_CHECK(os::writePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
-                                             file().c_str()));
+    FUZZ_CHECK(
+        os::writePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file().c_str()));
     FUZZ_CHECK(readBack(section, key, unsigned(value.size()) + 2) == value);
     const std::string once = fileBytes();
-    FUZZ_CHECK(os::writePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
-                                             file().c_str()));
+    FUZZ_CHECK(
+        os::writePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file().c_str()));
     FUZZ_CHECK(fileBytes() == once);
   } else if (storable) {
     // Only a key without a duplicate in its section reads as missing once removed.
     int copies = 0;
     for (const auto& [s, k] : before)
       if (lower(s) == lower(section) && lower(k) == lower(key)) ++copies;
-    FUZZ_CHECK(os::writePrivateProfileString(section.c_str(), key.c_str(), nullptr,
-                                             file().c_str()));
+    FUZZ_CHECK(
+        os::writePrivateProfileString(section.c_str(), key.c_str(), nullptr, file().c_str()));
     if (copies <= 1) FUZZ_CHECK(readBack(section, key) == "<missing>");
   }
   if (storable) {

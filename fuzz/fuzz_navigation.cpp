@@ -112,8 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   os::stub::shellCalls().clear();
   const bool navigated = navigateEntry(entry, text.value());
-  FUZZ_CHECK(navigated ==
-             (outcome == TargetOutcome::TARGET || outcome == TargetOutcome::TOO_LONG));
+  FUZZ_CHECK(navigated == (outcome == TargetOutcome::TARGET || outcome == TargetOutcome::TOO_LONG));
   const auto& calls = os::stub::shellCalls();
   if (!navigated || target.isEmpty()) {
     FUZZ_CHECK(calls.empty());
@@ -138,9 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t space = head.find(' ');
       if (scheme != std::string::npos && (space == std::string::npos || scheme < space))
         FUZZ_CHECK(kind.document);
-      if (!entry.encode && space != std::string::npos && space > 0 &&
-          scheme == std::string::npos && head.find('"') == std::string::npos &&
-          !startsWithNoCase(head, "mailto:")) {
+      if (!entry.encode && space != std::string::npos && space > 0 && scheme == std::string::npos &&
+          head.find('"') == std::string::npos && !startsWithNoCase(head, "mailto:")) {
         FUZZ_CHECK(!kind.document);
         // When nothing but trimmed bytes follows the space, the target ends with the program,
         // and trimming may also take control bytes from the program's own end.

@@ -18,8 +18,8 @@
 
 #include "FuzzSupport.h"
 #include "binding/Hotkey.h"
-#include "engine/Patterns.h"
 #include "binding/Settings.h"
+#include "engine/Patterns.h"
 
 namespace {
 
@@ -95,13 +95,14 @@ struct Snapshot {
 };
 
 Snapshot::Entry entryOf(const PatternEntry& e) {
-  return {fuzz::show(e.name.value()), fuzz::show(e.match.value()),
-          fuzz::show(e.replace.value()), e.icase, e.encode};
+  return {fuzz::show(e.name.value()), fuzz::show(e.match.value()), fuzz::show(e.replace.value()),
+          e.icase, e.encode};
 }
 
 Snapshot snapshot() {
   Snapshot s;
-  for (int i = 0; i < liveSettings.count(); ++i) s.entries.push_back(entryOf(*liveSettings.entry(i)));
+  for (int i = 0; i < liveSettings.count(); ++i)
+    s.entries.push_back(entryOf(*liveSettings.entry(i)));
   s.fallback = entryOf(defaultEntry);
   s.navigateToDefault = liveSettings.navigateToDefault;
   s.navigateAll = liveSettings.navigateAll;
@@ -167,13 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (i == CHECKED_ENTRIES && liveSettings.count() > CHECKED_ENTRIES + 1)
       i = liveSettings.count() - 1;
     const std::string prefix = "zirrow_entry" + std::to_string(i);
-    const Snapshot::Entry want = {stored(source, prefix + "_name", "Unnamed"),
-                                  stored(source, prefix + "_match", ""),
-                                  stored(source, prefix + "_replace", ""),
-                                  os::getPrivateProfileInt(SECTION, (prefix + "_icase").c_str(), 0,
-                                                           source.c_str()),
-                                  os::getPrivateProfileInt(SECTION, (prefix + "_encode").c_str(), 1,
-                                                           source.c_str())};
+    const Snapshot::Entry want = {
+        stored(source, prefix + "_name", "Unnamed"), stored(source, prefix + "_match", ""),
+        stored(source, prefix + "_replace", ""),
+        os::getPrivateProfileInt(SECTION, (prefix + "_icase").c_str(), 0, source.c_str()),
+        os::getPrivateProfileInt(SECTION, (prefix + "_encode").c_str(), 1, source.c_str())};
     FUZZ_CHECK(entryOf(*liveSettings.entry(i)) == want);
   }
 

@@ -64,13 +64,27 @@ std::string expand(const std::string& t, const std::string& subject, const Group
       continue;
     }
     switch (e) {
-      case 'a': out += '\a'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
-      case 'e': out += '\x1B'; break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      case 'e':
+        out += '\x1B';
+        break;
       case 'x': {
         size_t j = i + 1;
         const bool brace = j < t.size() && t[j] == '{';

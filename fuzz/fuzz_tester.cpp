@@ -36,15 +36,24 @@ std::string escaped(const std::string& field) {
   for (size_t i = 0; i < field.size(); ++i) {
     const unsigned char c = field[i];
     const bool endSpace = c == ' ' && (i == 0 || i + 1 == field.size());
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '"') out += "\\\"";
-    else if (c == '\'') out += "\\'";
-    else if (c == '#' && i == 0) out += "\\#";
-    else if (c < 0x20 || c == 0x7F || endSpace) out += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
-    else out += char(c);
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '"')
+      out += "\\\"";
+    else if (c == '\'')
+      out += "\\'";
+    else if (c == '#' && i == 0)
+      out += "\\#";
+    else if (c < 0x20 || c == 0x7F || endSpace)
+      out += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+    else
+      out += char(c);
   }
   return out;
 }
@@ -63,8 +72,10 @@ std::string expectedField(const std::vector<std::string>& targets) {
 std::vector<std::string> splitTabs(const std::string& s) {
   std::vector<std::string> parts(1);
   for (char c : s) {
-    if (c == '\t') parts.emplace_back();
-    else parts.back() += c;
+    if (c == '\t')
+      parts.emplace_back();
+    else
+      parts.back() += c;
   }
   return parts;
 }
@@ -160,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string content;
     if (form == 'L') {
-      for (const Made& m : made) content += escaped(m.text) + "\t" + expectedField(m.targets) + "\n";
+      for (const Made& m : made)
+        content += escaped(m.text) + "\t" + expectedField(m.targets) + "\n";
     } else {
       content = "[zirrow-tests]\r\n";
       for (size_t i = 0; i < made.size(); ++i) {

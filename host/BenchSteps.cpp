@@ -18,8 +18,10 @@ bool parseSize(const std::string& text, size_t* value) {
   char* end = nullptr;
   unsigned long long v = std::strtoull(text.c_str(), &end, 10);
   unsigned long long scale = 1;
-  if (*end == 'K' || *end == 'k') scale = 1024, ++end;
-  else if (*end == 'M' || *end == 'm') scale = 1024 * 1024, ++end;
+  if (*end == 'K' || *end == 'k')
+    scale = 1024, ++end;
+  else if (*end == 'M' || *end == 'm')
+    scale = 1024 * 1024, ++end;
   if (*end != '\0' || v > (256ull << 20) / scale) return false;  // 256 MB at most
   *value = size_t(v * scale);
   return true;
@@ -34,8 +36,7 @@ bool generateText(const std::string& kind, size_t size, std::string* text) {
       return true;
     }
   }
-  for (corpus::Pathological k : {corpus::Pathological::URL_LIST,
-                                 corpus::Pathological::EMAIL_LIST,
+  for (corpus::Pathological k : {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64}) {
     if (kind == corpus::pathologicalName(k)) {
       *text = corpus::pathological(k, size);
@@ -74,8 +75,10 @@ void timeRuns(int runs, Step step, double* median, double* maximum) {
 int countCommands(const PopupMenu& menu) {
   int n = 0;
   for (const PopupMenu::Item& item : menu.items()) {
-    if (item.submenu) n += countCommands(*item.submenu);
-    else if (item.id >= 0) ++n;
+    if (item.submenu)
+      n += countCommands(*item.submenu);
+    else if (item.id >= 0)
+      ++n;
   }
   return n;
 }

@@ -12,12 +12,12 @@
 
 namespace refhost {
 
-const TvGuid HOST_INFO_API_GUID = {0x23B96771, 0x09D7, 0x46D3,
-                                   {0x9A, 0xE2, 0x20, 0xDC, 0xEA, 0x6C, 0x86, 0xEA}};
-const TvGuid SECOND_API_GUID = {0x3130D81C, 0xAE1F, 0x4954,
-                                {0x97, 0x65, 0x69, 0x84, 0x73, 0xB6, 0x27, 0xB0}};
-const TvGuid TOLVO_API_GUID = {0xABAEECFD, 0x1B9E, 0x4C90,
-                               {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
+const TvGuid HOST_INFO_API_GUID = {
+    0x23B96771, 0x09D7, 0x46D3, {0x9A, 0xE2, 0x20, 0xDC, 0xEA, 0x6C, 0x86, 0xEA}};
+const TvGuid SECOND_API_GUID = {
+    0x3130D81C, 0xAE1F, 0x4954, {0x97, 0x65, 0x69, 0x84, 0x73, 0xB6, 0x27, 0xB0}};
+const TvGuid TOLVO_API_GUID = {
+    0xABAEECFD, 0x1B9E, 0x4C90, {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
 const TvGuid TEXT_CONVERTER_TYPE = serviceTypeGuid(fourCC("utf8"));
 
 namespace {
@@ -28,9 +28,8 @@ constexpr uint32_t TYPE_CODE_NONE = 0x6E6F6E65;  // 'none'
 std::string guidToString(const TvGuid& g) {
   char text[40];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                unsigned(g.data1), unsigned(g.data2), unsigned(g.data3), g.data4[0],
-                g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6],
-                g.data4[7]);
+                unsigned(g.data1), unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1],
+                g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
   return text;
 }
 
@@ -203,10 +202,9 @@ ServiceManager::ServiceManager(const HostOptions& options)
       new HostFactory(HOST_INFO_API_GUID, apiType, "Host Info API", hostInfoApi.get()));
   ownFactories.emplace_back(
       new HostFactory(SECOND_API_GUID, apiType, "Host Second API", silentApi.get()));
-  ownFactories.emplace_back(
-      new HostFactory(TOLVO_API_GUID, apiType, "Tolvo API", tolvoApi.get()));
-  ownFactories.emplace_back(new HostFactory(ZERO_GUID, TEXT_CONVERTER_TYPE,
-                                            "UTF-16 Text Converter", textConverter.get()));
+  ownFactories.emplace_back(new HostFactory(TOLVO_API_GUID, apiType, "Tolvo API", tolvoApi.get()));
+  ownFactories.emplace_back(new HostFactory(ZERO_GUID, TEXT_CONVERTER_TYPE, "UTF-16 Text Converter",
+                                            textConverter.get()));
   if (options.textConverter) converterFactories.push_back(ownFactories.back().get());
 }
 
@@ -233,7 +231,8 @@ int ServiceManager::dispatch(int code, void* result, void** params, int count) {
       auto* factory = dispatchArg<DispatchInterface*>(params, count, 0);
       if (!factory) return 1;
       const char* label = hostCall<const char*>(factory, FactoryCode::GET_SERVICE_LABEL);
-      registered.push_back({factory, hostCall<TvGuid>(factory, FactoryCode::GET_TYPE_GUID), label ? label : ""});
+      registered.push_back(
+          {factory, hostCall<TvGuid>(factory, FactoryCode::GET_TYPE_GUID), label ? label : ""});
       live.push_back(factory);
       return 1;
     }
@@ -264,8 +263,7 @@ int ServiceManager::dispatch(int code, void* result, void** params, int count) {
     case 50: {
       TvGuid guid = dispatchArg<TvGuid>(params, count, 0);
       HostFactory* found = nullptr;
-      if (guid == TOLVO_API_GUID ||
-          (guid == HOST_INFO_API_GUID && options.hostInfoApi) ||
+      if (guid == TOLVO_API_GUID || (guid == HOST_INFO_API_GUID && options.hostInfoApi) ||
           (guid == SECOND_API_GUID && options.secondApi))
         found = hostFactory(guid);
       dispatchResult(result, static_cast<DispatchInterface*>(found));

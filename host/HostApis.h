@@ -23,10 +23,10 @@
 namespace refhost {
 
 // Factory GUIDs of the host's APIs, and the type GUID of the text converters.
-extern const TvGuid HOST_INFO_API_GUID;    // {23B96771-09D7-46D3-9AE2-20DCEA6C86EA}
-extern const TvGuid SECOND_API_GUID;       // {3130D81C-AE1F-4954-9765-698473B627B0}
-extern const TvGuid TOLVO_API_GUID;        // {ABAEECFD-1B9E-4C90-973E-3EFE6885ECA8}
-extern const TvGuid TEXT_CONVERTER_TYPE;   // {75746638-E2A5-7845-9D03-35B8D0C1BAC7} ('utf8')
+extern const TvGuid HOST_INFO_API_GUID;          // {23B96771-09D7-46D3-9AE2-20DCEA6C86EA}
+extern const TvGuid SECOND_API_GUID;             // {3130D81C-AE1F-4954-9765-698473B627B0}
+extern const TvGuid TOLVO_API_GUID;              // {ABAEECFD-1B9E-4C90-973E-3EFE6885ECA8}
+extern const TvGuid TEXT_CONVERTER_TYPE;         // {75746638-E2A5-7845-9D03-35B8D0C1BAC7} ('utf8')
 constexpr uint32_t ENCODING_UTF16 = 0x752D3136;  // 'u-16'
 
 // "{23B96771-09D7-46D3-9AE2-20DCEA6C86EA}"
@@ -45,8 +45,8 @@ template <class T, class... Args>
 T hostCall(DispatchInterface* obj, int code, Args... args) {
   T result{};
   void* params[sizeof...(Args) + 1] = {static_cast<void*>(&args)...};
-  if (!obj || obj->dispatch(code, &result, sizeof...(Args) ? params : nullptr,
-                            int(sizeof...(Args))) != 1)
+  if (!obj ||
+      obj->dispatch(code, &result, sizeof...(Args) ? params : nullptr, int(sizeof...(Args))) != 1)
     return T{};
   return result;
 }
@@ -170,7 +170,8 @@ class ServiceManager : public DispatchInterface {
 
   std::map<int, int> callCounts;  // code -> number of calls
   int holds = 0, releases = 0, unholds = 0;
-  std::vector<std::pair<DispatchInterface*, DispatchInterface*>> heldServices;  // (factory, service)
+  std::vector<std::pair<DispatchInterface*, DispatchInterface*>>
+      heldServices;  // (factory, service)
 
  private:
   HostOptions options;

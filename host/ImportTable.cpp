@@ -19,8 +19,7 @@ bool forEachImportSlot(void* module, const std::function<void(const ImportSlot&)
     if (error) *error = "not a PE32 image";
     return false;
   }
-  const IMAGE_DATA_DIRECTORY& dir =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (dir.VirtualAddress == 0) return true;  // imports nothing
 
   int index = 0;

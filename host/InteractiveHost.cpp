@@ -35,9 +35,8 @@ struct RealImport {
   bool keepRecordedWhenPrinting;
 };
 const RealImport REAL_IMPORTS[] = {
-    {"ShellExecuteA", true},      {"ShellExecuteW", true},     {"MessageBoxA", true},
-    {"TrackPopupMenu", false},
-    {"GetOpenFileNameA", false},  {"GetSaveFileNameA", false},
+    {"ShellExecuteA", true},   {"ShellExecuteW", true},     {"MessageBoxA", true},
+    {"TrackPopupMenu", false}, {"GetOpenFileNameA", false}, {"GetSaveFileNameA", false},
 };
 
 // Points the module's import slots for the named function back at the real function of the
@@ -131,8 +130,8 @@ class InteractiveHost {
   static LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT handle(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
   bool createWindow(std::string* error);
-  HWND addControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
-                  int h, int id);
+  HWND addControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+                  int id);
   ClipboardRead readClipboard(std::string* text);
   void onClipboardChange(bool reportToPlugin);
   void refreshList();
@@ -174,11 +173,11 @@ int InteractiveHost::run() {
   if (!options.showDebug) restoreImport(host.moduleHandle(), "OutputDebugStringA");
 
   printOut("refhost: loaded " + toWindowsPath(options.dllPath) + " (component interface " +
-      std::to_string(host.reportedVersion()) + ")\n");
+           std::to_string(host.reportedVersion()) + ")\n");
   host.loadSettings(options.iniPath, options.section);
   printOut("  settings: " + options.iniPath + " [" + options.section + "]\n");
   printOut(options.print ? "  opens: printed, not opened (--print)\n"
-                    : "  opens: handed to the Windows shell\n");
+                         : "  opens: handed to the Windows shell\n");
 
   if (!createWindow(&problem)) {
     std::fprintf(stderr, "refhost: %s\n", problem.c_str());
@@ -224,20 +223,20 @@ bool InteractiveHost::createWindow(std::string* error) {
     *error = "cannot create the main window (is there a display?)";
     return false;
   }
-  addControl(L"static", L"Clipboard history, newest first (right-click for the menu):",
-             SS_LEFT, MARGIN, MARGIN, CLIENT_W - 2 * MARGIN, 16, -1);
+  addControl(L"static", L"Clipboard history, newest first (right-click for the menu):", SS_LEFT,
+             MARGIN, MARGIN, CLIENT_W - 2 * MARGIN, 16, -1);
   list = addControl(L"listbox", L"",
-                    WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                    MARGIN, MARGIN + 20, CLIENT_W - 2 * MARGIN, 200, CMD_HISTORY_LIST);
+                    WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, MARGIN,
+                    MARGIN + 20, CLIENT_W - 2 * MARGIN, 200, CMD_HISTORY_LIST);
   int y = MARGIN + 20 + 200 + MARGIN;
-  popupButton = addControl(L"button", L"Zirrow &menu...", WS_TABSTOP | BS_DEFPUSHBUTTON,
-                           MARGIN, y, BUTTON_W, BUTTON_H, CMD_POPUP);
-  addControl(L"button", L"&Settings...", WS_TABSTOP, MARGIN + BUTTON_W + 6, y, BUTTON_W,
-             BUTTON_H, CMD_SETTINGS);
-  addControl(L"button", L"&About", WS_TABSTOP, MARGIN + 2 * (BUTTON_W + 6), y, BUTTON_W,
-             BUTTON_H, CMD_ABOUT);
-  status = addControl(L"static", L"", SS_LEFT, MARGIN, y + BUTTON_H + MARGIN,
-                      CLIENT_W - 2 * MARGIN, CLIENT_H - (y + BUTTON_H + 2 * MARGIN), -1);
+  popupButton = addControl(L"button", L"Zirrow &menu...", WS_TABSTOP | BS_DEFPUSHBUTTON, MARGIN, y,
+                           BUTTON_W, BUTTON_H, CMD_POPUP);
+  addControl(L"button", L"&Settings...", WS_TABSTOP, MARGIN + BUTTON_W + 6, y, BUTTON_W, BUTTON_H,
+             CMD_SETTINGS);
+  addControl(L"button", L"&About", WS_TABSTOP, MARGIN + 2 * (BUTTON_W + 6), y, BUTTON_W, BUTTON_H,
+             CMD_ABOUT);
+  status = addControl(L"static", L"", SS_LEFT, MARGIN, y + BUTTON_H + MARGIN, CLIENT_W - 2 * MARGIN,
+                      CLIENT_H - (y + BUTTON_H + 2 * MARGIN), -1);
   listening = AddClipboardFormatListener(window) != FALSE;
   if (!listening) printOut("refhost: warning: cannot watch the clipboard\n");
   updateStatus();
@@ -246,11 +245,11 @@ bool InteractiveHost::createWindow(std::string* error) {
   return true;
 }
 
-HWND InteractiveHost::addControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x,
-                                 int y, int w, int h, int id) {
-  HWND control = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, window,
-                                 reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
-                                 nullptr);
+HWND InteractiveHost::addControl(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y,
+                                 int w, int h, int id) {
+  HWND control =
+      CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, window,
+                      reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return control;
 }
@@ -325,8 +324,8 @@ InteractiveHost::ClipboardRead InteractiveHost::readClipboard(std::string* text)
   ClipboardRead result = CLIP_NO_TEXT;
   // Asking first spares a request for a format nobody offers (which Wine's X11 clipboard
   // answers only after a timeout).
-  HANDLE data = IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT)
-                                                           : nullptr;
+  HANDLE data =
+      IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT) : nullptr;
   if (data) {
     if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
       size_t units = GlobalSize(data) / sizeof(wchar_t), n = 0;
@@ -431,11 +430,11 @@ bool InteractiveHost::popup(POINT at, const std::string* pick) {
     command = findEnabledItem(menu, *pick);
     found = command != 0;
     printOut(found ? "popup: picking " + showText(*pick) + "\n"
-              : "popup: no enabled item " + showText(*pick) + "\n");
+                   : "popup: no enabled item " + showText(*pick) + "\n");
   } else {
     SetForegroundWindow(window);
-    command = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
-                                 at.y, 0, window, nullptr));
+    command = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y,
+                                 0, window, nullptr));
     PostMessageW(window, WM_NULL, 0, 0);  // lets the menu close properly when tracked from a tray
   }
   DestroyMenu(menu);  // destroys the submenus too
@@ -447,7 +446,7 @@ void InteractiveHost::runCommand(int command) {
   int id = pluginIdOfCommand(command);
   if (id >= 0) {
     printOut("popup: chose " + showText(pluginLabels[command]) + " (Zirrow id " +
-        std::to_string(id) + ")\n");
+             std::to_string(id) + ")\n");
     host.menuCommand(id);
     flushRecords();
     return;
@@ -457,7 +456,8 @@ void InteractiveHost::runCommand(int command) {
       openSettings();
       break;
     case CMD_ABOUT:
-      hostCallNoResult(host.componentService(), ComponentServiceCode::SHOW_ABOUT, static_cast<void*>(window));
+      hostCallNoResult(host.componentService(), ComponentServiceCode::SHOW_ABOUT,
+                       static_cast<void*>(window));
       flushRecords();
       break;
     case CMD_EXIT:

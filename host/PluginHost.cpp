@@ -10,7 +10,6 @@ namespace {
 
 constexpr int EXPECTED_VERSION = 8;
 
-
 BOOL CALLBACK matchHotkeyWindow(HWND window, LPARAM found) {
   char name[64] = {0};
   GetClassNameA(window, name, sizeof name);
@@ -56,12 +55,10 @@ void pumpMessages() {
 
 void* findHotkeyWindow() {
   HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &matchHotkeyWindow,
-                    reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), &matchHotkeyWindow, reinterpret_cast<LPARAM>(&found));
   if (!found) {
     HWND window = FindWindowA("ZIRROWCLASS", nullptr);
-    if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
-      found = window;
+    if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) found = window;
   }
   return found;
 }
@@ -97,8 +94,7 @@ bool PluginHost::load(const std::string& dllPath, std::string* error) {
   std::string path = toWindowsPath(dllPath);
   HMODULE dll = LoadLibraryA(path.c_str());
   if (!dll) {
-    if (error)
-      *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    if (error) *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   auto fail = [&](const std::string& why) {
@@ -109,9 +105,10 @@ bool PluginHost::load(const std::string& dllPath, std::string* error) {
   init = exportOf<InitFn>(dll, "TVC_init");
   version = exportOf<VersionFn>(dll, "TVC_getVersion");
   getComponent = exportOf<ComponentFn>(dll, "TVC_getTvComponent");
-  const char* missing = !init ? "TVC_init" : !version ? "TVC_getVersion"
-                                : !getComponent     ? "TVC_getTvComponent"
-                                                    : nullptr;
+  const char* missing = !init           ? "TVC_init"
+                        : !version      ? "TVC_getVersion"
+                        : !getComponent ? "TVC_getTvComponent"
+                                        : nullptr;
   if (missing) return fail(path + " does not export " + missing);
 
   std::string patchError;
@@ -143,12 +140,11 @@ bool PluginHost::acquireServices(std::string* error) {
   for (uint32_t type : TYPES) {
     if (service(type)) continue;
     DispatchInterface* factory = services.findFactory(serviceTypeGuid(type));
-    DispatchInterface* svc = factory ? hostCall<DispatchInterface*>(factory, FactoryCode::ACQUIRE_SERVICE, 1)
-                                     : nullptr;
+    DispatchInterface* svc =
+        factory ? hostCall<DispatchInterface*>(factory, FactoryCode::ACQUIRE_SERVICE, 1) : nullptr;
     if (!svc) {
       if (error)
-        *error = "the plug-in registered no service of type " +
-                 guidToString(serviceTypeGuid(type));
+        *error = "the plug-in registered no service of type " + guidToString(serviceTypeGuid(type));
       return false;
     }
     acquired.push_back({type, factory, svc});
@@ -157,7 +153,8 @@ bool PluginHost::acquireServices(std::string* error) {
 }
 
 void PluginHost::returnServices() {
-  for (const Acquired& a : acquired) hostCall<int>(a.factory, FactoryCode::RETURN_SERVICE, a.service);
+  for (const Acquired& a : acquired)
+    hostCall<int>(a.factory, FactoryCode::RETURN_SERVICE, a.service);
   acquired.clear();
 }
 
@@ -208,8 +205,12 @@ void PluginHost::modifyPopupFiltered(DispatchInterface* menu, int a, int b) {
   hostCallNoResult(popupModifier(), PopupModifierCode::MODIFY_POPUP_FILTERED, menu, a, b);
 }
 
-void PluginHost::menuCommand(int id) { hostCallNoResult(popupModifier(), PopupModifierCode::MENU_COMMAND, id); }
+void PluginHost::menuCommand(int id) {
+  hostCallNoResult(popupModifier(), PopupModifierCode::MENU_COMMAND, id);
+}
 
-void PluginHost::showAbout() { hostCallNoResult(componentService(), ComponentServiceCode::SHOW_ABOUT); }
+void PluginHost::showAbout() {
+  hostCallNoResult(componentService(), ComponentServiceCode::SHOW_ABOUT);
+}
 
 }  // namespace refhost

@@ -59,8 +59,8 @@ class PluginHost {
   // LoadLibraryA, the exports, the import patch, TVC_init, TVC_getVersion (must be 8),
   // TVC_getTvComponent (must not be null). On failure the library is freed again.
   bool load(const std::string& dllPath, std::string* error);
-  void connectHost();     // 210 with the service manager
-  void onLoaded();        // 400
+  void connectHost();  // 210 with the service manager
+  void onLoaded();     // 400
   // Acquires (300, hold 1) the service of each of the four plug-in factories now registered.
   // False with a reason when one is missing.
   bool acquireServices(std::string* error);

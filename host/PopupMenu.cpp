@@ -80,8 +80,7 @@ void* PopupMenu::buildMenu() const {
     } else if (item.flags & MF_SEPARATOR) {
       AppendMenuA(menu, UINT(item.flags), UINT_PTR(item.id), nullptr);
     } else {
-      AppendMenuA(menu, UINT(item.flags), UINT_PTR(item.id),
-                  item.hasText ? item.text.c_str() : "");
+      AppendMenuA(menu, UINT(item.flags), UINT_PTR(item.id), item.hasText ? item.text.c_str() : "");
     }
   }
   return menu;

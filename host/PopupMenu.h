@@ -16,9 +16,9 @@ namespace refhost {
 class PopupMenu : public DispatchInterface {
  public:
   struct Item {
-    int flags;           // Win32 menu flags: 0, 3 (grayed + disabled), 0x800 separator
-    int id;              // -1 for separators and "<No Match>"
-    bool hasText;        // false when the text pointer was null
+    int flags;     // Win32 menu flags: 0, 3 (grayed + disabled), 0x800 separator
+    int id;        // -1 for separators and "<No Match>"
+    bool hasText;  // false when the text pointer was null
     std::string text;
     std::unique_ptr<PopupMenu> submenu;  // set for an addSubmenu item
   };

@@ -16,9 +16,12 @@ void printOut(const std::string& text) {
 std::string showText(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
     else if (c < 32 || c == 127) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "host/HostWindows.h"
-#include "host/Utf.h"
 #include "host/ImportTable.h"
+#include "host/Utf.h"
 
 namespace refhost {
 
@@ -23,10 +23,19 @@ std::string textOrEmpty(const char* s) { return s ? s : ""; }
 
 HINSTANCE WINAPI recordShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR params,
                                      LPCSTR dir, INT show) {
-  g_recorders.shellCalls.push_back({verb != nullptr, file != nullptr, params != nullptr,
-                                    dir != nullptr, textOrEmpty(verb), textOrEmpty(file),
-                                    textOrEmpty(params), textOrEmpty(dir), show,
-                                    false, {}, {}, {}});
+  g_recorders.shellCalls.push_back({verb != nullptr,
+                                    file != nullptr,
+                                    params != nullptr,
+                                    dir != nullptr,
+                                    textOrEmpty(verb),
+                                    textOrEmpty(file),
+                                    textOrEmpty(params),
+                                    textOrEmpty(dir),
+                                    show,
+                                    false,
+                                    {},
+                                    {},
+                                    {}});
   if (g_recorders.launch) return ShellExecuteA(owner, verb, file, params, dir, show);
   return reinterpret_cast<HINSTANCE>(33);  // above 32: success, as ShellExecuteA reports it
 }
@@ -35,18 +44,27 @@ std::wstring wideOrEmpty(const wchar_t* s) { return s ? s : L""; }
 
 HINSTANCE WINAPI recordShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR params,
                                      LPCWSTR dir, INT show) {
-  ShellCall call{verb != nullptr, file != nullptr, params != nullptr, dir != nullptr,
-                 verb ? utf16ToUtf8(verb, -1) : "", file ? utf16ToUtf8(file, -1) : "",
-                 params ? utf16ToUtf8(params, -1) : "", dir ? utf16ToUtf8(dir, -1) : "", show,
-                 true, wideOrEmpty(file), wideOrEmpty(params), wideOrEmpty(dir)};
+  ShellCall call{verb != nullptr,
+                 file != nullptr,
+                 params != nullptr,
+                 dir != nullptr,
+                 verb ? utf16ToUtf8(verb, -1) : "",
+                 file ? utf16ToUtf8(file, -1) : "",
+                 params ? utf16ToUtf8(params, -1) : "",
+                 dir ? utf16ToUtf8(dir, -1) : "",
+                 show,
+                 true,
+                 wideOrEmpty(file),
+                 wideOrEmpty(params),
+                 wideOrEmpty(dir)};
   g_recorders.shellCalls.push_back(call);
   if (g_recorders.launch) return ShellExecuteW(owner, verb, file, params, dir, show);
   return reinterpret_cast<HINSTANCE>(33);
 }
 
 int WINAPI recordMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
-  g_recorders.boxes.push_back({owner, textOrEmpty(text), textOrEmpty(caption), style,
-                               g_recorders.messageBoxAnswer});
+  g_recorders.boxes.push_back(
+      {owner, textOrEmpty(text), textOrEmpty(caption), style, g_recorders.messageBoxAnswer});
   return g_recorders.messageBoxAnswer;
 }
 
@@ -72,16 +90,16 @@ std::vector<MenuItemRecord> menuItems(HMENU menu, int depth) {
     info.dwTypeData = text;
     info.cch = sizeof text - 1;
     if (!GetMenuItemInfoA(menu, UINT(i), TRUE, &info)) continue;
-    MenuItemRecord item{info.hSubMenu ? -1 : int(info.wID), (info.fType & MFT_SEPARATOR) != 0,
-                        text, {}};
+    MenuItemRecord item{
+        info.hSubMenu ? -1 : int(info.wID), (info.fType & MFT_SEPARATOR) != 0, text, {}};
     if (info.hSubMenu && depth < 4) item.submenu = menuItems(info.hSubMenu, depth + 1);
     items.push_back(item);
   }
   return items;
 }
 
-BOOL WINAPI recordTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
-                                 HWND owner, const RECT* rect) {
+BOOL WINAPI recordTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                                 const RECT* rect) {
   TrackPopupCall call;
   call.flags = flags;
   call.itemCount = menu ? GetMenuItemCount(menu) : -1;
@@ -173,7 +191,8 @@ std::vector<PatchedImport> patchImports(void* module, std::string* error) {
             FARPROC address = real ? GetProcAddress(real, hook.function) : nullptr;
             match = address && s.address == uintptr_t(reinterpret_cast<void*>(address));
           }
-          if (match && writeImportSlot(s.slot, hook.replacement)) ++slots[size_t(s.descriptor)][size_t(h)];
+          if (match && writeImportSlot(s.slot, hook.replacement))
+            ++slots[size_t(s.descriptor)][size_t(h)];
         }
       },
       error);

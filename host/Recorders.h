@@ -23,7 +23,7 @@ struct ShellCall {
   bool hasVerb, hasFile, hasParams, hasDir;
   std::string verb, file, params, dir;
   int show;
-  bool wide = false;  // ShellExecuteW
+  bool wide = false;                           // ShellExecuteW
   std::wstring wideFile, wideParams, wideDir;  // ShellExecuteW: the UTF-16 texts as passed
 };
 
@@ -53,18 +53,18 @@ struct TrackPopupCall {
 };
 
 struct FileChooserCall {
-  bool save = false;     // GetSaveFileNameA rather than GetOpenFileNameA
-  std::string title;     // lpstrTitle, "" when null
-  std::string filter;    // the first description of lpstrFilter, "" when null
-  std::string answer;    // the path handed back, "" when cancelled
-  unsigned structSize = 0;     // lStructSize
-  unsigned flags = 0;          // Flags
-  void* owner = nullptr;       // hwndOwner
-  std::string defExt;          // lpstrDefExt, "" when null
-  std::string filters;         // every string of lpstrFilter, joined with '|'
-  unsigned filterIndex = 0;    // nFilterIndex
-  unsigned maxFile = 0;        // nMaxFile
-  int firstByte = -1;          // lpstrFile[0] as passed, -1 when null
+  bool save = false;         // GetSaveFileNameA rather than GetOpenFileNameA
+  std::string title;         // lpstrTitle, "" when null
+  std::string filter;        // the first description of lpstrFilter, "" when null
+  std::string answer;        // the path handed back, "" when cancelled
+  unsigned structSize = 0;   // lStructSize
+  unsigned flags = 0;        // Flags
+  void* owner = nullptr;     // hwndOwner
+  std::string defExt;        // lpstrDefExt, "" when null
+  std::string filters;       // every string of lpstrFilter, joined with '|'
+  unsigned filterIndex = 0;  // nFilterIndex
+  unsigned maxFile = 0;      // nMaxFile
+  int firstByte = -1;        // lpstrFile[0] as passed, -1 when null
 };
 
 struct Recorders {
@@ -75,15 +75,15 @@ struct Recorders {
   std::vector<FileChooserCall> fileChoosers;
 
   // Scripted answers.
-  int messageBoxAnswer = 1;       // IDOK
-  int trackPopupAnswer = 0;       // the command id TrackPopupMenu returns (0: nothing chosen);
-                                  // without TPM_RETURNCMD it is also posted to the owner as
-                                  // WM_COMMAND, as the real menu does
-  bool realMenus = false;         // show the real menu instead (screenshots, the demo)
-  std::string openFileAnswer;     // "" cancels GetOpenFileNameA
-  std::string saveFileAnswer;     // "" cancels GetSaveFileNameA
-  bool launch = false;            // also call the real ShellExecuteA / ShellExecuteW
-  bool echoDebug = false;         // print each debug string as it arrives, prefixed "debug: "
+  int messageBoxAnswer = 1;    // IDOK
+  int trackPopupAnswer = 0;    // the command id TrackPopupMenu returns (0: nothing chosen);
+                               // without TPM_RETURNCMD it is also posted to the owner as
+                               // WM_COMMAND, as the real menu does
+  bool realMenus = false;      // show the real menu instead (screenshots, the demo)
+  std::string openFileAnswer;  // "" cancels GetOpenFileNameA
+  std::string saveFileAnswer;  // "" cancels GetSaveFileNameA
+  bool launch = false;         // also call the real ShellExecuteA / ShellExecuteW
+  bool echoDebug = false;      // print each debug string as it arrives, prefixed "debug: "
 };
 
 Recorders& recorders();

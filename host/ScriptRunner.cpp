@@ -66,8 +66,7 @@ bool runHistoryFile(StepCall& call) {
   std::vector<TolvoApi::Item> items;
   items.push_back({false, std::move(text)});
   call.host.manager().tolvo().setHistory(std::move(items));
-  call.out("> history-file: 1 item, newest " + path + " of " + std::to_string(bytes) +
-           " bytes\n");
+  call.out("> history-file: 1 item, newest " + path + " of " + std::to_string(bytes) + " bytes\n");
   return true;
 }
 
@@ -263,11 +262,21 @@ bool splitWords(const std::string& line, std::vector<ScriptWord>* words, std::st
       if (i >= n) break;
       char e = line[i++];
       switch (e) {
-        case 'n': word.text += '\n'; break;
-        case 't': word.text += '\t'; break;
-        case 'r': word.text += '\r'; break;
-        case '"': word.text += '"'; break;
-        case '\\': word.text += '\\'; break;
+        case 'n':
+          word.text += '\n';
+          break;
+        case 't':
+          word.text += '\t';
+          break;
+        case 'r':
+          word.text += '\r';
+          break;
+        case '"':
+          word.text += '"';
+          break;
+        case '\\':
+          word.text += '\\';
+          break;
         case 'x': {
           int hi = i < n ? hexDigitValue(line[i]) : -1;
           int lo = i + 1 < n ? hexDigitValue(line[i + 1]) : -1;
@@ -384,12 +393,15 @@ bool ScriptRunner::runLine(const std::string& line, int lineNumber, std::string*
     if (name != step.name) continue;
     StepCall call{host, line, words, step, print, std::string()};
     const int args = int(call.args());
-    if (args < step.minArgs || (step.maxArgs >= 0 && args > step.maxArgs)) call.usage();
-    else if (step.run(call)) return true;
+    if (args < step.minArgs || (step.maxArgs >= 0 && args > step.maxArgs))
+      call.usage();
+    else if (step.run(call))
+      return true;
     return fail(call.why);
   }
   std::string names;
-  for (const ScriptStep& step : scriptSteps()) names += (names.empty() ? "" : " ") + std::string(step.name);
+  for (const ScriptStep& step : scriptSteps())
+    names += (names.empty() ? "" : " ") + std::string(step.name);
   return fail("unknown step \"" + name + "\" (steps: " + names + ")");
 }
 

@@ -46,12 +46,13 @@ bool SettingsDialog::open(std::string* error) {
     if (error) *error = "cannot register the settings window class";
     return false;
   }
-  hostCallNoResult(configPage, ConfigPageCode::TAKE_WORKING_COPY);  // takeWorkingCopy, before the page reads it
+  hostCallNoResult(configPage,
+                   ConfigPageCode::TAKE_WORKING_COPY);  // takeWorkingCopy, before the page reads it
   const char* name = hostCall<const char*>(configPage, ConfigPageCode::GET_NAME);
   std::string title = std::string("Tolvo Settings - ") + (name ? name : "?");
   HWND w = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, "ZirrowRefHostSettings",
-                           title.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 40, 40,
-                           400, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                           title.c_str(), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 40, 40, 400,
+                           400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!w) {
     if (error) *error = "cannot create the settings window";
     return false;
@@ -85,9 +86,8 @@ bool SettingsDialog::open(std::string* error) {
   int x = clientW - MARGIN - 3 * BUTTON_W - 2 * 6;
   for (const Button& b : buttons) {
     HWND bw = CreateWindowW(L"button", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x,
-                            buttonsY, BUTTON_W, BUTTON_H, w,
-                            reinterpret_cast<HMENU>(INT_PTR(b.id)), GetModuleHandleW(nullptr),
-                            nullptr);
+                            buttonsY, BUTTON_W, BUTTON_H, w, reinterpret_cast<HMENU>(INT_PTR(b.id)),
+                            GetModuleHandleW(nullptr), nullptr);
     if (font) SendMessageW(bw, WM_SETFONT, WPARAM(font), TRUE);
     x += BUTTON_W + 6;
   }
@@ -134,16 +134,23 @@ void SettingsDialog::close(Result result) {
 }
 
 intptr_t __stdcall SettingsDialog::frameProc(void* window, unsigned msg, uintptr_t wParam,
-                                            intptr_t lParam) {
+                                             intptr_t lParam) {
   HWND w = static_cast<HWND>(window);
   auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(w, GWLP_USERDATA));
   if (self && self->frame == w) {
     if (msg == WM_COMMAND) {
       switch (LOWORD(wParam)) {
-        case IDOK: self->ok(); return 0;
-        case IDCANCEL: self->cancel(); return 0;
-        case ID_APPLY: self->apply(); return 0;
-        default: break;
+        case IDOK:
+          self->ok();
+          return 0;
+        case IDCANCEL:
+          self->cancel();
+          return 0;
+        case ID_APPLY:
+          self->apply();
+          return 0;
+        default:
+          break;
       }
     } else if (msg == WM_CLOSE) {
       self->cancel();

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       refhost::printOut(USAGE + std::string("script steps (one per line of the script file):\n") +
-          refhost::stepsHelp());
+                        refhost::stepsHelp());
       return 0;
     } else if (arg == "--ini") {
       if (!value(&iniPath)) return error("--ini needs a path\n" + std::string(USAGE), 2);
@@ -154,11 +154,11 @@ int main(int argc, char** argv) {
     return error(problem, 1);
   }
 
-  refhost::printOut("refhost: loaded " + refhost::toWindowsPath(dllPath) + " (component interface " +
-      std::to_string(host.reportedVersion()) + ")\n");
+  refhost::printOut("refhost: loaded " + refhost::toWindowsPath(dllPath) +
+                    " (component interface " + std::to_string(host.reportedVersion()) + ")\n");
   for (const auto& r : host.manager().registrations())
     refhost::printOut("  registered " + refhost::showText(r.label) + "  type " +
-        refhost::guidToString(r.typeGuid) + "\n");
+                      refhost::guidToString(r.typeGuid) + "\n");
   if (iniPath.empty()) {
     host.loadSettings(missingSettingsFile(), section);
     refhost::printOut("  settings: none given, the plug-in's built-in defaults\n");

@@ -33,10 +33,14 @@ enum class Placement { START, MIDDLE, END, ABSENT };
 
 inline const char* placementName(Placement p) {
   switch (p) {
-    case Placement::START: return "start";
-    case Placement::MIDDLE: return "middle";
-    case Placement::END: return "end";
-    case Placement::ABSENT: return "absent";
+    case Placement::START:
+      return "start";
+    case Placement::MIDDLE:
+      return "middle";
+    case Placement::END:
+      return "end";
+    case Placement::ABSENT:
+      return "absent";
   }
   return "?";
 }
@@ -44,13 +48,23 @@ inline const char* placementName(Placement p) {
 // Prose of about `size` bytes: sentences of ordinary words, with no "@", no "://", no digits
 // and neither "bug" nor "msdn" anywhere except in the targets.
 inline std::string prose(size_t size, uint64_t seed = 1) {
-  static const char* const words[] = {
-      "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and", "then",
-      "clipboard", "history", "manager", "keeps", "every", "piece", "of", "text", "you",
-      "copy", "so", "that", "later", "it", "can", "be", "pasted", "again", "without",
-      "searching", "for", "where", "came", "from", "a", "plain", "sentence", "is", "here",
-      "with", "some", "longer", "words", "like", "documentation", "configuration",
-      "Windows", "Program", "Files", "Settings"};
+  static const char* const words[] = {"the",           "quick",     "brown",
+                                      "fox",           "jumps",     "over",
+                                      "lazy",          "dog",       "and",
+                                      "then",          "clipboard", "history",
+                                      "manager",       "keeps",     "every",
+                                      "piece",         "of",        "text",
+                                      "you",           "copy",      "so",
+                                      "that",          "later",     "it",
+                                      "can",           "be",        "pasted",
+                                      "again",         "without",   "searching",
+                                      "for",           "where",     "came",
+                                      "from",          "a",         "plain",
+                                      "sentence",      "is",        "here",
+                                      "with",          "some",      "longer",
+                                      "words",         "like",      "documentation",
+                                      "configuration", "Windows",   "Program",
+                                      "Files",         "Settings"};
   const size_t count = sizeof words / sizeof words[0];
   Random random(seed);
   std::string out;
@@ -84,7 +98,7 @@ inline std::string proseWithTargets(size_t size, Placement where) {
     return p;
   }
   std::string p = prose(size - t.size());
-  size_t at = where == Placement::START ? std::min<size_t>(40, p.size())
+  size_t at = where == Placement::START    ? std::min<size_t>(40, p.size())
               : where == Placement::MIDDLE ? p.size() / 2
                                            : p.size();
   // Keep the targets between words.
@@ -97,10 +111,14 @@ enum class Pathological { URL_LIST, EMAIL_LIST, LONG_URL, BASE64 };
 
 inline const char* pathologicalName(Pathological p) {
   switch (p) {
-    case Pathological::URL_LIST: return "url-list";
-    case Pathological::EMAIL_LIST: return "email-list";
-    case Pathological::LONG_URL: return "long-url";
-    case Pathological::BASE64: return "base64";
+    case Pathological::URL_LIST:
+      return "url-list";
+    case Pathological::EMAIL_LIST:
+      return "email-list";
+    case Pathological::LONG_URL:
+      return "long-url";
+    case Pathological::BASE64:
+      return "base64";
   }
   return "?";
 }
@@ -108,8 +126,7 @@ inline const char* pathologicalName(Pathological p) {
 inline std::string pathological(Pathological kind, size_t size, uint64_t seed = 7) {
   Random random(seed);
   static const char alnum[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static const char b64[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve(size + 64);
   auto word = [&](size_t n) {
@@ -120,8 +137,8 @@ inline std::string pathological(Pathological kind, size_t size, uint64_t seed = 
   switch (kind) {
     case Pathological::URL_LIST:
       while (out.size() < size)
-        out += "http://www." + word(6 + random.below(6)) + ".com/" + word(4) + "/" +
-               word(8) + "?id=" + word(5) + "\r\n";
+        out += "http://www." + word(6 + random.below(6)) + ".com/" + word(4) + "/" + word(8) +
+               "?id=" + word(5) + "\r\n";
       break;
     case Pathological::EMAIL_LIST:
       while (out.size() < size)
@@ -209,13 +226,68 @@ inline const std::vector<UserPattern>& userPatterns() {
 // literal present without a match: "http:/", "bug x", "a@b", "msdn" at the very end) are
 // common, with some plain letters, digits, spaces and line breaks between them.
 inline std::vector<std::string> randomTexts(size_t count, uint64_t seed) {
-  static const char* const pieces[] = {
-      "http://", "http:/", "https://x.org/a", "bug", "BUG ", "bugs", " 4711", "12", "msdn",
-      "MSDN  ", "CreateFileW", "@", "a@b", "x@y.com", "john.smith", ".com", ".org", ".",
-      " ", "  ", "\t", "\r\n", "\n", "a", "b", "c", "d", "x", "y", "ab", "bcd", "aa", "abc",
-      "A", "Z", "-", "_", "%", "%%", "#", "ticket", "RFC", "=", ",", ":", "0x1f", "(", ")",
-      "\"", "2024-01-31", "10:20", "foo", "wiki: ", "ISBN", "0123456789", "km", "\xC3\xA9",
-      "\xFF", "c:\\temp\\a.txt", "e.pdf", "q.exe", "1.2.3.4"};
+  static const char* const pieces[] = {"http://",
+                                       "http:/",
+                                       "https://x.org/a",
+                                       "bug",
+                                       "BUG ",
+                                       "bugs",
+                                       " 4711",
+                                       "12",
+                                       "msdn",
+                                       "MSDN  ",
+                                       "CreateFileW",
+                                       "@",
+                                       "a@b",
+                                       "x@y.com",
+                                       "john.smith",
+                                       ".com",
+                                       ".org",
+                                       ".",
+                                       " ",
+                                       "  ",
+                                       "\t",
+                                       "\r\n",
+                                       "\n",
+                                       "a",
+                                       "b",
+                                       "c",
+                                       "d",
+                                       "x",
+                                       "y",
+                                       "ab",
+                                       "bcd",
+                                       "aa",
+                                       "abc",
+                                       "A",
+                                       "Z",
+                                       "-",
+                                       "_",
+                                       "%",
+                                       "%%",
+                                       "#",
+                                       "ticket",
+                                       "RFC",
+                                       "=",
+                                       ",",
+                                       ":",
+                                       "0x1f",
+                                       "(",
+                                       ")",
+                                       "\"",
+                                       "2024-01-31",
+                                       "10:20",
+                                       "foo",
+                                       "wiki: ",
+                                       "ISBN",
+                                       "0123456789",
+                                       "km",
+                                       "\xC3\xA9",
+                                       "\xFF",
+                                       "c:\\temp\\a.txt",
+                                       "e.pdf",
+                                       "q.exe",
+                                       "1.2.3.4"};
   const size_t n = sizeof pieces / sizeof pieces[0];
   Random random(seed);
   std::vector<std::string> out;
@@ -240,15 +312,15 @@ struct ModeCase {
 
 inline const std::vector<ModeCase>& modeCases() {
   static const std::vector<ModeCase> cases = {
-      {"(a)?\\1b", "b"},                                  // a group that took no part
-      {"([\"'])?\\w+\\1", "hello"},                       // an optionally quoted word
-      {"((?:AB)*\\1)", "ABAB"},                             // a group that is still open
+      {"(a)?\\1b", "b"},             // a group that took no part
+      {"([\"'])?\\w+\\1", "hello"},  // an optionally quoted word
+      {"((?:AB)*\\1)", "ABAB"},      // a group that is still open
       {".*(?:(a)|\\1).*", "x"},
       {".*(?:(another)?(\\1+)test).*", "hello world test"},
-      {"(?>\\1|a)b(x)?", "ab"},                             // Perl mode matches, POSIX does not
+      {"(?>\\1|a)b(x)?", "ab"},  // Perl mode matches, POSIX does not
       {"(a)|\\1x", "x"},
       {"(a)?(?(1)b|c)\\1", "c"},
-      {"(?<q>[\"'])?\\w+\\k<q>", "word"},                  // named, the same rule
+      {"(?<q>[\"'])?\\w+\\k<q>", "word"},  // named, the same rule
       {"(a*)+\\1b", "aab"},
       {"(x)?\\g1y", "y"},
       {"a\\K(b)?", "ab"},

@@ -1,8 +1,9 @@
 // TestMain.cpp - the main of every GoogleTest executable of the project.
 //
 // Runs the tests as gtest_main does, with one difference: when nothing failed but a test was
-// skipped, the program ends with SKIPPED_EXIT_CODE instead of 0. ctest (the tests' SKIP_RETURN_CODE)
-// then reports the executable as skipped, never as passed, and scripts/test.sh counts it so.
+// skipped, the program ends with SKIPPED_EXIT_CODE instead of 0. ctest (the tests'
+// SKIP_RETURN_CODE) then reports the executable as skipped, never as passed, and scripts/test.sh
+// counts it so.
 #include <gtest/gtest.h>
 
 namespace {

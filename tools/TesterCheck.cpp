@@ -60,8 +60,8 @@ bool readValue(const std::string& file, const std::string& key, std::string& val
   std::vector<char> buf(4096);
   for (;;) {
     unsigned size = unsigned(buf.size());
-    unsigned n = os::getPrivateProfileString(TESTS_SECTION, key.c_str(), MISSING, buf.data(),
-                                             size, file.c_str());
+    unsigned n = os::getPrivateProfileString(TESTS_SECTION, key.c_str(), MISSING, buf.data(), size,
+                                             file.c_str());
     if (n + 1 < size) break;
     buf.assign(size_t(size) * 2, '\0');
   }
@@ -122,8 +122,7 @@ std::string targetList(const std::vector<std::string>& targets) {
 
 }  // namespace
 
-bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests,
-                     std::string& error) {
+bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests, std::string& error) {
   std::string data;
   if (!readWholeFile(file, data)) {
     error = "cannot read the check file " + file;

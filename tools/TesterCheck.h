@@ -21,8 +21,7 @@ struct SampleTest {
 
 // Reads the tests of file: its [zirrow-tests] section when it has one (a test1 key), else its
 // lines. False, with a message in error, when the file cannot be read or holds no test.
-bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests,
-                     std::string& error);
+bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests, std::string& error);
 
 // Runs every test against the live settings; writes each mismatch and the line
 // "N passed, N failed" to out. Returns the number of failed tests.

@@ -11,15 +11,15 @@
 #include <cstdlib>
 
 #include "TesterPlatform.h"
-#include "framework/Dispatch.h"
-#include "os/os.h"
+#include "binding/NewestItem.h"
+#include "binding/Settings.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
-#include "testing/RegexReference.h"
-#include "binding/NewestItem.h"
-#include "binding/Settings.h"
+#include "framework/Dispatch.h"
+#include "os/os.h"
 #include "sdk/HostApi.h"
+#include "testing/RegexReference.h"
 
 namespace {
 

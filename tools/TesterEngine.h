@@ -52,7 +52,7 @@ struct GroupReport {
 
 // One opening of the shell, as the engine made it.
 struct ShellOpen {
-  bool document;    // document (URL, mailto:) or program with arguments
+  bool document;  // document (URL, mailto:) or program with arguments
   std::string file;
   bool hasParams;
   std::string params;
@@ -75,10 +75,10 @@ struct EntryReport {
 };
 
 struct TextReport {
-  std::string text;     // as given
-  std::string trimmed;  // what the entries see
-  std::vector<EntryReport> entries;  // the live list, in priority order
-  EntryReport fallback;              // the default entry
+  std::string text;                    // as given
+  std::string trimmed;                 // what the entries see
+  std::vector<EntryReport> entries;    // the live list, in priority order
+  EntryReport fallback;                // the default entry
   std::vector<ShellOpen> hotkeyOpens;  // what one hotkey press opens, in order
 };
 

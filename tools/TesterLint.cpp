@@ -29,9 +29,7 @@ std::string textOf(const String& s) { return s.value() ? s.value() : ""; }
 bool isHex(unsigned char c) { return std::isxdigit(c) != 0; }
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int hexValue(unsigned char c) {
-  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+int hexValue(unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 std::string hexByte(int value) {
   static const char DIGITS[] = "0123456789ABCDEF";
@@ -46,12 +44,12 @@ std::string hexByte(int value) {
 
 struct TemplateToken {
   enum Kind {
-    LITERAL,   // a byte copied as it stands ("\X" for a byte that is not a letter included)
-    GROUP,     // "\N": group N (0 is the whole match)
-    AMPERSAND, // a raw "&": the whole match
-    CONTROL,   // "\a \f \n \r \t \v \e", "\cX": a control byte
-    HEX,       // "\xH", "\xHH", "\x{H}", "\x{HH}": the byte value
-    LETTER,    // "\X" for a letter X that is no escape: X alone (the backslash is dropped)
+    LITERAL,    // a byte copied as it stands ("\X" for a byte that is not a letter included)
+    GROUP,      // "\N": group N (0 is the whole match)
+    AMPERSAND,  // a raw "&": the whole match
+    CONTROL,    // "\a \f \n \r \t \v \e", "\cX": a control byte
+    HEX,        // "\xH", "\xHH", "\x{H}", "\x{HH}": the byte value
+    LETTER,     // "\X" for a letter X that is no escape: X alone (the backslash is dropped)
   } kind;
   size_t start, length;  // the token's bytes in the template
   int value;             // LITERAL, CONTROL, HEX, LETTER: the byte; GROUP: the number
@@ -100,7 +98,8 @@ std::vector<TemplateToken> tokenize(const std::string& t) {
       const bool braced = j < t.size() && t[j] == '{';
       if (braced) ++j;
       int value = 0, digits = 0;
-      while (digits < 2 && j < t.size() && isHex(t[j])) value = value * 16 + hexValue(t[j++]), ++digits;
+      while (digits < 2 && j < t.size() && isHex(t[j]))
+        value = value * 16 + hexValue(t[j++]), ++digits;
       bool ok = digits > 0;
       if (braced) ok = ok && j < t.size() && t[j] == '}';
       if (ok) {
@@ -167,9 +166,7 @@ std::string listed(const std::vector<std::string>& items) {
 
 // A byte that a template author writes as "\xHH" on purpose: punctuation or the space, which
 // a settings file or a URL makes awkward to write plainly (\x26 for "&", \x22 for a quote).
-bool meantHexByte(int value) {
-  return value >= 0x20 && value < 0x7F && !std::isalnum(value);
-}
+bool meantHexByte(int value) { return value >= 0x20 && value < 0x7F && !std::isalnum(value); }
 
 // groupCount: the expression's groups; groupsKnown is false when it does not compile.
 void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool groupsKnown,
@@ -214,12 +211,12 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   const std::string asMeant = "; with the backslashes kept: " + meant;
   if (!dropped.empty()) {
     std::string what = listed(dropped);
-    out.push_back(warning(
-        entry, number, "template-backslash",
-        what + (dropped.size() == 1 ? " is no escape, so its backslash is" :
-                                      " are no escapes, so their backslashes are") +
-            " dropped (" + dropped[0] + " gives \"" + dropped[0].substr(1) +
-            "\"); a backslash that should stay is written \\\\" + asMeant));
+    out.push_back(warning(entry, number, "template-backslash",
+                          what +
+                              (dropped.size() == 1 ? " is no escape, so its backslash is"
+                                                   : " are no escapes, so their backslashes are") +
+                              " dropped (" + dropped[0] + " gives \"" + dropped[0].substr(1) +
+                              "\"); a backslash that should stay is written \\\\" + asMeant));
   }
   if (!controls.empty()) {
     out.push_back(warning(entry, number, "control-escape",
@@ -232,8 +229,8 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   // program and arguments) or when a group may bring a space along.
   bool hasGroup = false;
   for (const TemplateToken& token : tokens)
-    hasGroup = hasGroup || token.kind == TemplateToken::GROUP ||
-               token.kind == TemplateToken::AMPERSAND;
+    hasGroup =
+        hasGroup || token.kind == TemplateToken::GROUP || token.kind == TemplateToken::AMPERSAND;
   const std::string plain = expandWith(t, groupCount, "g");
   String encoded(plain.c_str());
   urlEncode(encoded, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
@@ -257,13 +254,15 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
         at = lower.find(suffix, at + 1);
       if (at != std::string::npos) end = std::min(end, at + 4);
     }
-    if (split.hasParams && split.file.find('"') == std::string::npos &&
-        end != std::string::npos && split.params.substr(0, end).find('"') == std::string::npos) {
+    if (split.hasParams && split.file.find('"') == std::string::npos && end != std::string::npos &&
+        split.params.substr(0, end).find('"') == std::string::npos) {
       const std::string path = split.file + " " + split.params.substr(0, end);
       out.push_back(warning(entry, number, "unquoted-program",
                             "the program's path holds a space outside double quotes, so the "
-                            "shell runs \"" + split.file + "\" with the rest as arguments; put "
-                            "the path in double quotes, so that the target begins with \"" +
+                            "shell runs \"" +
+                                split.file +
+                                "\" with the rest as arguments; put "
+                                "the path in double quotes, so that the target begins with \"" +
                                 path + "\""));
     }
   }
@@ -281,18 +280,18 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
     // "\\12" with group 1 only: every digit belongs to the number.
     if (digitsHint.empty() && ref.size() > 2 && ref[1] - '0' >= 1 && ref[1] - '0' <= groupCount)
       digitsHint = "; " + ref + " is group " + ref.substr(1) + ", not \\" + ref.substr(1, 1) +
-                   " followed by \"" + ref.substr(2) + "\" (write \\" + ref.substr(1, 1) +
-                   "\\x" + hexByte(ref[2]).substr(2) + ref.substr(3) + ")";
+                   " followed by \"" + ref.substr(2) + "\" (write \\" + ref.substr(1, 1) + "\\x" +
+                   hexByte(ref[2]).substr(2) + ref.substr(3) + ")";
   }
   if (!missing.empty()) {
     out.push_back(warning(
         entry, number, "missing-group",
         listed(missing) + (missing.size() == 1 ? " refers to a group" : " refer to groups") +
             " that the expression does not have (it has " +
-            (groupCount == 0 ? std::string("none")
-                             : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
-            "), so " +
-            (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
+            (groupCount == 0
+                 ? std::string("none")
+                 : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
+            "), so " + (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
             (kind == TargetKind::PROGRAM ? "; in a Windows path write \\\\" + asMeant
                                          : digitsHint)));
   }
@@ -340,11 +339,11 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
     if (token.kind != TemplateToken::AMPERSAND) continue;
     // "?q=&" inserts the whole match as a value, which can be meant; an "&" that does not
     // follow "=", or that a parameter name and "=" follow, is a separator written raw.
-    const bool afterEquals = i > 0 && tokens[i - 1].kind == TemplateToken::LITERAL &&
-                             tokens[i - 1].value == '=';
+    const bool afterEquals =
+        i > 0 && tokens[i - 1].kind == TemplateToken::LITERAL && tokens[i - 1].value == '=';
     size_t j = token.start + 1;
-    while (j < t.size() && (std::isalnum(static_cast<unsigned char>(t[j])) ||
-                            std::strchr("_.~-", t[j])))
+    while (j < t.size() &&
+           (std::isalnum(static_cast<unsigned char>(t[j])) || std::strchr("_.~-", t[j])))
       ++j;
     const bool beforeParameter = j > token.start + 1 && j < t.size() && t[j] == '=';
     if (!afterEquals || beforeParameter) rawAmpersand = true;
@@ -537,8 +536,9 @@ void lintExpression(const PatternEntry& entry, int number, std::vector<LintWarni
   if (places.empty()) return;
   out.push_back(warning(
       entry, number, "lazy-longest",
-      listed(places) + (places.size() == 1 ? " takes the longest text it can"
-                                             : " take the longest text they can") +
+      listed(places) +
+          (places.size() == 1 ? " takes the longest text it can"
+                              : " take the longest text they can") +
           ", not the shortest: among the ways to match, the one whose "
           "groups are longest wins (\"(.*?)-(.*)\" on \"a-b-c\" gives group 1 \"a-b\"); keep a "
           "group from passing its delimiter, as in ([^-]*)-(.*)"));
@@ -550,10 +550,21 @@ void lintExpression(const PatternEntry& entry, int number, std::vector<LintWarni
 // Texts of every kind a clipboard holds (already trimmed, as the engine sees them).
 const std::vector<std::string>& probeTexts() {
   static const std::vector<std::string> probes = {
-      "a", "Z", "7", "hello world", "a-b-c", "caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC",
-      "\xFF\xFE", "line one\r\nline two", "tab\there",
-      "https://x.example/a?b=1&c=2#d", "C:\\Program Files\\a.txt", "me@example.org",
-      "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", std::string(3000, 'x') + " " + std::string(20, 'y'),
+      "a",
+      "Z",
+      "7",
+      "hello world",
+      "a-b-c",
+      "caf\xC3\xA9",
+      "\xE6\x97\xA5\xE6\x9C\xAC",
+      "\xFF\xFE",
+      "line one\r\nline two",
+      "tab\there",
+      "https://x.example/a?b=1&c=2#d",
+      "C:\\Program Files\\a.txt",
+      "me@example.org",
+      "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+      std::string(3000, 'x') + " " + std::string(20, 'y'),
   };
   return probes;
 }
@@ -604,12 +615,11 @@ std::vector<LintWarning> lintSettings(const LintScope& scope) {
     std::vector<LintWarning> own = lintEntry(entry, i + 1);
     if (catchAll && !liveSettings.navigateAll) {
       const PatternEntry& first = *liveSettings.entry(catchAll - 1);
-      own.insert(own.begin(),
-                 warning(entry, i + 1, "unreachable",
-                         "never reached: entry " + std::to_string(catchAll) + " \"" +
-                             textOf(first.name) + "\" matches every text" +
-                             (catchAllEmpty ? "" : " that is not empty") +
-                             ", and only the first matching entry opens"));
+      own.insert(own.begin(), warning(entry, i + 1, "unreachable",
+                                      "never reached: entry " + std::to_string(catchAll) + " \"" +
+                                          textOf(first.name) + "\" matches every text" +
+                                          (catchAllEmpty ? "" : " that is not empty") +
+                                          ", and only the first matching entry opens"));
     }
     out.insert(out.end(), own.begin(), own.end());
     bool emptyToo = false;
@@ -622,12 +632,12 @@ std::vector<LintWarning> lintSettings(const LintScope& scope) {
     std::vector<LintWarning> own = lintEntry(defaultEntry, 0);
     if (catchAll && scope.defaultFromFile) {
       const PatternEntry& first = *liveSettings.entry(catchAll - 1);
-      own.insert(own.begin(),
-                 warning(defaultEntry, 0, "unreachable",
-                         "never used: entry " + std::to_string(catchAll) + " \"" +
-                             textOf(first.name) + "\" matches every text" +
-                             (catchAllEmpty ? "" : " that is not empty") +
-                             ", and the default entry opens only when no entry matched"));
+      own.insert(
+          own.begin(),
+          warning(defaultEntry, 0, "unreachable",
+                  "never used: entry " + std::to_string(catchAll) + " \"" + textOf(first.name) +
+                      "\" matches every text" + (catchAllEmpty ? "" : " that is not empty") +
+                      ", and the default entry opens only when no entry matched"));
     }
     out.insert(out.end(), own.begin(), own.end());
   }

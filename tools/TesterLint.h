@@ -21,16 +21,16 @@
 #include "engine/Patterns.h"
 
 struct LintWarning {
-  int entry;          // 1 .. n: the list entry at that position; 0: the default entry
-  std::string name;   // the entry's name
-  std::string kind;   // one of the kinds above
+  int entry;         // 1 .. n: the list entry at that position; 0: the default entry
+  std::string name;  // the entry's name
+  std::string kind;  // one of the kinds above
   std::string message;
 };
 
 // What the list and the default entry are linted with.
 struct LintScope {
-  bool lintDefault;        // the default entry can be used (navigateToDefault is set)
-  bool defaultFromFile;    // the settings define the default entry themselves
+  bool lintDefault;      // the default entry can be used (navigateToDefault is set)
+  bool defaultFromFile;  // the settings define the default entry themselves
 };
 
 // The warnings about one entry on its own (no list context), in the order of the checks.

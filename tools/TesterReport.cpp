@@ -11,10 +11,14 @@ namespace {
 
 const char* verdictText(EntryVerdict verdict) {
   switch (verdict) {
-    case EntryVerdict::MATCHED: return "matched";
-    case EntryVerdict::NO_MATCH: return "no match";
-    case EntryVerdict::INVALID_EXPRESSION: return "invalid expression";
-    case EntryVerdict::LIBRARY_ERROR: return "library error";
+    case EntryVerdict::MATCHED:
+      return "matched";
+    case EntryVerdict::NO_MATCH:
+      return "no match";
+    case EntryVerdict::INVALID_EXPRESSION:
+      return "invalid expression";
+    case EntryVerdict::LIBRARY_ERROR:
+      return "library error";
   }
   return "library error";
 }
@@ -93,8 +97,8 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
     out += "]";
   }
   out += ",\n";
-  out += in + "\"target\": " + (matched && !entry.tooLong ? quoteJson(entry.target) : "null") +
-         ",\n";
+  out +=
+      in + "\"target\": " + (matched && !entry.tooLong ? quoteJson(entry.target) : "null") + ",\n";
   out += in + "\"opens\": " + (entry.opens.empty() ? "null" : jsonOpen(entry.opens[0])) + "\n";
   out += indent + "}";
   return out;
@@ -153,31 +157,27 @@ std::string formatLint(const std::vector<LintWarning>& warnings) {
   std::string out = "lint: " + std::to_string(warnings.size()) +
                     (warnings.size() == 1 ? " warning\n" : " warnings\n");
   for (const LintWarning& w : warnings)
-    out += "  " + warningPlace(w) + " " + quoteText(w.name) + " [" + w.kind + "]: " +
-           quoteMessage(w.message) + "\n";
+    out += "  " + warningPlace(w) + " " + quoteText(w.name) + " [" + w.kind +
+           "]: " + quoteMessage(w.message) + "\n";
   return out;
 }
 
-std::string formatLintJson(const SettingsSource& source,
-                           const std::vector<LintWarning>& warnings) {
-  return "{\n  \"settings\": " + jsonSettings(source) + ",\n  \"warnings\": " +
-         jsonWarnings(warnings) + "\n}\n";
+std::string formatLintJson(const SettingsSource& source, const std::vector<LintWarning>& warnings) {
+  return "{\n  \"settings\": " + jsonSettings(source) +
+         ",\n  \"warnings\": " + jsonWarnings(warnings) + "\n}\n";
 }
 
 std::string settingsHeading(const SettingsSource& source) {
   std::string out = "settings: ";
   if (source.inlinePattern)
-    out += "--match " + quoteText(source.match) + " --replace " + quoteText(source.replace) +
-           ", ";
+    out += "--match " + quoteText(source.match) + " --replace " + quoteText(source.replace) + ", ";
   else
     out += quoteText(source.file) + " [" + source.section + "], ";
-  out += std::to_string(liveSettings.count()) +
-         (liveSettings.count() == 1 ? " entry" : " entries");
+  out += std::to_string(liveSettings.count()) + (liveSettings.count() == 1 ? " entry" : " entries");
   out += ", navigateAll " + std::to_string(liveSettings.navigateAll);
   out += ", navigateToDefault " + std::to_string(liveSettings.navigateToDefault) + "\n";
   out += "hotkey: ";
-  out += liveSettings.navigateAll ? "every matching entry opens"
-                                  : "the first matching entry opens";
+  out += liveSettings.navigateAll ? "every matching entry opens" : "the first matching entry opens";
   out += liveSettings.navigateToDefault ? "; the default entry when none matched\n"
                                         : "; nothing when none matched\n";
   return out;

@@ -22,5 +22,4 @@ std::string formatJson(const SettingsSource& source, const std::vector<LintWarni
                        const std::vector<TextReport>& texts);
 
 // A lint run (--lint --json): the settings and the warnings.
-std::string formatLintJson(const SettingsSource& source,
-                           const std::vector<LintWarning>& warnings);
+std::string formatLintJson(const SettingsSource& source, const std::vector<LintWarning>& warnings);

@@ -80,17 +80,28 @@ std::string quote(const std::string& text, NamedEscape named, const char* stray)
 std::string quoteText(const std::string& text) {
   auto named = [](unsigned char c) -> const char* {
     switch (c) {
-      case '\\': return "\\\\";
-      case '"': return "\\\"";
-      case '\a': return "\\a";
-      case '\b': return "\\b";
-      case '\t': return "\\t";
-      case '\n': return "\\n";
-      case '\v': return "\\v";
-      case '\f': return "\\f";
-      case '\r': return "\\r";
-      case 0x1B: return "\\e";
-      default: return nullptr;
+      case '\\':
+        return "\\\\";
+      case '"':
+        return "\\\"";
+      case '\a':
+        return "\\a";
+      case '\b':
+        return "\\b";
+      case '\t':
+        return "\\t";
+      case '\n':
+        return "\\n";
+      case '\v':
+        return "\\v";
+      case '\f':
+        return "\\f";
+      case '\r':
+        return "\\r";
+      case 0x1B:
+        return "\\e";
+      default:
+        return nullptr;
     }
   };
   return quote(text, named, "\\x%02X");
@@ -99,14 +110,22 @@ std::string quoteText(const std::string& text) {
 std::string quoteJson(const std::string& text) {
   auto named = [](unsigned char c) -> const char* {
     switch (c) {
-      case '\\': return "\\\\";
-      case '"': return "\\\"";
-      case '\b': return "\\b";
-      case '\f': return "\\f";
-      case '\n': return "\\n";
-      case '\r': return "\\r";
-      case '\t': return "\\t";
-      default: return nullptr;
+      case '\\':
+        return "\\\\";
+      case '"':
+        return "\\\"";
+      case '\b':
+        return "\\b";
+      case '\f':
+        return "\\f";
+      case '\n':
+        return "\\n";
+      case '\r':
+        return "\\r";
+      case '\t':
+        return "\\t";
+      default:
+        return nullptr;
     }
   };
   return quote(text, named, "\\u%04X");
@@ -118,8 +137,9 @@ bool unescapeText(const std::string& field, std::string& out, std::string& error
     char c = field[i];
     if (c == '\0') {
       // Not cut silently: the rest of the line would never be tested.
-      error = "a NUL byte cannot be part of a text (the host hands texts over up to their "
-              "first NUL)";
+      error =
+          "a NUL byte cannot be part of a text (the host hands texts over up to their "
+          "first NUL)";
       return false;
     }
     if (c != '\\') {
@@ -132,15 +152,36 @@ bool unescapeText(const std::string& field, std::string& out, std::string& error
     }
     c = field[i];
     switch (c) {
-      case '\\': case '"': case '\'': case '#': out += c; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'v': out += '\v'; break;
-      case 'f': out += '\f'; break;
-      case 'r': out += '\r'; break;
-      case 'e': out += '\x1B'; break;
+      case '\\':
+      case '"':
+      case '\'':
+      case '#':
+        out += c;
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'e':
+        out += '\x1B';
+        break;
       case 'x': {
         int hi = i + 1 < field.size() ? hexDigitValue(field[i + 1]) : -1;
         if (hi < 0) {

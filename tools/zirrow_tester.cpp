@@ -55,9 +55,7 @@ int fail(const std::string& message) {
   return EXIT_BAD_INPUT;
 }
 
-void writeOut(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 bool readStream(std::FILE* in, std::string& data) {
   char buf[4096];
@@ -182,7 +180,8 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
   if (!o.source.inlinePattern && (o.source.icase || !o.source.encode))
     return "--icase and --no-encode belong to --match";
   if (o.haveIni && !o.haveSection) return "--ini needs --section NAME";
-  if (o.haveFragment && o.haveSection) return "--fragment reads the section \"fragment\"; drop --section";
+  if (o.haveFragment && o.haveSection)
+    return "--fragment reads the section \"fragment\"; drop --section";
   if (!o.checkFile.empty() && (!o.inputs.empty() || o.json || o.lint))
     return "--check takes no texts, no --json and no --lint";
   if (o.lint && !o.inputs.empty()) return "--lint takes no texts";
@@ -216,8 +215,7 @@ int main(int argc, char** argv) {
   if (!problem.empty()) return fail(problem + " (see zirrow-tester --help)");
   problem = loadTesterSettings(options.source);
   if (!problem.empty()) return fail(problem);
-  const LintScope scope{liveSettings.navigateToDefault != 0,
-                        settingsDefineDefault(options.source)};
+  const LintScope scope{liveSettings.navigateToDefault != 0, settingsDefineDefault(options.source)};
   const std::vector<LintWarning> warnings = lintSettings(scope);
   if (options.lint) {
     writeOut(options.json ? formatLintJson(options.source, warnings)

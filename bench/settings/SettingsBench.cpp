@@ -74,10 +74,11 @@ bool writeList(const std::string& file, int count) {
                  p.c_str(), encoded(entryName(i, "").c_str()).c_str(), p.c_str(), match.c_str(),
                  p.c_str(), replace.c_str(), p.c_str(), p.c_str());
   }
-  std::fprintf(out, "zirrow_default_name=Web\r\nzirrow_default_match=%%28.%%2A%%29\r\n"
-                    "zirrow_default_replace=http%%3A%%2F%%2Fx%%2F%%5C1\r\nzirrow_default_icase=0\r\n"
-                    "zirrow_default_encode=1\r\nzirrow_defaultset=1\r\nzirrow_navigatedefault=1\r\n"
-                    "zirrow_navigateall=1\r\nzirrow_hotkey_key=0\r\nzirrow_hotkey_mod=0\r\n");
+  std::fprintf(out,
+               "zirrow_default_name=Web\r\nzirrow_default_match=%%28.%%2A%%29\r\n"
+               "zirrow_default_replace=http%%3A%%2F%%2Fx%%2F%%5C1\r\nzirrow_default_icase=0\r\n"
+               "zirrow_default_encode=1\r\nzirrow_defaultset=1\r\nzirrow_navigatedefault=1\r\n"
+               "zirrow_navigateall=1\r\nzirrow_hotkey_key=0\r\nzirrow_hotkey_mod=0\r\n");
   return std::fclose(out) == 0;
 }
 
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
 
   timed("load", file, [&] { loadSettings(file.c_str(), SECTION); });
   if (liveSettings.count() != count) {
-    std::fprintf(stderr, "settings_bench: loaded %d entries, not %d\n", liveSettings.count(), count);
+    std::fprintf(stderr, "settings_bench: loaded %d entries, not %d\n", liveSettings.count(),
+                 count);
     return 1;
   }
   timed("save unchanged", file, [&] { saveSettings(file.c_str(), SECTION); });
@@ -138,9 +140,9 @@ int main(int argc, char** argv) {
   // What was saved reads back.
   liveSettings.deleteEntries();
   loadSettings(file.c_str(), SECTION);
-  const bool ok = liveSettings.count() == count &&
-                  std::strcmp(liveSettings.entry(count - 1)->name.value(),
-                              entryName(count - 1, " (renamed)").c_str()) == 0;
+  const bool ok =
+      liveSettings.count() == count && std::strcmp(liveSettings.entry(count - 1)->name.value(),
+                                                   entryName(count - 1, " (renamed)").c_str()) == 0;
   liveSettings.deleteEntries();
   std::remove(file.c_str());
   if (!ok) {

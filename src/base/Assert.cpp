@@ -52,8 +52,8 @@ void assertFailed(const char* expression, const char* file, int line) {
 
 void assertFailedMsg(const char* message, const char* expression, const char* file, int line) {
   char report[4096];
-  formatBoundedArgs(report, WSPRINTF_LIMIT, "\"%s\"\nExpression: %s\nFile: %s\nLine: %d\n",
-                    message, expression ? expression : "", file, line);
+  formatBoundedArgs(report, WSPRINTF_LIMIT, "\"%s\"\nExpression: %s\nFile: %s\nLine: %d\n", message,
+                    expression ? expression : "", file, line);
   handleFailure(report);
 }
 

@@ -110,7 +110,7 @@ bool formatOne(std::string& out, const Directive& directive, va_list& args) {
     case 'a':
     case 'A': {
       double v = directive.length == "L" ? static_cast<double>(va_arg(args, long double))
-                                    : va_arg(args, double);
+                                         : va_arg(args, double);
       char tail[2] = {directive.conversion, 0};
       appendSnprintf(out, rebuild(directive, tail).c_str(), v);
       return true;

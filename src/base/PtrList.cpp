@@ -16,8 +16,7 @@ PtrList::~PtrList() { removeAll(); }
 void PtrList::reserve(int _nslots) {
   TV_ASSERT(_nslots >= 0);
   if (_nslots != 0 && _nslots > nslots) {
-    items = static_cast<void**>(
-        memRealloc(items, _nslots * static_cast<int>(sizeof(void*)), true));
+    items = static_cast<void**>(memRealloc(items, _nslots * static_cast<int>(sizeof(void*)), true));
     nslots = _nslots;
   }
 }

@@ -21,7 +21,9 @@ bool isAsciiAlnum(unsigned c) {
 
 bool passes(unsigned c, int flags, int form) {
   bool pass = (flags & URLENC_KEEP_DEFAULT) != 0;
-  if ((flags & URLENC_KEEP_ALNUM) && c < 0x80 && (isAsciiAlnum(c) || c == '_' || c == '-' || c == '.')) pass = true;
+  if ((flags & URLENC_KEEP_ALNUM) && c < 0x80 &&
+      (isAsciiAlnum(c) || c == '_' || c == '-' || c == '.'))
+    pass = true;
   if ((flags & URLENC_KEEP_HIGH) && c >= 0x80) pass = true;
   if ((flags & URLENC_KEEP_PRINTABLE) && c >= 0x20 && c <= 0x7F) pass = true;
   if ((flags & URLENC_ESCAPE_SPACE) && c == ' ') pass = false;
@@ -55,9 +57,12 @@ void urlEncode(String& text, bool plusForSpace, int flags, int form) {
   const char* format = escapeFormat(form);
   Action action[256];
   for (unsigned c = 0; c < 256; ++c) {
-    if (passes(c, flags, form)) action[c] = PASS;
-    else if (plusForSpace && c == ' ') action[c] = PLUS;
-    else action[c] = format ? ESCAPE : DROP;
+    if (passes(c, flags, form))
+      action[c] = PASS;
+    else if (plusForSpace && c == ' ')
+      action[c] = PLUS;
+    else
+      action[c] = format ? ESCAPE : DROP;
   }
   const char* p = text.value();
   const char* const end = p + std::strlen(p);

@@ -13,7 +13,7 @@
 
 // Win32 menu flags as the host applies them.
 constexpr int MENU_ITEM_ENABLED = 0;
-constexpr int MENU_ITEM_DISABLED = 3;    // MF_GRAYED | MF_DISABLED
+constexpr int MENU_ITEM_DISABLED = 3;       // MF_GRAYED | MF_DISABLED
 constexpr int MENU_ITEM_SEPARATOR = 0x800;  // MF_SEPARATOR
 constexpr int MENU_NO_ID = -1;
 

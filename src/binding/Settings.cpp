@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/UrlEncode.h"
-#include "os/os.h"
 #include "binding/Hotkey.h"
+#include "os/os.h"
 
 int entriesOnly = 0;
 int pageOpen = 0;
@@ -44,8 +44,8 @@ std::string entryPrefix(int i) { return ENTRY_PREFIX + std::to_string(i); }
 
 // The settings keys of which a section must hold one to count as the plug-in's.
 const char* const SETTINGS_KEYS[] = {
-    KEY_NUM_ENTRIES,        KEY_DEFAULT_SET,       KEY_NAVIGATE_DEFAULT, KEY_NAVIGATE_ALL,
-    KEY_HOTKEY_KEY,         KEY_HOTKEY_MOD,        "zirrow_default_match", "zirrow_entry0_match",
+    KEY_NUM_ENTRIES, KEY_DEFAULT_SET, KEY_NAVIGATE_DEFAULT,   KEY_NAVIGATE_ALL,
+    KEY_HOTKEY_KEY,  KEY_HOTKEY_MOD,  "zirrow_default_match", "zirrow_entry0_match",
 };
 
 const char* const ENTRY_FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
@@ -129,8 +129,7 @@ void writeNumber(const char* section, const char* key, int value, const char* fi
 }
 
 // A null text removes the key; any other is written in percent form.
-void writeText(const char* section, const std::string& key, const String& value,
-               const char* file) {
+void writeText(const char* section, const std::string& key, const String& value, const char* file) {
   String encoded(value);
   urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
   writeIfChanged(section, key.c_str(), encoded.value(), file);
@@ -206,8 +205,7 @@ void loadSettings(const char* file, const char* section) {
 
   liveSettings.navigateToDefault =
       readNumber(section, KEY_NAVIGATE_DEFAULT, liveSettings.navigateToDefault, file);
-  liveSettings.navigateAll =
-      readNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
+  liveSettings.navigateAll = readNumber(section, KEY_NAVIGATE_ALL, liveSettings.navigateAll, file);
   liveSettings.hotkeyKey = readNumber(section, KEY_HOTKEY_KEY, liveSettings.hotkeyKey, file);
   liveSettings.hotkeyModifiers =
       readNumber(section, KEY_HOTKEY_MOD, liveSettings.hotkeyModifiers, file);

@@ -2,8 +2,8 @@
 // (Patterns), the persistence (Settings) and the installed page creator.
 #include "binding/ZirrowConfigPage.h"
 
-#include "engine/Patterns.h"
 #include "binding/Settings.h"
+#include "engine/Patterns.h"
 #include "sdk/TolvoPlugin.h"
 
 ZirrowConfigPage* configPageInstance = nullptr;

@@ -10,19 +10,19 @@
 #include "binding/ZirrowPlugin.h"
 
 #include "base/PathParser.h"
-#include "os/os.h"
 #include "binding/Hotkey.h"
-#include "engine/Navigation.h"
-#include "engine/Patterns.h"
 #include "binding/ZirrowClipboardMonitor.h"
 #include "binding/ZirrowConfigPage.h"
 #include "binding/ZirrowPopupModifier.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
+#include "os/os.h"
 #include "sdk/HostApi.h"
 
 namespace {
 
-constexpr TvGuid ZIRROW_GUID = {0xF4D3C823, 0x5187, 0x462E,
-                                {0xB7, 0x33, 0x3B, 0x3B, 0x21, 0x94, 0x7C, 0x68}};
+constexpr TvGuid ZIRROW_GUID = {
+    0xF4D3C823, 0x5187, 0x462E, {0xB7, 0x33, 0x3B, 0x3B, 0x21, 0x94, 0x7C, 0x68}};
 const char* const COMPONENT_NAME = "Tolvo Zirrow";
 const char* const VERSION_STRING = "1.4";
 const char* const RELEASE_URL = "http://updates.tolvo-plugins.net/latest32_zirrow";
@@ -75,8 +75,8 @@ String computeHostFolder(const char* path) {
 
 String aboutText(const char* name, const char* version) {
   StringPrintf text(
-      "%s %s - Use Regular Expressions to transform a clipboard text into a URL to navigate.",
-      name, version);
+      "%s %s - Use Regular Expressions to transform a clipboard text into a URL to navigate.", name,
+      version);
   text.append("\n");
   text.append("Written by the Zirrow developers, 2008\n");
   text.append("\n");

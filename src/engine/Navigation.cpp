@@ -22,8 +22,7 @@ String hostFolder;
 
 namespace {
 
-void openWithShell(const char* file, const char* params, const char* dir, int show,
-                   bool unicode) {
+void openWithShell(const char* file, const char* params, const char* dir, int show, bool unicode) {
   if (unicode)
     os::shellExecuteUnicode(file, params, dir, show);
   else
@@ -130,13 +129,27 @@ void expandTemplate(const char* replaceTemplate, const MatchResult& match, Sink&
     }
     ++p;
     switch (c) {
-      case 'a': own('\a'); break;
-      case 'f': own('\f'); break;
-      case 'n': own('\n'); break;
-      case 'r': own('\r'); break;
-      case 't': own('\t'); break;
-      case 'v': own('\v'); break;
-      case 'e': own('\x1B'); break;
+      case 'a':
+        own('\a');
+        break;
+      case 'f':
+        own('\f');
+        break;
+      case 'n':
+        own('\n');
+        break;
+      case 'r':
+        own('\r');
+        break;
+      case 't':
+        own('\t');
+        break;
+      case 'v':
+        own('\v');
+        break;
+      case 'e':
+        own('\x1B');
+        break;
       case 'x': {
         const unsigned char* after = readHexEscape(p, own);
         if (after) {
@@ -182,18 +195,26 @@ struct PlainSink {
 class TargetSink {
  public:
   TargetSink(bool escapeGroupQuotes, bool escapeQueryValues, size_t limit)
-      : escapeGroupQuotes(escapeGroupQuotes), escapeQueryValues(escapeQueryValues),
-        limit(limit) {}
+      : escapeGroupQuotes(escapeGroupQuotes), escapeQueryValues(escapeQueryValues), limit(limit) {}
 
   // A byte of the template's own: it also moves the place in the query.
   void own(char c) {
     if (escapeQueryValues) {
       switch (c) {
-        case '?': if (place == Place::PATH) place = Place::NAME; break;
-        case '=': if (place == Place::NAME) place = Place::VALUE; break;
-        case '&': if (place != Place::PATH && place != Place::FRAGMENT) place = Place::NAME; break;
-        case '#': place = Place::FRAGMENT; break;
-        default: break;
+        case '?':
+          if (place == Place::PATH) place = Place::NAME;
+          break;
+        case '=':
+          if (place == Place::NAME) place = Place::VALUE;
+          break;
+        case '&':
+          if (place != Place::PATH && place != Place::FRAGMENT) place = Place::NAME;
+          break;
+        case '#':
+          place = Place::FRAGMENT;
+          break;
+        default:
+          break;
       }
     }
     put(c);
@@ -276,7 +297,7 @@ std::string escapeMarkedBytes(const char* encoded, const std::string& plain,
   static const char HEX[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(std::strlen(encoded) + 2 * marks.size());
-  size_t at = 0;  // in encoded
+  size_t at = 0;    // in encoded
   size_t next = 0;  // in marks
   for (size_t i = 0; i < plain.size() && encoded[at]; ++i) {
     const size_t width = encoded[at] == '%' ? 3 : 1;
@@ -324,8 +345,7 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
   // handler ("browser.exe" "%1"). With encoding on the target holds no space, so a quote cannot
   // start a new argument; there a group's '&', '#' and '+' inside a query value are escaped.
   const bool document = templateOpensDocument(entry.replace.value());
-  TargetSink sink(entry.encode == 0 && document, entry.encode != 0 && document,
-                  MAX_TARGET_BYTES);
+  TargetSink sink(entry.encode == 0 && document, entry.encode != 0 && document, MAX_TARGET_BYTES);
   expandTemplate(entry.replace.value(), match, sink);
   if (sink.isTooLong()) return TargetOutcome::TOO_LONG;
   const std::string& expanded = sink.finish();

@@ -5,8 +5,8 @@
 // template is then expanded (sed style: "\1", "&", "\x26", ...), trimmed and, when the entry
 // asks, URL-encoded; the result is opened as a document (a URL or a "mailto:" address) or as a
 // program with arguments, in hostFolder. The engine keeps nothing between calls but its cache of
-// compiled expressions (Regex.h), and never reports a failure: an entry that does not compile or match is skipped, and the shell's
-// answer is not examined. Nothing here throws.
+// compiled expressions (Regex.h), and never reports a failure: an entry that does not compile or
+// match is skipped, and the shell's answer is not examined. Nothing here throws.
 #pragma once
 
 #include <cstddef>
@@ -40,10 +40,10 @@ constexpr size_t MAX_TARGET_BYTES = 32767;
 
 // How a finished target is handed to the shell.
 struct ShellTarget {
-  bool document;      // true: opened whole as a document; false: a program with arguments
-  std::string file;   // the document, or the program (its quotes kept)
-  bool hasParams;     // false: no arguments (null parameters)
-  std::string params; // the arguments as they stand
+  bool document;       // true: opened whole as a document; false: a program with arguments
+  std::string file;    // the document, or the program (its quotes kept)
+  bool hasParams;      // false: no arguments (null parameters)
+  std::string params;  // the arguments as they stand
 };
 
 // Chooses the document or program form of result (see openTarget) without opening anything.
@@ -96,8 +96,8 @@ TargetOutcome buildTarget(const PatternEntry& entry, const char* text, size_t le
 // Whether the entry applies to text[0, length): its expression compiles and matches the whole
 // text, the first two steps of buildTarget, without building the target. The same answer as
 // buildTarget(...) being TARGET or TOO_LONG, but for a memory shortage while building (then
-// buildTarget says NO_MATCH): the popup submenu asks only this, and a target of a 16 MB text is not built
-// for every entry each time a menu opens.
+// buildTarget says NO_MATCH): the popup submenu asks only this, and a target of a 16 MB text is not
+// built for every entry each time a menu opens.
 bool entryApplies(const PatternEntry& entry, const char* text, size_t length);
 
 // Navigates text (already trimmed) with one entry. True when the expression compiled and
@@ -110,8 +110,8 @@ bool navigateEntry(const PatternEntry& entry, const char* text, size_t length);
 // os::shellExecuteUnicode (unicode true: file and params are UTF-8, dir is in the ANSI code
 // page) unless a test puts a recorder in their place (under Wine nothing may really be
 // launched). Null restores the os functions. Returns the previous function.
-using ShellOpenFunction = void (*)(const char* file, const char* params, const char* dir,
-                                   int show, bool unicode);
+using ShellOpenFunction = void (*)(const char* file, const char* params, const char* dir, int show,
+                                   bool unicode);
 ShellOpenFunction setShellOpenFunction(ShellOpenFunction function);
 
 constexpr int SHELL_SW_SHOWNORMAL = 1;

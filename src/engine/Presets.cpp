@@ -9,8 +9,8 @@
 #include "engine/Patterns.h"
 
 const PresetRecord g_presets[PRESET_COUNT] = {
-    {"Google Search", "(.*)",
-     "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo", 0, 1},
+    {"Google Search", "(.*)", "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo",
+     0, 1},
     {"Yahoo Search", "(.*)", "http://search.yahoo.com/search?p=\\1\\x26ei=UTF-8\\x26fr=tolvo", 0,
      1},
     {"Live Search", "(.*)", "http://www.bing.com/results.aspx?q=\\1\\x26sourceid=Tolvo-search", 0,

@@ -103,12 +103,12 @@ MatchStats stats;
 // The byte meter of the library call that is running, if any.
 struct Meter {
   bool on = false;
-  std::ptrdiff_t bytes = 0;                // counted in this call, up to the last checkpoint
-  std::ptrdiff_t* stateCount = nullptr;    // the running matcher's count and limit
+  std::ptrdiff_t bytes = 0;              // counted in this call, up to the last checkpoint
+  std::ptrdiff_t* stateCount = nullptr;  // the running matcher's count and limit
   std::ptrdiff_t* maxStateCount = nullptr;
-  std::ptrdiff_t own = 0;                  // the library's own limit for this call
-  std::ptrdiff_t allowance = 0;            // units this call may spend
-  std::ptrdiff_t weight = 1;               // of each byte (ICASE_BYTE_WEIGHT or 1)
+  std::ptrdiff_t own = 0;        // the library's own limit for this call
+  std::ptrdiff_t allowance = 0;  // units this call may spend
+  std::ptrdiff_t weight = 1;     // of each byte (ICASE_BYTE_WEIGHT or 1)
 };
 Meter meter;
 std::ptrdiff_t meterCountdown = METER_STEP;  // bytes until the next checkpoint
@@ -266,8 +266,7 @@ template <>
 bool BudgetMatcher::match_wild() {
   if (position == last) return false;
   meterTick();
-  if (is_separator(*position) &&
-      ((match_any_mask & static_cast<const re_dot*>(pstate)->mask) == 0))
+  if (is_separator(*position) && ((match_any_mask & static_cast<const re_dot*>(pstate)->mask) == 0))
     return false;
   if ((*position == char_type(0)) && (m_match_flags & match_not_dot_null)) return false;
   pstate = pstate->next.p;
@@ -280,15 +279,15 @@ bool BudgetMatcher::match_wild() {
 
 // ---- The shape of an expression: the tokenizer and the shape facts of RegexShape.h ------
 
-using expression::RequiredByte;
-using expression::Token;
 using expression::isDotStar;
 using expression::isPlainSubexpression;
 using expression::looseRequiredBytes;
 using expression::mayIgnoreCase;
 using expression::perlNoMatchIsFinal;
+using expression::RequiredByte;
 using expression::requiredByte;
 using expression::requiredBytes;
+using expression::Token;
 using expression::tokenize;
 
 // ---- Compiled expressions ---------------------------------------------------------------
@@ -305,15 +304,15 @@ struct CompiledPattern::Impl {
   // False when a Perl-mode "no match" is not final for the expression (back-references, \K
   // and their kin): it goes to the POSIX walk at once.
   bool perlNoIsFinal = true;
-  std::ptrdiff_t byteWeight = 1;        // of each byte the matching compares (the meter)
+  std::ptrdiff_t byteWeight = 1;  // of each byte the matching compares (the meter)
   Shape shape = Shape::GENERAL;
-  bool nonEmpty = false;                // WHOLE_TEXT
-  Regex inner;                          // R, for the searches
-  std::vector<RequiredByte> required;   // the searches: bytes every match must contain
-  std::vector<RequiredByte> lead;       // L, byte by byte
-  bool hasRun = false;                  // the run [c]* or [c]+ after L
+  bool nonEmpty = false;               // WHOLE_TEXT
+  Regex inner;                         // R, for the searches
+  std::vector<RequiredByte> required;  // the searches: bytes every match must contain
+  std::vector<RequiredByte> lead;      // L, byte by byte
+  bool hasRun = false;                 // the run [c]* or [c]+ after L
   bool runPlus = false;
-  bool runBytes[256] = {};              // the bytes that [c] matches
+  bool runBytes[256] = {};  // the bytes that [c] matches
   // The engine's own matcher, for the expressions it reads (Automaton.h); null otherwise.
   std::shared_ptr<automaton::Program> automaton;
 };
@@ -352,8 +351,7 @@ void analyse(CompiledPattern::Impl& impl, const std::string& e, bool icase) {
   if (i == n - 3) {
     const Token& run = tokens[i];
     bool atom = run.kind == Token::LITERAL || run.kind == Token::CLASS;
-    if (!atom || !run.quantified || !run.unbounded || run.possessive || run.minCount > 1)
-      return;
+    if (!atom || !run.quantified || !run.unbounded || run.possessive || run.minCount > 1) return;
     hasRun = true;
     runPlus = run.minCount == 1;
     runText = e.substr(run.begin, run.end - run.begin);
@@ -446,8 +444,10 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     return impl;
   } catch (const LibraryCheckFailed& error) {
     // Not a syntax error the user can read from the library: say so, once per compile.
-    std::string line = std::string("Zirrow: a check inside the library failed while compiling "
-                                   "a pattern: ") + error.what() + "; the entry does not apply\n";
+    std::string line = std::string(
+                           "Zirrow: a check inside the library failed while compiling "
+                           "a pattern: ") +
+                       error.what() + "; the entry does not apply\n";
     outputDebugText(line.c_str());
     return nullptr;
   } catch (...) {
@@ -462,9 +462,7 @@ CompiledPattern::~CompiledPattern() = default;
 CompiledPattern::CompiledPattern(const CompiledPattern&) = default;
 CompiledPattern& CompiledPattern::operator=(const CompiledPattern&) = default;
 
-int CompiledPattern::groupCount() const {
-  return impl ? int(impl->expression.mark_count()) : 0;
-}
+int CompiledPattern::groupCount() const { return impl ? int(impl->expression.mark_count()) : 0; }
 
 bool MatchResult::groupTookPart(int n) const {
   return n >= 0 && n < int(groups.size()) && groups[n].start >= 0;
@@ -563,8 +561,7 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
 // is not searched for again at every hit of the common one.
 class LeadFinder {
  public:
-  LeadFinder(const unsigned char* text, size_t n, const RequiredByte& r)
-      : text(text), n(n), r(r) {}
+  LeadFinder(const unsigned char* text, size_t n, const RequiredByte& r) : text(text), n(n), r(r) {}
   size_t next(size_t from) {
     size_t best = n;
     for (int i = 0; i < r.count; ++i) {
@@ -607,8 +604,8 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   const unsigned char* text = reinterpret_cast<const unsigned char*>(begin);
   const size_t leadLength = p.lead.size();
   bool found = false;
-  size_t tested = 0;   // positions below this were tried (or could not start R)
-  size_t runEnd = 0;   // the end of the last run scanned: a lead inside it ends there too
+  size_t tested = 0;  // positions below this were tried (or could not start R)
+  size_t runEnd = 0;  // the end of the last run scanned: a lead inside it ends there too
   LeadFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0, p.lead[0]);
   const unsigned char* startMap = p.inner.get_map();
   const bool nullable = p.inner.can_be_null();
@@ -714,8 +711,7 @@ void noteCut() {
 MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
                             MatchResult& result) {
   std::vector<automaton::Span> spans;
-  if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n,
-                             spans))
+  if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans))
     return MatchOutcome::NO_MATCH;
   result.groups.assign(1, MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
@@ -748,8 +744,8 @@ std::string describeCut(const MatchStats& s) {
     case CutReason::NONE:
       return s.cut ? "stopped (" + work + ")" : std::string();
     case CutReason::BUDGET:
-      return "the engine's work budget ran out: " + n(s.work) + " of " + n(s.limit) +
-             " units (" + work + ")";
+      return "the engine's work budget ran out: " + n(s.work) + " of " + n(s.limit) + " units (" +
+             work + ")";
     case CutReason::LIBRARY_LIMIT:
       return "the library's own limit of " + n(s.limit) +
              " matching states for one call stopped it (" + work + ")";
@@ -810,8 +806,8 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     } else if (p.shape == Shape::GENERAL) {
       outcome = matchGeneral(p, begin, n, result);
     } else {
-      stats.path = p.shape == Shape::GROUP_SEARCH ? MatchPath::GROUP_SEARCH
-                                                  : MatchPath::LEAD_SEARCH;
+      stats.path =
+          p.shape == Shape::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
       outcome = matchSearch(p, begin, n, result);
     }
     result.outcome = outcome;

@@ -28,10 +28,10 @@
 // plain algorithm (compile afresh, match with the POSIX flag), which matchWholeReference keeps.
 // A result refers to the matched text rather than copying it (MatchResult).
 //
-// Bound: every entry has a budget of work (matchStateBudget, RegexControls.h): the library's matching states,
-// and the bytes that one state can compare or scan (a back-reference, a repeat, a literal).
-// An entry that needs more is cut: LIBRARY_ERROR, as when the library gives up by itself or
-// reports any other error (its own failed checks included), and one line goes to the debug
+// Bound: every entry has a budget of work (matchStateBudget, RegexControls.h): the library's
+// matching states, and the bytes that one state can compare or scan (a back-reference, a repeat, a
+// literal). An entry that needs more is cut: LIBRARY_ERROR, as when the library gives up by itself
+// or reports any other error (its own failed checks included), and one line goes to the debug
 // output, saying which limit stopped it. The budget keeps one entry well below 50 ms on the
 // user-interface thread.
 #pragma once
@@ -62,8 +62,8 @@ class CompiledPattern {
 
  private:
   friend CompiledPattern compilePattern(const char* match, int icase);
-  friend MatchOutcome matchWhole(const char* text, size_t length,
-                                 const CompiledPattern& pattern, MatchResult& result);
+  friend MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
+                                 MatchResult& result);
   std::shared_ptr<const Impl> impl;
 };
 

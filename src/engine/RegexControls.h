@@ -39,9 +39,9 @@ struct MatchStats {
   long long work = 0;    // what the budget was charged: states, bytes / 4, 32 per call
   bool cut = false;      // the entry was stopped; reason says by what
   CutReason reason = CutReason::NONE;
-  long long limit = 0;   // the limit that stopped it: the budget, or the library's own state
-                         // limit for that call
-  std::string detail;    // LIBRARY_CHECK: the failed check; LIBRARY_ERROR: the message
+  long long limit = 0;  // the limit that stopped it: the budget, or the library's own state
+                        // limit for that call
+  std::string detail;   // LIBRARY_CHECK: the failed check; LIBRARY_ERROR: the message
 };
 const MatchStats& lastMatchStats();
 

@@ -55,8 +55,7 @@ bool readQuantifier(const std::string& e, size_t& pos, size_t end, Token& token)
     token.possessive = true;
     ++pos;
   }
-  if (pos < end && (e[pos] == '*' || e[pos] == '+' || e[pos] == '?' || e[pos] == '{'))
-    return false;
+  if (pos < end && (e[pos] == '*' || e[pos] == '+' || e[pos] == '?' || e[pos] == '{')) return false;
   return true;
 }
 
@@ -175,8 +174,7 @@ bool isPlainSubexpression(const std::string& e, size_t begin, size_t end) {
   if (!tokenize(e, begin, end, tokens)) return false;
   for (const Token& t : tokens) {
     if (t.possessive || t.kind == Token::CAPTURE) return false;
-    if (t.kind == Token::GROUP && !isPlainSubexpression(e, t.innerBegin, t.innerEnd))
-      return false;
+    if (t.kind == Token::GROUP && !isPlainSubexpression(e, t.innerBegin, t.innerEnd)) return false;
   }
   return true;
 }
@@ -226,8 +224,7 @@ bool perlNoMatchIsFinal(const std::string& e) {
         i = close + 1;
         continue;
       }
-      if ((next >= '1' && next <= '9') || next == 'g' || next == 'k' || next == 'K')
-        return false;
+      if ((next >= '1' && next <= '9') || next == 'g' || next == 'k' || next == 'K') return false;
       ++i;
     } else if (c == '(' && (next == '?' || next == '*')) {
       if (next == '*') return false;
@@ -243,8 +240,7 @@ bool perlNoMatchIsFinal(const std::string& e) {
 
 bool mayIgnoreCase(const std::string& e) {
   for (size_t at = e.find("(?"); at != std::string::npos; at = e.find("(?", at + 2)) {
-    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-');
-         ++p)
+    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-'); ++p)
       if (e[p] == 'i') return true;
   }
   return false;
@@ -254,8 +250,7 @@ std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
   std::vector<RequiredByte> none;
   if (e.find("\\Q") != std::string::npos) return none;
   for (size_t at = e.find("(?"); at != std::string::npos; at = e.find("(?", at + 2))
-    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-');
-         ++p)
+    for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-'); ++p)
       if (e[p] == 'x') return none;
   const bool anyCase = icase || mayIgnoreCase(e);
   std::vector<RequiredByte> out;

@@ -24,7 +24,7 @@ struct Token {
   unsigned char byte = 0;  // LITERAL
   size_t begin = 0;        // the token's text, quantifier excluded
   size_t end = 0;
-  size_t innerBegin = 0;   // GROUP, CAPTURE: the text between the parentheses
+  size_t innerBegin = 0;  // GROUP, CAPTURE: the text between the parentheses
   size_t innerEnd = 0;
   bool quantified = false;
   int minCount = 1;  // of the quantifier; 1 without one

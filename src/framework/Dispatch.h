@@ -54,8 +54,8 @@ template <class T, class... Args>
 T dispatchValue(DispatchInterface* obj, int code, Args... args) {
   T result{};
   void* params[sizeof...(Args) + 1] = {static_cast<void*>(&args)...};
-  if (callDispatch(obj, code, &result, sizeof...(Args) ? params : nullptr,
-                   int(sizeof...(Args))) != 1)
+  if (callDispatch(obj, code, &result, sizeof...(Args) ? params : nullptr, int(sizeof...(Args))) !=
+      1)
     return T{};
   return result;
 }
@@ -64,8 +64,7 @@ T dispatchValue(DispatchInterface* obj, int code, Args... args) {
 template <class... Args>
 int dispatchCall(DispatchInterface* obj, int code, Args... args) {
   void* params[sizeof...(Args) + 1] = {static_cast<void*>(&args)...};
-  return callDispatch(obj, code, nullptr, sizeof...(Args) ? params : nullptr,
-                      int(sizeof...(Args)));
+  return callDispatch(obj, code, nullptr, sizeof...(Args) ? params : nullptr, int(sizeof...(Args)));
 }
 
 // Callee side: reads argument i as a T (16-byte values are copied, one-byte values read as

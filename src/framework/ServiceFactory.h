@@ -35,8 +35,12 @@ class tvServiceFactoryTSingle : public DispatchInterface {
   // whether that worked. The factory GUID is all zero.
   tvServiceFactoryTSingle(const TvGuid& typeGuid, const char* serviceName,
                           uint32_t typeCode = SERVICE_TYPE_CODE_NONE)
-      : factoryGuid(), singleService(new (std::nothrow) SERVICE()), refcount(0),
-        typeGuid(typeGuid), typeCode(typeCode), serviceName(serviceName) {}
+      : factoryGuid(),
+        singleService(new (std::nothrow) SERVICE()),
+        refcount(0),
+        typeGuid(typeGuid),
+        typeCode(typeCode),
+        serviceName(serviceName) {}
 
   tvServiceFactoryTSingle(const tvServiceFactoryTSingle&) = delete;
   tvServiceFactoryTSingle& operator=(const tvServiceFactoryTSingle&) = delete;
@@ -65,8 +69,7 @@ class tvServiceFactoryTSingle : public DispatchInterface {
         dispatchResult(result, canAcquireUnheld());
         return 1;
       case SERVICE_FACTORY_RETURN:
-        dispatchResult(result,
-                       returnService(dispatchArg<DispatchInterface*>(params, count, 0)));
+        dispatchResult(result, returnService(dispatchArg<DispatchInterface*>(params, count, 0)));
         return 1;
       case CODE_500:
         dispatchResult(result, static_cast<void*>(nullptr));

@@ -31,8 +31,7 @@ void ServiceManagerApi::unholdService(DispatchInterface* service) {
 DispatchInterface* acquireFromFactory(DispatchInterface* factory, int hold) {
   DispatchInterface* service =
       dispatchValue<DispatchInterface*>(factory, SERVICE_FACTORY_ACQUIRE, hold);
-  if (hold == 0 && service &&
-      dispatchValue<int>(factory, SERVICE_FACTORY_CAN_ACQUIRE_UNHELD) == 0)
+  if (hold == 0 && service && dispatchValue<int>(factory, SERVICE_FACTORY_CAN_ACQUIRE_UNHELD) == 0)
     ServiceManagerApi(TIVANE_API_SVC).unholdService(service);
   return service;
 }

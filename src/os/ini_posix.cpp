@@ -17,9 +17,9 @@
 // its timestamp unchanged. A write edits the cached lines (a few index updates, no new parse)
 // and writes, into the same file, the edited line and everything after it in one pwritev, or
 // only the line when its length is unchanged; the cache then takes the file's new identity from
-// fstat, so the next call reads nothing back. A write whose key, value or section holds a line break, or whose text would not
-// read back as that key (a name with '=', blanks around it, a leading ';' or '['), is laid out
-// the same way and then parsed again whole.
+// fstat, so the next call reads nothing back. A write whose key, value or section holds a line
+// break, or whose text would not read back as that key (a name with '=', blanks around it, a
+// leading ';' or '['), is laid out the same way and then parsed again whole.
 //
 // Why in place rather than a temporary file renamed over the old one: Windows rewrites the
 // file itself, so its hard links, a symbolic link to it, its owner and its permissions stay as
@@ -31,8 +31,8 @@
 // mix of old and new bytes, and a crash in that moment can leave the mix on disk; Windows'
 // own writes have the same window.
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,8 +80,8 @@ struct Line {
   Kind kind = OTHER;
   std::string text;
   Ending ending = NONE;
-  std::string name;    // SECTION and KEY: the trimmed name, lower case
-  std::string value;   // KEY: the trimmed value (quotes still on); empty when there is no '='
+  std::string name;   // SECTION and KEY: the trimmed name, lower case
+  std::string value;  // KEY: the trimmed value (quotes still on); empty when there is no '='
   bool hasValue = false;
 };
 
@@ -101,7 +101,7 @@ struct ParsedFile {
   ino_t inode = 0;
   off_t size = 0;
   struct timespec mtime = {0, 0};
-  bool racy = false;  // modified too recently for its timestamp to tell a later change
+  bool racy = false;    // modified too recently for its timestamp to tell a later change
   std::string content;  // the file's bytes, as the lines lay them out
   Lines lines;
   // "section\nkey" (lower case) -> the first matching key line in the first matching section.
@@ -346,8 +346,8 @@ bool rewrite(int fd, const std::string& old, size_t at, size_t cut, const std::s
 
 namespace os {
 
-unsigned getPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buf, unsigned size, const char* file) {
+unsigned getPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                                 unsigned size, const char* file) {
   if (!buf || size == 0) return 0;
   std::string value;
   if (!section || !key || !file || !lookUp(section, key, file, value)) {
@@ -389,8 +389,7 @@ std::vector<std::string> getPrivateProfileKeyNames(const char* section, const ch
 
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
   std::string value;
-  if (!section || !key || !file || !lookUp(section, key, file, value) || value.empty())
-    return def;
+  if (!section || !key || !file || !lookUp(section, key, file, value) || value.empty()) return def;
   const char* p = value.c_str();
   while (isBlank(*p)) ++p;
   bool negative = *p == '-';

@@ -31,8 +31,8 @@ bool toWide(const char* text, std::wstring& wide) {
 
 namespace os {
 
-unsigned getPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buf, unsigned size, const char* file) {
+unsigned getPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                                 unsigned size, const char* file) {
   return GetPrivateProfileStringA(section, key, def, buf, size, file);
 }
 
@@ -60,13 +60,11 @@ int getPrivateProfileInt(const char* section, const char* key, int def, const ch
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
   std::wstring wideSection, wideKey, wideValue, wideFile;
-  if (!section || !file || !toWide(section, wideSection) || !toWide(file, wideFile))
-    return false;
+  if (!section || !file || !toWide(section, wideSection) || !toWide(file, wideFile)) return false;
   if (key && !toWide(key, wideKey)) return false;
   if (value && !toWide(value, wideValue)) return false;
   return WritePrivateProfileStringW(wideSection.c_str(), key ? wideKey.c_str() : nullptr,
-                                    value ? wideValue.c_str() : nullptr,
-                                    wideFile.c_str()) != FALSE;
+                                    value ? wideValue.c_str() : nullptr, wideFile.c_str()) != FALSE;
 }
 
 }  // namespace os

@@ -1,11 +1,11 @@
 // os.h - the narrow seam between the portable layers and the operating system.
 //
-// Everything the portable code (base, framework, sdk, engine, binding, page) needs from Windows goes through
-// these functions. os_win32.cpp calls the real Win32 API; os_posix.cpp is the stand-in used by
-// the native Linux build: a private-profile (INI) implementation with Win32's reading rules, and
-// recorders that tests can read and script (shell opens, message boxes, debug lines, hotkeys),
-// declared in os_posix.h.
-// No portable header includes <windows.h>; handles cross this seam as opaque pointers.
+// Everything the portable code (base, framework, sdk, engine, binding, page) needs from Windows
+// goes through these functions. os_win32.cpp calls the real Win32 API; os_posix.cpp is the stand-in
+// used by the native Linux build: a private-profile (INI) implementation with Win32's reading
+// rules, and recorders that tests can read and script (shell opens, message boxes, debug lines,
+// hotkeys), declared in os_posix.h. No portable header includes <windows.h>; handles cross this
+// seam as opaque pointers.
 #pragma once
 
 #include <cstddef>
@@ -42,8 +42,8 @@ void shellExecuteUnicode(const char* file, const char* params, const char* dir, 
 // --- private-profile INI functions (Win32 semantics) ----------------------------------------
 // GetPrivateProfileStringA: copies the value (or def) into buf, cut to size - 1 bytes and
 // terminated; returns the number of bytes copied, without the terminator.
-unsigned getPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buf, unsigned size, const char* file);
+unsigned getPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                                 unsigned size, const char* file);
 // GetPrivateProfileIntA: the leading decimal number of the value, def when the key is missing,
 // 0 when the value does not start with a number.
 int getPrivateProfileInt(const char* section, const char* key, int def, const char* file);
@@ -57,7 +57,7 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
                                const char* file);
 
 // --- diagnostics -----------------------------------------------------------------------------
-void outputDebugString(const char* text);                 // OutputDebugStringA
+void outputDebugString(const char* text);  // OutputDebugStringA
 int messageBox(WindowHandle owner, const char* text, const char* caption, unsigned type);
 bool isDebuggerPresent();  // kernel32's IsDebuggerPresent, looked up at run time
 void debugBreak();         // DebugBreak
@@ -85,6 +85,5 @@ intptr_t defWindowProc(WindowHandle window, unsigned msg, uintptr_t wParam, intp
 // --- window messages -------------------------------------------------------------------------
 // PostMessageA(window, msg, wParam, lParam); false when it could not be posted.
 bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t lParam);
-
 
 }  // namespace os

@@ -65,10 +65,10 @@ int& debugBreaks();
 // the whole file).
 std::vector<std::string>& profileWrites();
 // Scripted answers.
-int& nextBoxAnswer();         // what messageBox returns (default 1, IDOK)
-bool& debuggerPresent();      // what isDebuggerPresent returns (default false)
+int& nextBoxAnswer();           // what messageBox returns (default 1, IDOK)
+bool& debuggerPresent();        // what isDebuggerPresent returns (default false)
 std::string& moduleFileName();  // what getModuleFileName writes (default "C:\\Tolvo\\host.exe")
-WindowProc lastWindowProc();  // the procedure given to the last registerWindowClass
+WindowProc lastWindowProc();    // the procedure given to the last registerWindowClass
 // The window procedure registered for a class name, or null when none is registered.
 WindowProc windowProcOf(const char* className);
 // Clears every recorder, the atom table and the window classes, and restores the default

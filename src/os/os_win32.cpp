@@ -43,8 +43,7 @@ void shellExecuteUnicode(const char* file, const char* params, const char* dir, 
     return;
   }
   ShellExecuteW(nullptr, nullptr, hasFile ? wideFile.c_str() : nullptr,
-                hasParams ? wideParams.c_str() : nullptr, hasDir ? wideDir.c_str() : nullptr,
-                show);
+                hasParams ? wideParams.c_str() : nullptr, hasDir ? wideDir.c_str() : nullptr, show);
 }
 
 void outputDebugString(const char* text) { OutputDebugStringA(text); }

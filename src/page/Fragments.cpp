@@ -10,8 +10,8 @@
 #include "base/ScopeGuard.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
-#include "os/os.h"
 #include "engine/Patterns.h"
+#include "os/os.h"
 
 const char FRAGMENT_SECTION[] = "fragment";
 
@@ -44,8 +44,7 @@ bool fragmentCommandReads(FragmentCommand command) {
 }
 
 bool fragmentCommandEntriesOnly(FragmentCommand command) {
-  return command == FragmentCommand::IMPORT_ENTRIES ||
-         command == FragmentCommand::EXPORT_ENTRIES;
+  return command == FragmentCommand::IMPORT_ENTRIES || command == FragmentCommand::EXPORT_ENTRIES;
 }
 
 FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,

@@ -32,9 +32,9 @@ bool fragmentCommandEntriesOnly(FragmentCommand command);
 
 // What the page does once the command has run.
 enum class FragmentRefresh {
-  NONE,         // exports: nothing on the page changes, the host is not told
-  LIST,         // Import Entries: refill the list (no selection), buttons, settingsChanged
-  ALL_CONTROLS,  // Import Configuration: fill every control again, settingsChanged
+  NONE,            // exports: nothing on the page changes, the host is not told
+  LIST,            // Import Entries: refill the list (no selection), buttons, settingsChanged
+  ALL_CONTROLS,    // Import Configuration: fill every control again, settingsChanged
   NOT_A_FRAGMENT,  // an import of a file whose section "fragment" holds none of the plug-in's
                    // keys: nothing was changed; the page shows showNotAFragment's box and does
                    // not tell the host
@@ -44,8 +44,8 @@ enum class FragmentRefresh {
 
 // Runs the command on file, through the page object's own loadSettings and saveSettings
 // with the section "fragment" (normally configPageInstance); a null page uses the settings
-// routines directly. entriesOnly is 1 during an entries command and 0 again afterwards. Returns what
-// the page must refresh. Both imports first make sure the file is a fragment at all
+// routines directly. entriesOnly is 1 during an entries command and 0 again afterwards. Returns
+// what the page must refresh. Both imports first make sure the file is a fragment at all
 // (sectionHoldsSettings): an unrelated INI or any other file would otherwise empty the list
 // and reset the default entry. Such a file changes nothing and gives NOT_A_FRAGMENT.
 FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,

@@ -5,8 +5,8 @@ namespace {
 
 // Virtual-key codes the box treats specially.
 constexpr int VK_BACKSPACE = 0x08, VK_TABKEY = 0x09, VK_SHIFTKEY = 0x10, VK_CONTROLKEY = 0x11,
-              VK_ALTKEY = 0x12, VK_ESC = 0x1B, VK_DEL = 0x2E, VK_LEFTWIN = 0x5B,
-              VK_RIGHTWIN = 0x5C, VK_LSHIFTKEY = 0xA0, VK_RMENUKEY = 0xA5;
+              VK_ALTKEY = 0x12, VK_ESC = 0x1B, VK_DEL = 0x2E, VK_LEFTWIN = 0x5B, VK_RIGHTWIN = 0x5C,
+              VK_LSHIFTKEY = 0xA0, VK_RMENUKEY = 0xA5;
 
 struct KeyName {
   int vk;
@@ -14,12 +14,12 @@ struct KeyName {
 };
 
 const KeyName KEY_NAMES[] = {
-    {0x08, "Backspace"}, {0x09, "Tab"},       {0x0D, "Enter"},     {0x13, "Pause"},
-    {0x14, "Caps Lock"}, {0x1B, "Esc"},       {0x20, "Space"},     {0x21, "Page Up"},
-    {0x22, "Page Down"}, {0x23, "End"},       {0x24, "Home"},      {0x25, "Left"},
-    {0x26, "Up"},        {0x27, "Right"},     {0x28, "Down"},      {0x2C, "Print Screen"},
-    {0x2D, "Insert"},    {0x2E, "Delete"},    {0x6A, "Num *"},     {0x6B, "Num +"},
-    {0x6D, "Num -"},     {0x6E, "Num Del"},   {0x6F, "Num /"},     {0x90, "Num Lock"},
+    {0x08, "Backspace"},   {0x09, "Tab"},     {0x0D, "Enter"}, {0x13, "Pause"},
+    {0x14, "Caps Lock"},   {0x1B, "Esc"},     {0x20, "Space"}, {0x21, "Page Up"},
+    {0x22, "Page Down"},   {0x23, "End"},     {0x24, "Home"},  {0x25, "Left"},
+    {0x26, "Up"},          {0x27, "Right"},   {0x28, "Down"},  {0x2C, "Print Screen"},
+    {0x2D, "Insert"},      {0x2E, "Delete"},  {0x6A, "Num *"}, {0x6B, "Num +"},
+    {0x6D, "Num -"},       {0x6E, "Num Del"}, {0x6F, "Num /"}, {0x90, "Num Lock"},
     {0x91, "Scroll Lock"},
 };
 

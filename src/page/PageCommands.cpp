@@ -23,8 +23,7 @@ PageButtons pageButtons(int selected, int count) {
 
 String pageListLine(const PatternEntry& entry) {
   String line;
-  line.printf("%s - %s - %s", orEmpty(entry.name), orEmpty(entry.match),
-              orEmpty(entry.replace));
+  line.printf("%s - %s - %s", orEmpty(entry.name), orEmpty(entry.match), orEmpty(entry.replace));
   return line;
 }
 
@@ -98,10 +97,19 @@ void finishDefaultPick() { defaultEntry.copyFrom(editedEntry); }
 
 bool applyRadioButton(int id, bool checked) {
   switch (id) {
-    case IDC_PAGE_FIRST_MATCH: workingSettings.navigateAll = checked ? 0 : 1; return true;
-    case IDC_PAGE_ALL_MATCHES: workingSettings.navigateAll = checked ? 1 : 0; return true;
-    case IDC_PAGE_DO_NOTHING: workingSettings.navigateToDefault = checked ? 0 : 1; return true;
-    case IDC_PAGE_NAVIGATE_DEFAULT: workingSettings.navigateToDefault = checked ? 1 : 0; return true;
-    default: return false;
+    case IDC_PAGE_FIRST_MATCH:
+      workingSettings.navigateAll = checked ? 0 : 1;
+      return true;
+    case IDC_PAGE_ALL_MATCHES:
+      workingSettings.navigateAll = checked ? 1 : 0;
+      return true;
+    case IDC_PAGE_DO_NOTHING:
+      workingSettings.navigateToDefault = checked ? 0 : 1;
+      return true;
+    case IDC_PAGE_NAVIGATE_DEFAULT:
+      workingSettings.navigateToDefault = checked ? 1 : 0;
+      return true;
+    default:
+      return false;
   }
 }

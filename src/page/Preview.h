@@ -8,10 +8,10 @@
 #include "base/String.h"
 #include "engine/Patterns.h"
 
-extern const char PREVIEW_INVALID_REGEXP[];    // "Invalid regexp"
-extern const char PREVIEW_NO_MATCH[];          // "Clipboard does not match regexp"
-extern const char PREVIEW_EMPTY_HISTORY[];     // "Clipboard history is empty"
-extern const char PREVIEW_TOO_LONG[];          // "Target too long to open"
+extern const char PREVIEW_INVALID_REGEXP[];  // "Invalid regexp"
+extern const char PREVIEW_NO_MATCH[];        // "Clipboard does not match regexp"
+extern const char PREVIEW_EMPTY_HISTORY[];   // "Clipboard history is empty"
+extern const char PREVIEW_TOO_LONG[];        // "Target too long to open"
 
 // The preview of entry against the newest item. hasItem false means the history is empty (or
 // the host does not answer), so navigation would open nothing: the text is then

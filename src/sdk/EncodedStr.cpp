@@ -85,8 +85,7 @@ int EncodedStr::convertToUtf8(String& out) const {
   }
   if (!buffer) return 0;
 
-  int needed = dispatchValue<int>(service, TEXT_CONVERTER_TO_UTF8_SIZE, encoding,
-                                  buffer, size);
+  int needed = dispatchValue<int>(service, TEXT_CONVERTER_TO_UTF8_SIZE, encoding, buffer, size);
   // A converter that reports no size (or does not handle the message) yields no text; that is
   // the host's answer, not an allocation failure.
   if (needed <= 0) {
@@ -100,8 +99,8 @@ int EncodedStr::convertToUtf8(String& out) const {
     return 0;
   }
 
-  int r = dispatchValue<int>(service, TEXT_CONVERTER_TO_UTF8, encoding, buffer, size,
-                             u8str, needed);
+  int r =
+      dispatchValue<int>(service, TEXT_CONVERTER_TO_UTF8, encoding, buffer, size, u8str, needed);
   if (r < 0)
     out.set(nullptr);
   else
@@ -125,8 +124,8 @@ int EncodedStr::convertFromUtf8(uint32_t newEncoding, const String& source) {
 
   const char* text = source.value();
   int sourceSize = source.length() + 1;
-  int needed = dispatchValue<int>(service, TEXT_CONVERTER_FROM_UTF8_SIZE, newEncoding,
-                                  text, sourceSize);
+  int needed =
+      dispatchValue<int>(service, TEXT_CONVERTER_FROM_UTF8_SIZE, newEncoding, text, sourceSize);
   if (needed <= 0) {
     reset(newEncoding, nullptr, 0, true);
     return needed;
@@ -137,8 +136,8 @@ int EncodedStr::convertFromUtf8(uint32_t newEncoding, const String& source) {
     return 0;
   }
 
-  int w = dispatchValue<int>(service, TEXT_CONVERTER_FROM_UTF8, newEncoding, text,
-                             sourceSize, out, needed);
+  int w = dispatchValue<int>(service, TEXT_CONVERTER_FROM_UTF8, newEncoding, text, sourceSize, out,
+                             needed);
   if (w > 0) {
     reset(newEncoding, out, w, true);
   } else {

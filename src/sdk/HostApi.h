@@ -54,14 +54,14 @@ class PopupMenuApi {
   DispatchInterface* api;
 };
 
-constexpr TvGuid HOST_INFO_API_GUID = {0x23B96771, 0x09D7, 0x46D3,
-                                       {0x9A, 0xE2, 0x20, 0xDC, 0xEA, 0x6C, 0x86, 0xEA}};
-constexpr TvGuid SECOND_API_GUID = {0x3130D81C, 0xAE1F, 0x4954,
-                                    {0x97, 0x65, 0x69, 0x84, 0x73, 0xB6, 0x27, 0xB0}};
-constexpr TvGuid TOLVO_API_GUID = {0xABAEECFD, 0x1B9E, 0x4C90,
-                                   {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
+constexpr TvGuid HOST_INFO_API_GUID = {
+    0x23B96771, 0x09D7, 0x46D3, {0x9A, 0xE2, 0x20, 0xDC, 0xEA, 0x6C, 0x86, 0xEA}};
+constexpr TvGuid SECOND_API_GUID = {
+    0x3130D81C, 0xAE1F, 0x4954, {0x97, 0x65, 0x69, 0x84, 0x73, 0xB6, 0x27, 0xB0}};
+constexpr TvGuid TOLVO_API_GUID = {
+    0xABAEECFD, 0x1B9E, 0x4C90, {0x97, 0x3E, 0x3E, 0xFE, 0x68, 0x85, 0xEC, 0xA8}};
 
 // Process-wide host pointers, null until connectHost sets them (TIVANE_API_SVC, the host's
 // ServiceManagerApi, is declared in framework/ServiceManagerApi.h).
-extern DispatchInterface* hostInfoApi;     // the host's HostInfoApi
-extern DispatchInterface* g_tolvo;         // the host's TolvoApi
+extern DispatchInterface* hostInfoApi;  // the host's HostInfoApi
+extern DispatchInterface* g_tolvo;      // the host's TolvoApi

@@ -41,7 +41,8 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* e) {
     return EXCEPTION_CONTINUE_EXECUTION;
   }
   if (code == DBG_PRINTEXCEPTION_C) {  // OutputDebugStringA: record, then let it go on
-    recorded().push_back(reinterpret_cast<const char*>(e->ExceptionRecord->ExceptionInformation[1]));
+    recorded().push_back(
+        reinterpret_cast<const char*>(e->ExceptionRecord->ExceptionInformation[1]));
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }

@@ -18,8 +18,7 @@ std::string format(const char* f, Args... args) {
 
 TEST(FormatTest, ConversionsAgreeAcrossRuntimes) {
   const char* none = nullptr;
-  EXPECT_EQ(format("%s|%10s|%-8s|%.3s", none, none, none, none),
-            "(null)|    (null)|(null)  |(nu");
+  EXPECT_EQ(format("%s|%10s|%-8s|%.3s", none, none, none, none), "(null)|    (null)|(null)  |(nu");
   EXPECT_EQ(format("%02X %02x %08X", 10, 171, 0xDEADu), "0A ab 0000DEAD");
   EXPECT_EQ(format("%+d % d %-4d| %04d %.3d", 5, 5, 5, -5, 7), "+5  5 5   | -005 007");
   EXPECT_EQ(format("%#x %#o %o", 255, 8, 8), "0xff 010 10");

@@ -55,8 +55,8 @@ TEST(PtrListTest, MoveItemLandsInFrontOfTheTarget) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, 2, "BACD"}, {3, 0, "DABC"}, {0, -1, "BCDA"}, {1, 1, "ABCD"},
-      {0, 4, "BCDA"},  // nitems means the end, like -1
+      {0, 2, "BACD"}, {3, 0, "DABC"}, {0, -1, "BCDA"},
+      {1, 1, "ABCD"}, {0, 4, "BCDA"},  // nitems means the end, like -1
       {2, 1, "ACBD"}, {1, 3, "ACBD"}, {3, 3, "ABCD"},
   };
   for (const Case& c : cases) {
@@ -155,9 +155,9 @@ TEST(PtrListTest, FailedChecksLeaveTheListSound) {
   list.copyFrom(&list);  // must not empty the list
   list.appendFrom(nullptr);
   EXPECT_EQ(show(list), "ABC");
-  EXPECT_EQ(trap.expressions(), (std::vector<std::string>{"item != NULL", "increment > 0",
-                                                          "_nslots >= 0", "from != this",
-                                                          "from != NULL"}));
+  EXPECT_EQ(trap.expressions(),
+            (std::vector<std::string>{"item != NULL", "increment > 0", "_nslots >= 0",
+                                      "from != this", "from != NULL"}));
   EXPECT_EQ(trap.messages()[0], "can't put NULLs into ptrlists");
 }
 

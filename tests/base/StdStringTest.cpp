@@ -41,8 +41,8 @@ TEST(StdStringTest, CaseInsensitiveComparisons) {
     bool equal;
   };
   const Case cases[] = {
-      {"abc", "ABD", 2, true}, {"abc", "ABD", 3, false}, {"ab", "abc", 3, false},
-      {"abc", "abc", 10, true}, {"x", "y", 0, true},     {"", "", 1, true},
+      {"abc", "ABD", 2, true},  {"abc", "ABD", 3, false}, {"ab", "abc", 3, false},
+      {"abc", "abc", 10, true}, {"x", "y", 0, true},      {"", "", 1, true},
       {"a[", "A{", 2, false},  // only letters fold
   };
   for (const Case& c : cases) {
@@ -72,8 +72,7 @@ TEST(StdStringTest, NullArgumentsRaiseTheirChecks) {
   const Case cases[] = {
       {[&] { EXPECT_EQ(stringLength(none), 0); }, {"str != NULL"}},
       {[&] { stringCompareNoCase(none, none); }, {"str1!=NULL", "str2!=NULL"}},
-      {[&] { EXPECT_EQ(stringCompareNoCaseN(none, "a", -1), 0); },
-       {"str1!=NULL", "l>=0"}},
+      {[&] { EXPECT_EQ(stringCompareNoCaseN(none, "a", -1), 0); }, {"str1!=NULL", "l>=0"}},
       {[&] { stringStartsWithNoCase("a", none); }, {"str2!=NULL"}},
       {[&] { stringEqualNoCase(none, "a"); }, {"str1!=NULL"}},
       {[&] { EXPECT_EQ(stringFind(none, none), nullptr); },

@@ -229,9 +229,8 @@ TEST(StringPrintfTest, UndefinedConversionsAndOverflowRaise) {
     // the estimate counts the 'd' as a plain byte and the %s as "(null)", 8 bytes in all.
     AssertTrap trap;
     StringPrintf later("%ld %s", 123456789L, "tail");
-    EXPECT_EQ(trap.messages(), (std::vector<std::string>{
-                                   "undefined format passed to stringprintf!",
-                                   "String.printf overflow"}));
+    EXPECT_EQ(trap.messages(), (std::vector<std::string>{"undefined format passed to stringprintf!",
+                                                         "String.printf overflow"}));
     EXPECT_STREQ(later.value(), "12345678");
   }
   {

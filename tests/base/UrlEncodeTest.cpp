@@ -40,7 +40,9 @@ TEST(UrlEncodeTest, Cases) {
       {"hTtP://Host/Path", true, nav, URLENC_PERCENT, "http://Host/Path"},
       {"xhttp://a", true, nav, URLENC_PERCENT, "xhttp://a"},
       {"http:/", true, nav, URLENC_PERCENT, "http:/"},
-      {"\xC3\xBC" "ber", true, nav, URLENC_PERCENT, "%C3%BCber"},
+      {"\xC3\xBC"
+       "ber",
+       true, nav, URLENC_PERCENT, "%C3%BCber"},
       {"a\tb\x7F", true, nav, URLENC_PERCENT, "a%09b\x7F"},
       {"a\\b?c=d&e#f", true, nav, URLENC_PERCENT, "a\\b?c=d&e#f"},
       {"mailto:x@y.z?subject=a b", true, nav, URLENC_PERCENT, "mailto:x@y.z?subject=a+b"},
@@ -62,7 +64,9 @@ TEST(UrlEncodeTest, Cases) {
       {"/ /", false, URLENC_KEEP_PRINTABLE | URLENC_KEEP_SLASH | URLENC_ESCAPE_SPACE,
        URLENC_PERCENT, "/%20/"},
       {"<a b>", false, URLENC_KEEP_DEFAULT | URLENC_ESCAPE_MARKUP, URLENC_PERCENT, "%3Ca b%3E"},
-      {"\xFF" "a", false, URLENC_KEEP_HIGH, URLENC_PERCENT, "\xFF%61"},
+      {"\xFF"
+       "a",
+       false, URLENC_KEEP_HIGH, URLENC_PERCENT, "\xFF%61"},
       {"/", false, URLENC_ESCAPE_SPACE | URLENC_KEEP_SLASH, URLENC_PERCENT, "/"},
       {" ", false, URLENC_KEEP_DEFAULT | URLENC_ESCAPE_SPACE, URLENC_PERCENT, "%20"},
       // An unknown form drops what it would escape; a fully dropped text stays non-null.
@@ -132,10 +136,9 @@ TEST(UrlDecodeTest, Cases) {
     const char* expected;
   };
   const Case cases[] = {
-      {"%41%62", "Ab"},  {"%e9", "\xE9"},  {"100%", "100%"}, {"%%41", "%41"},
-      {"a%%", "a%"},     {"%zz", "%zz"},   {"%4G", "%4G"},   {"%4", "%4"},
-      {"x%00y", "x"},    {"a+b", "a+b"},   {"%2B%2b", "++"}, {"%%%41", "%A"},
-      {"%", "%"},        {"", ""},         {nullptr, "(null)"},
+      {"%41%62", "Ab"}, {"%e9", "\xE9"}, {"100%", "100%"}, {"%%41", "%41"}, {"a%%", "a%"},
+      {"%zz", "%zz"},   {"%4G", "%4G"},  {"%4", "%4"},     {"x%00y", "x"},  {"a+b", "a+b"},
+      {"%2B%2b", "++"}, {"%%%41", "%A"}, {"%", "%"},       {"", ""},        {nullptr, "(null)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decoded(c.input), c.expected) << (c.input ? c.input : "(null)");

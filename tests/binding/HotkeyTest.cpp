@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "binding/FakeHost.h"
+#include "binding/Hotkey.h"
 #include "os/os.h"
 #include "os/os_posix.h"
-#include "binding/Hotkey.h"
 
 namespace {
 

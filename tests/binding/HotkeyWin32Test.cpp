@@ -9,8 +9,8 @@
 #if defined(_WIN32)
 
 #include "binding/FakeHost.h"
-#include "os/WindowsSupport.h"
 #include "binding/Hotkey.h"
+#include "os/WindowsSupport.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ class HotkeyWin32Test : public FakeHostTest {
 
   // False only when no window at all can be made (Wine without a display), not when ours fails.
   static bool windowsCanBeMade() {
-    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND probe =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     if (!probe) return false;
     DestroyWindow(probe);
     return true;

@@ -98,17 +98,35 @@ TEST_F(PopupSubmenuTest, Tables) {
     std::vector<Want> items;
   };
   const Case cases[] = {
-      {"only the second entry matches (the text is trimmed)", true, {"  4711\t"}, false,
+      {"only the second entry matches (the text is trimmed)",
+       true,
+       {"  4711\t"},
+       false,
        {{0, 1, "Digits"}, {0x800, -1, nullptr}, {0, 3, "Search"}}},
-      {"two match, in list order", true, {"alpha99"}, false,
+      {"two match, in list order",
+       true,
+       {"alpha99"},
+       false,
        {{0, 0, "Alpha"}, {0x800, -1, nullptr}, {0, 3, "Search"}}},
-      {"no entry matches", true, {"gamma"}, false,
+      {"no entry matches",
+       true,
+       {"gamma"},
+       false,
        {{3, -1, "<No Match>"}, {0x800, -1, nullptr}, {0, 3, "Search"}}},
-      {"empty live list", false, {"anything"}, false,
+      {"empty live list",
+       false,
+       {"anything"},
+       false,
        {{3, -1, "<No Match>"}, {0x800, -1, nullptr}, {0, 0, "Search"}}},
-      {"empty history: all disabled, (.*) still listed", true, {}, true,
+      {"empty history: all disabled, (.*) still listed",
+       true,
+       {},
+       true,
        {{3, 0, "Any"}, {0x803, -1, nullptr}, {3, 4, "Search"}}},
-      {"a partial match is no match", true, {"xbeta"}, false,
+      {"a partial match is no match",
+       true,
+       {"xbeta"},
+       false,
        {{3, -1, "<No Match>"}, {0x800, -1, nullptr}, {0, 3, "Search"}}},
   };
   for (const Case& c : cases) {
@@ -178,7 +196,10 @@ TEST_F(PopupSubmenuTest, Commands) {
   const Case cases[] = {
       {"a matching entry", {" 4711 "}, 0, "http://bugs.example/?id=4711", nullptr},
       {"a program", {"C:\\a.txt"}, 1, "notepad", "C:\\a.txt"},
-      {"the default (id = count)", {"hello world"}, 2, "http://search.example/?q=hello+world",
+      {"the default (id = count)",
+       {"hello world"},
+       2,
+       "http://search.example/?q=hello+world",
        nullptr},
       {"past the list is the default", {"x"}, 99, "http://search.example/?q=x", nullptr},
       {"no longer matching", {"letters"}, 0, nullptr, nullptr},
@@ -266,8 +287,11 @@ TEST_F(PopupSubmenuTest, ClipboardMonitorPostsOnlyWhileAnEditorIsOpen) {
     bool posts;
   };
   void* editor = reinterpret_cast<void*>(0x5150);
-  const Case cases[] = {{10, nullptr, false}, {10, editor, true}, {20, editor, false},
-                        {30, editor, false},  {40, editor, false}};
+  const Case cases[] = {{10, nullptr, false},
+                        {10, editor, true},
+                        {20, editor, false},
+                        {30, editor, false},
+                        {40, editor, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     os::stub::postedMessages().clear();

@@ -11,14 +11,14 @@
 
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
-#include "os/os.h"
-#include "os/os_posix.h"
 #include "binding/Hotkey.h"
 #include "binding/NewestItem.h"
-#include "engine/Navigation.h"
-#include "engine/Patterns.h"
 #include "binding/PopupSubmenu.h"
 #include "binding/Settings.h"
+#include "engine/Navigation.h"
+#include "engine/Patterns.h"
+#include "os/os.h"
+#include "os/os_posix.h"
 
 #if defined(_WIN32)
 #include "os/WindowsSupport.h"  // SetFileAttributesA
@@ -35,7 +35,6 @@
 namespace {
 
 const char SECTION[] = "Zirrow";
-
 
 // Under Wine every key written rewrites the whole file, so a save costs the square of the
 // list's length there (5,000 entries take minutes); the native stand-in edits in place and
@@ -116,8 +115,8 @@ bool setOldModificationTime(const std::string& file) {
 // Whether this process may open the file for writing (nothing is written).
 bool mayWrite(const std::string& file) {
 #if defined(_WIN32)
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;
@@ -267,7 +266,8 @@ TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
   const std::vector<Case> cases = {
       {"one name", [] { liveSettings.entry(1)->name.set("renamed"); }, {"zirrow_entry1_name"}},
       {"a null name removes its key, once",
-       [] { liveSettings.entry(2)->name.set(nullptr); }, {"zirrow_entry2_name"}},
+       [] { liveSettings.entry(2)->name.set(nullptr); },
+       {"zirrow_entry2_name"}},
       {"the default's flag and the hotkey",
        [] {
          defaultEntry.icase = 0;
@@ -276,8 +276,8 @@ TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
        {"zirrow_default_icase", "zirrow_hotkey_mod"}},
       {"an entry added: its keys, then the count",
        [] { liveSettings.entries.addItem(new PatternEntry("new", "(n)", "x", 0, 1)); },
-       {"zirrow_entry4_name", "zirrow_entry4_match", "zirrow_entry4_replace",
-        "zirrow_entry4_icase", "zirrow_entry4_encode", "zirrow_numentries"}},
+       {"zirrow_entry4_name", "zirrow_entry4_match", "zirrow_entry4_replace", "zirrow_entry4_icase",
+        "zirrow_entry4_encode", "zirrow_numentries"}},
       {"two entries removed: the count first, the rest is unchanged",
        [] {
          for (int i = 0; i < 2; ++i) {
@@ -330,8 +330,8 @@ TEST_F(SettingsFaultTest, TruncatedAndGarbageFilesLoadAsTheirKeysSay) {
       {"cut inside the header", "[Zirr", 0, nullptr},
       {"cut inside the count", "[Zirrow]\r\nzirrow_numentries=", 0, nullptr},
       {"binary garbage", garbage, 0, nullptr},
-      {"garbage after the keys", "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=%41\r\n" +
-                                     garbage, 1, "A"},
+      {"garbage after the keys",
+       "[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=%41\r\n" + garbage, 1, "A"},
       {"NUL bytes", std::string(NUL_BYTES, sizeof NUL_BYTES - 1), 1, "a"},
   };
   for (const Case& c : cases) {
@@ -441,7 +441,8 @@ TEST_F(SettingsFaultTest, TextsAtTheEditorsLimitSurviveAndNavigate) {
   while (replace.size() < 65533 * 3) replace += wide;
   std::string match = "(a+)";
   while (match.size() < 65533) match += "|b";
-  liveSettings.entries.addItem(new PatternEntry(name.c_str(), match.c_str(), replace.c_str(), 0, 1));
+  liveSettings.entries.addItem(
+      new PatternEntry(name.c_str(), match.c_str(), replace.c_str(), 0, 1));
   const std::string file = temp.file("long.ini");
   saveSettings(file.c_str(), SECTION);
   reload(file);

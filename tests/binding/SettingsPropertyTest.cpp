@@ -19,10 +19,10 @@
 
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
-#include "os/os.h"
 #include "binding/Hotkey.h"
-#include "engine/Patterns.h"
 #include "binding/Settings.h"
+#include "engine/Patterns.h"
+#include "os/os.h"
 
 namespace {
 
@@ -113,8 +113,7 @@ class Generator {
 const char* valueOf(const Field& f) { return f.null ? nullptr : f.text.c_str(); }
 
 PatternEntry* make(const Model::Entry& e) {
-  return new PatternEntry(valueOf(e.name), valueOf(e.match), valueOf(e.replace), e.icase,
-                          e.encode);
+  return new PatternEntry(valueOf(e.name), valueOf(e.match), valueOf(e.replace), e.icase, e.encode);
 }
 
 // The model as it reads back: a null name is "Unnamed", a null expression or template "".
@@ -180,7 +179,8 @@ std::vector<std::string> storedKeys(const std::string& file, int entries) {
   std::vector<std::string> prefixes = {"zirrow_default"};
   for (int i = 0; i < entries; ++i) prefixes.push_back("zirrow_entry" + std::to_string(i));
   for (const auto& p : prefixes)
-    for (const char* k : {"_name", "_match", "_replace", "_icase", "_encode"}) keys.push_back(p + k);
+    for (const char* k : {"_name", "_match", "_replace", "_icase", "_encode"})
+      keys.push_back(p + k);
   std::vector<std::string> values;
   std::vector<char> buf(EDITOR_LIMIT_BYTES * 3 + 16);
   for (const auto& k : keys) {
@@ -224,8 +224,8 @@ TEST_F(SettingsPropertyTest, RandomListsSurviveSaveLoadSave) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     // The last trials make a few texts up to the editor's limit.
     const bool longTexts = trial >= TRIALS - LONG_TRIALS;
-    const Model model = longTexts ? generate.model(3, EDITOR_LIMIT_BYTES)
-                                  : generate.model(MAX_ENTRIES, 2000);
+    const Model model =
+        longTexts ? generate.model(3, EDITOR_LIMIT_BYTES) : generate.model(MAX_ENTRIES, 2000);
     const std::string first = temp.file("first" + std::to_string(trial) + ".ini");
     const std::string second = temp.file("second" + std::to_string(trial) + ".ini");
     const std::string third = temp.file("third" + std::to_string(trial) + ".ini");

@@ -13,11 +13,11 @@
 
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
+#include "binding/Hotkey.h"
+#include "binding/Settings.h"
+#include "engine/Patterns.h"
 #include "os/os.h"
 #include "os/os_posix.h"
-#include "binding/Hotkey.h"
-#include "engine/Patterns.h"
-#include "binding/Settings.h"
 
 namespace {
 
@@ -110,8 +110,10 @@ const std::vector<RoundTrip>& roundTrips() {
       {"surrounding blanks", text("  padded\t"), text(" "), text("\t"), 0, 1, nullptr},
       {"line breaks of every kind", text("one\r\ntwo"), text("a\nb"), text("c\rd\r\n"), 0, 1,
        nullptr},
-      {"non-ASCII UTF-8", text("\xC3\xBC" "ber \xE2\x98\x83"), text("\xE6\x97\xA5(.*)"),
-       text("http://\xD0\xB4/\\1"), 1, 1, nullptr},
+      {"non-ASCII UTF-8",
+       text("\xC3\xBC"
+            "ber \xE2\x98\x83"),
+       text("\xE6\x97\xA5(.*)"), text("http://\xD0\xB4/\\1"), 1, 1, nullptr},
       {"percent signs", text("100% %41 %%"), text("%zz"), text("%"), 0, 1, nullptr},
       {"a 20,000-byte text", text("long"), text(longText(20000)), text("r"), 0, 1, nullptr},
       {"a 200,000-byte text", text(longText(200000)), text("m"), text(longText(70000)), 0, 1,

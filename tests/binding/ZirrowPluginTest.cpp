@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "binding/FakeHost.h"
+#include "binding/Hotkey.h"
+#include "binding/ZirrowConfigPage.h"
+#include "binding/ZirrowPlugin.h"
 #include "framework/FakeServiceManager.h"
 #include "framework/ServiceModule.h"
 #include "os/os.h"
 #include "os/os_posix.h"
-#include "binding/Hotkey.h"
-#include "binding/ZirrowConfigPage.h"
-#include "binding/ZirrowPlugin.h"
 #include "sdk/HostApi.h"
 
 namespace {
@@ -53,7 +53,8 @@ class ZirrowPluginTest : public FakeHostTest {
 TEST_F(ZirrowPluginTest, IdentityCodes) {
   DispatchInterface* c = component();
   EXPECT_STREQ(dispatchValue<const char*>(c, 100), "Tolvo Zirrow");
-  const TvGuid guid = {0xF4D3C823, 0x5187, 0x462E, {0xB7, 0x33, 0x3B, 0x3B, 0x21, 0x94, 0x7C, 0x68}};
+  const TvGuid guid = {
+      0xF4D3C823, 0x5187, 0x462E, {0xB7, 0x33, 0x3B, 0x3B, 0x21, 0x94, 0x7C, 0x68}};
   EXPECT_EQ(dispatchValue<TvGuid>(c, 120), guid);
 
   ZirrowPlugin& plugin = exportedComponent();

@@ -278,10 +278,27 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
 // run before an '@' but not at its first place.
 TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
   std::vector<std::string> texts = {
-      "", "@", "a@", "@b.cd", "a@b.cd", "x a@b y", "a@ b@c.de", "a@b c@d.ef",
-      "first @ then x.y@z.com", "a.b.c@d.ef", ".a@b.cd", "-.@b.cd", "ab@@cd.ef",
-      "a@b.c a@b.cd", "1@2.34 5@6.78", "aaaa@ bbbb@cc.dd", "UPPER@CASE.ORG tail",
-      "a@b.cdefg", "a@b.cdefg x@y.zw", "..@..@a.bc", "mail me: x_%-y@host-1.example.co!",
+      "",
+      "@",
+      "a@",
+      "@b.cd",
+      "a@b.cd",
+      "x a@b y",
+      "a@ b@c.de",
+      "a@b c@d.ef",
+      "first @ then x.y@z.com",
+      "a.b.c@d.ef",
+      ".a@b.cd",
+      "-.@b.cd",
+      "ab@@cd.ef",
+      "a@b.c a@b.cd",
+      "1@2.34 5@6.78",
+      "aaaa@ bbbb@cc.dd",
+      "UPPER@CASE.ORG tail",
+      "a@b.cdefg",
+      "a@b.cdefg x@y.zw",
+      "..@..@a.bc",
+      "mail me: x_%-y@host-1.example.co!",
   };
   corpus::Random random(7);
   for (int i = 0; i < 300; ++i) {
@@ -292,15 +309,9 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
   }
   const char* const expressions[] = {
       g_presets[10].match,  // Email
-      ".*([a-z]+@[a-z]+)(.*)",
-      ".*(a+@b)x.*",
-      ".*([ab.]*@[ab]+\\.[ab]{2}).*",
-      ".*(a@|b@b)(.*)",
-      ".*?(\\w+@\\w+)\\b.*",
-      ".*(x@)",
-      ".*([^@]*@@).*",
-      ".*(a@b|@ )(.*)",
-      ".*([a ]*@)([ab]*)(@.*)",
+      ".*([a-z]+@[a-z]+)(.*)", ".*(a+@b)x.*",         ".*([ab.]*@[ab]+\\.[ab]{2}).*",
+      ".*(a@|b@b)(.*)",        ".*?(\\w+@\\w+)\\b.*", ".*(x@)",
+      ".*([^@]*@@).*",         ".*(a@b|@ )(.*)",      ".*([a ]*@)([ab]*)(@.*)",
       "(.*)(a@)(.*)",
   };
   Comparison c;

@@ -36,8 +36,8 @@ inline std::vector<ShellCall>& shellCalls() {
 
 inline void recordShellOpen(const char* file, const char* params, const char* dir, int show,
                             bool unicode) {
-  shellCalls().push_back({file ? file : "", params != nullptr, params ? params : "",
-                          dir != nullptr, dir ? dir : "", show, unicode});
+  shellCalls().push_back({file ? file : "", params != nullptr, params ? params : "", dir != nullptr,
+                          dir ? dir : "", show, unicode});
 }
 #else
 using ShellCall = os::stub::ShellCall;
@@ -87,8 +87,8 @@ class EngineTest : public ::testing::Test {
   void TearDown() override { fakehost::resetNavigationModel(); }
 
   // Appends a new entry to the live list; returns it (the list owns it).
-  PatternEntry* addLiveEntry(const char* match, const char* replace, int icase = 0,
-                             int encode = 1, const char* name = "entry") {
+  PatternEntry* addLiveEntry(const char* match, const char* replace, int icase = 0, int encode = 1,
+                             const char* name = "entry") {
     PatternEntry* entry = new PatternEntry(name, match, replace, icase, encode);
     liveSettings.entries.addItem(entry);
     return entry;

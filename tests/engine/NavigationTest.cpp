@@ -21,7 +21,7 @@ TEST(TrimTextTest, RemovesBytesOneToThirtyTwoAtBothEnds) {
   } cases[] = {
       {"  hello world ", "hello world"},
       {"\t\r\n\x01x y\x1F\x20", "x y"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},           // a non-ASCII last character stays whole
+      {"caf\xC3\xA9", "caf\xC3\xA9"},              // a non-ASCII last character stays whole
       {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // bytes 128-255 are never removed
       {"\x7F", "\x7F"},
       {" \r\n ", ""},
@@ -177,8 +177,7 @@ TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
       // The expansion is trimmed, then encoded.
       {PatternEntry("n", "(.*)", " http://x/?q=\\1 ", 0, 1), "a b%", TargetOutcome::TARGET,
        "http://x/?q=a+b%25"},
-      {PatternEntry("n", "(.*)", "HTTPS://X/\\1", 0, 1), "A", TargetOutcome::TARGET,
-       "https://X/A"},
+      {PatternEntry("n", "(.*)", "HTTPS://X/\\1", 0, 1), "A", TargetOutcome::TARGET, "https://X/A"},
       {PatternEntry("n", "(.*)", "notepad \\1", 0, 0), "C:\\a b.txt", TargetOutcome::TARGET,
        "notepad C:\\a b.txt"},
   };
@@ -213,24 +212,24 @@ TEST(UnicodeShellTest, WellFormedNonAsciiUtf8Only) {
   } cases[] = {
       {"http://x/plain", false},
       {"", false},
-      {"argdump.exe Jos\xC3\xA9", true},            // two bytes
-      {"\xE2\x82\xAC", true},                       // three bytes
-      {"\xF0\x9F\x98\x80 x", true},                 // four bytes
-      {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},       // U+FFFF and U+10FFFF, the last ones
-      {"Z\xFCrich", false},                         // Latin-1, not UTF-8
-      {"\xC3", false},                              // cut short at the end
+      {"argdump.exe Jos\xC3\xA9", true},       // two bytes
+      {"\xE2\x82\xAC", true},                  // three bytes
+      {"\xF0\x9F\x98\x80 x", true},            // four bytes
+      {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},  // U+FFFF and U+10FFFF, the last ones
+      {"Z\xFCrich", false},                    // Latin-1, not UTF-8
+      {"\xC3", false},                         // cut short at the end
       {"\xE2\x82", false},
       {"\xE2\x82x", false},
-      {"\x80", false},                              // a continuation byte alone
-      {"\xC0\xAF", false},                          // overlong '/'
+      {"\x80", false},      // a continuation byte alone
+      {"\xC0\xAF", false},  // overlong '/'
       {"\xC1\xBF", false},
-      {"\xE0\x9F\xBF", false},                      // overlong three-byte form
-      {"\xF0\x8F\xBF\xBF", false},                  // overlong four-byte form
-      {"\xED\xA0\x80", false},                      // a surrogate
-      {"\xF4\x90\x80\x80", false},                  // above U+10FFFF
+      {"\xE0\x9F\xBF", false},      // overlong three-byte form
+      {"\xF0\x8F\xBF\xBF", false},  // overlong four-byte form
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false},
       {"\xFF", false},
-      {"ok \xC3\xA9 then \xE9", false},             // one bad byte spoils the whole target
+      {"ok \xC3\xA9 then \xE9", false},  // one bad byte spoils the whole target
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -275,8 +274,7 @@ TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
        "http://x/?a=1%262&b3&4"},
       {"\\& ends it too", "(.*) (.*)", "http://x/?a=\\1\\&b=\\2", 1, "1&2 3&4",
        "http://x/?a=1%262&b=3%264"},
-      {"a second '=' stays in the value", "(.*)", "http://x/?a=b=\\1", 1, "+",
-       "http://x/?a=b=%2B"},
+      {"a second '=' stays in the value", "(.*)", "http://x/?a=b=\\1", 1, "+", "http://x/?a=b=%2B"},
       {"right after '?'", "(.*)", "http://x/?\\1", 1, "a=1&b=2", "http://x/?a=1&b=2"},
       {"in the path", "(.*)", "http://x/\\1/?q=1", 1, "a&b", "http://x/a&b/?q=1"},
       {"after the fragment mark", "(.*)", "http://x/?q=1#\\1", 1, "a&b#c", "http://x/?q=1#a&b#c"},
@@ -284,8 +282,7 @@ TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
       {"the whole target", "(.*)", "\\1", 1, "http://x.org/?a=1&b=2", "http://x.org/?a=1&b=2"},
       {"a program", "(.*)", "find \\1", 0, "q=a&b", "find q=a&b"},
       {"mailto", "(.*)", "mailto:a@b?subject=\\1", 1, "Q&A", "mailto:a@b?subject=Q%26A"},
-      {"scheme lower-cased, marks kept", "(.*)", " HTTP://X/?q=\\1", 1, "A&B",
-       "http://X/?q=A%26B"},
+      {"scheme lower-cased, marks kept", "(.*)", " HTTP://X/?q=\\1", 1, "A&B", "http://X/?q=A%26B"},
       {"the quote rule with encoding off", "(.*)", "http://x/?q=\\1", 0, "say \"hi\"&",
        "http://x/?q=say %22hi%22&"},
   };
@@ -313,8 +310,8 @@ TEST_F(BuildTargetTest, TargetsPastTheShellsLimitAreTooLong) {
        0},
       {"encoding just fits", "\\1", 1, a.substr(0, 2766) + std::string(10000, '\x01') + "z",
        MAX_TARGET_BYTES},
-      {"a plus for a space is one byte", "\\1", 1, "a" + std::string(MAX_TARGET_BYTES - 2, ' ') + "a",
-       MAX_TARGET_BYTES},
+      {"a plus for a space is one byte", "\\1", 1,
+       "a" + std::string(MAX_TARGET_BYTES - 2, ' ') + "a", MAX_TARGET_BYTES},
       {"escapes count three", "http://x/?q=\\1", 1, std::string(10920, '&'), 0},
       {"escapes up to the limit", "http://x/?q=\\1", 1, std::string(10918, '&'), 12 + 3 * 10918},
       // Trimmed bytes at both ends do not count, however many there are.
@@ -329,11 +326,11 @@ TEST_F(BuildTargetTest, TargetsPastTheShellsLimitAreTooLong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const char* match = std::string(c.replace).find("\\2") != std::string::npos ? "(a*)( *)"
-                                                                                : "(.*)";
+    const char* match =
+        std::string(c.replace).find("\\2") != std::string::npos ? "(a*)( *)" : "(.*)";
     String target("stale");
-    TargetOutcome outcome = buildTarget(PatternEntry("n", match, c.replace, 0, c.encode),
-                                        c.text.c_str(), target);
+    TargetOutcome outcome =
+        buildTarget(PatternEntry("n", match, c.replace, 0, c.encode), c.text.c_str(), target);
     if (c.length == 0) {
       EXPECT_EQ(outcome, TargetOutcome::TOO_LONG);
       EXPECT_EQ(target.value(), nullptr);

@@ -234,8 +234,9 @@ TEST(PresetsTest, ReplaceTextsKeepPathAndQueryAfterTheHost) {
       {1, "/search?p=\\1\\x26ei=UTF-8\\x26fr=tolvo"},
       {2, "/results.aspx?q=\\1\\x26sourceid=Tolvo-search"},
       {3, "/search/Default.aspx?query=\\1"},
-      {4, "/s?ie=UTF8\\x26index=blended\\x26link_code=qs\\x26field-keywords=\\1"
-          "\\x26sourceid=Tolvo-search"},
+      {4,
+       "/s?ie=UTF8\\x26index=blended\\x26link_code=qs\\x26field-keywords=\\1"
+       "\\x26sourceid=Tolvo-search"},
       {5, "/cgi-bin/search/results.pl?tab=news\\x26q=\\1\\x26sourceid=Tolvo-search"},
       {6, "/search/?p=\\1\\x26type=all"},
       {7, "/wiki/Special:Search?search=\\1\\x26fulltext=fulltext\\x26sourceid=tolvo-search"},

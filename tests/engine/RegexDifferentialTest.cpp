@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/RegexCorpus.h"
 #include "base/AssertTrap.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
+#include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 
 namespace {
@@ -45,20 +45,48 @@ std::vector<Expression> allExpressions() {
 
 std::vector<std::string> allTexts() {
   std::vector<std::string> texts = corpus::randomTexts(160, 2024);
-  const char* const nearMisses[] = {
-      "", " ", "http://", "xhttp://", "see http:/x.org", "bug", "bug ", "bugs 12", "bug\t\n7",
-      "BUG12 bug 3", "msdn", "msdn ", "MSDN\r\nx", "a@b", "a@b.c", "@x.com", "a.b@c.de",
-      "x@y.comm", "John.Smith@EXAMPLE.COM today", "ann@a.org, bob@b.net", "abbbc", "abc abbc",
-      "aaa", "aaaa b", "ticket # 42", "tickets", "(abc)", "\"q\" \"r\"", "abcd", "xx", "abd",
-      "caf\xC3\xA9 bug 9", "0x", "0xfg"};
+  const char* const nearMisses[] = {"",
+                                    " ",
+                                    "http://",
+                                    "xhttp://",
+                                    "see http:/x.org",
+                                    "bug",
+                                    "bug ",
+                                    "bugs 12",
+                                    "bug\t\n7",
+                                    "BUG12 bug 3",
+                                    "msdn",
+                                    "msdn ",
+                                    "MSDN\r\nx",
+                                    "a@b",
+                                    "a@b.c",
+                                    "@x.com",
+                                    "a.b@c.de",
+                                    "x@y.comm",
+                                    "John.Smith@EXAMPLE.COM today",
+                                    "ann@a.org, bob@b.net",
+                                    "abbbc",
+                                    "abc abbc",
+                                    "aaa",
+                                    "aaaa b",
+                                    "ticket # 42",
+                                    "tickets",
+                                    "(abc)",
+                                    "\"q\" \"r\"",
+                                    "abcd",
+                                    "xx",
+                                    "abd",
+                                    "caf\xC3\xA9 bug 9",
+                                    "0x",
+                                    "0xfg"};
   for (const char* t : nearMisses) texts.push_back(t);
   for (const corpus::ModeCase& c : corpus::modeCases()) texts.push_back(c.text);
   for (corpus::Placement where : {corpus::Placement::START, corpus::Placement::MIDDLE,
                                   corpus::Placement::END, corpus::Placement::ABSENT})
     texts.push_back(corpus::proseWithTargets(400, where));
-  for (corpus::Pathological kind : {corpus::Pathological::URL_LIST,
-                                    corpus::Pathological::EMAIL_LIST,
-                                    corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
+  for (corpus::Pathological kind :
+       {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
+        corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
     texts.push_back(corpus::pathological(kind, 300));
   return texts;
 }
@@ -161,14 +189,13 @@ TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
 TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   const std::string text = corpus::proseWithTargets(3000, corpus::Placement::START);
   const char* expensive = "((.*) (.*) (.*))";  // a group in a group: the library's way
-  AssertTrap trap;  // reads the debug output in both builds
+  AssertTrap trap;                             // reads the debug output in both builds
   struct Restore {
     long long budget;
     ~Restore() { setMatchStateBudget(budget); }
   } restore{setMatchStateBudget(20000)};
   MatchResult m;
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(expensive, 0), m),
-            MatchOutcome::LIBRARY_ERROR);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(expensive, 0), m), MatchOutcome::LIBRARY_ERROR);
   EXPECT_TRUE(lastMatchStats().cut);
   EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
   EXPECT_LE(lastMatchStats().states, 20000);
@@ -198,8 +225,7 @@ TEST(RegexDifferentialTest, BackReferencesAndKeepOutGiveThePlainAlgorithmsAnswer
     for (int icase : {0, 1}) {
       SCOPED_TRACE(std::string(c.match) + " on '" + c.text + "' icase " + std::to_string(icase));
       MatchResult expected;
-      ASSERT_NE(matchWholeReference(c.text, c.match, icase, expected),
-                MatchOutcome::LIBRARY_ERROR);
+      ASSERT_NE(matchWholeReference(c.text, c.match, icase, expected), MatchOutcome::LIBRARY_ERROR);
       MatchResult actual;
       matchWhole(c.text, compilePattern(c.match, icase), actual);
       EXPECT_EQ(describe(actual), describe(expected));
@@ -238,20 +264,34 @@ TEST(RegexDifferentialTest, RandomExpressionsOfModeSensitivePieces) {
     static const char* const atoms[] = {"a", "b", "c", "x?", "[ab]", ".", "\\w"};
     if (depth <= 0) return atoms[random.below(7)];
     switch (random.below(14)) {
-      case 0: return piece(depth - 1) + piece(depth - 1);
-      case 1: return "(" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
-      case 2: return "(?>" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
-      case 3: return "(?:" + piece(depth - 1) + ")*+";
-      case 4: return "(?:" + piece(depth - 1) + ")*";
-      case 5: return "(?=" + piece(depth - 1) + ")";
-      case 6: return "(?!" + piece(depth - 1) + ")";
-      case 7: return "(" + piece(depth - 1) + ")?";
-      case 8: return piece(depth - 1) + "\\K" + piece(depth - 1);
-      case 9: return "(?(?=a)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
-      case 10: return "(?:" + piece(depth - 1) + "){1,2}+";
-      case 11: return "\\1";
-      case 12: return "(?(1)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
-      default: return "(" + piece(depth - 1) + ")+";
+      case 0:
+        return piece(depth - 1) + piece(depth - 1);
+      case 1:
+        return "(" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 2:
+        return "(?>" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 3:
+        return "(?:" + piece(depth - 1) + ")*+";
+      case 4:
+        return "(?:" + piece(depth - 1) + ")*";
+      case 5:
+        return "(?=" + piece(depth - 1) + ")";
+      case 6:
+        return "(?!" + piece(depth - 1) + ")";
+      case 7:
+        return "(" + piece(depth - 1) + ")?";
+      case 8:
+        return piece(depth - 1) + "\\K" + piece(depth - 1);
+      case 9:
+        return "(?(?=a)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      case 10:
+        return "(?:" + piece(depth - 1) + "){1,2}+";
+      case 11:
+        return "\\1";
+      case 12:
+        return "(?(1)" + piece(depth - 1) + "|" + piece(depth - 1) + ")";
+      default:
+        return "(" + piece(depth - 1) + ")+";
     }
   };
   int compared = 0;
@@ -316,7 +356,8 @@ TEST(RegexDifferentialTest, BytesComparedOrScannedAreChargedToTheBudget) {
     const std::string text = corpus::hostileText(c, 300000);
     MatchResult m;
     AssertTrap trap;
-    MatchOutcome outcome = matchWhole(text.c_str(), text.size(), compilePattern(c.match, c.icase), m);
+    MatchOutcome outcome =
+        matchWhole(text.c_str(), text.size(), compilePattern(c.match, c.icase), m);
     const MatchStats& s = lastMatchStats();
     if (std::string(c.name).find("+lit") == std::string::npos) {
       EXPECT_NE(outcome, MatchOutcome::LIBRARY_ERROR);
@@ -331,10 +372,10 @@ TEST(RegexDifferentialTest, BytesComparedOrScannedAreChargedToTheBudget) {
     EXPECT_GT(s.bytes, 4 * s.states);  // the bytes, not the states, used the budget up
     ASSERT_EQ(trap.debugLines().size(), 1u);
     EXPECT_NE(trap.debugLines()[0].find(describeCut(s)), std::string::npos);
-    EXPECT_NE(trap.debugLines()[0].find("the engine's work budget ran out: " +
-                                        std::to_string(s.work) + " of " +
-                                        std::to_string(matchStateBudget()) + " units"),
-              std::string::npos);
+    EXPECT_NE(
+        trap.debugLines()[0].find("the engine's work budget ran out: " + std::to_string(s.work) +
+                                  " of " + std::to_string(matchStateBudget()) + " units"),
+        std::string::npos);
   }
 }
 
@@ -371,8 +412,8 @@ TEST(RegexDifferentialTest, CutReportsNameTheLimitThatStoppedTheEntry) {
                                 std::to_string(s.bytes) +
                                 " bytes compared or scanned, 1 library call)");
   ASSERT_EQ(trap.debugLines().size(), 1u);
-  EXPECT_EQ(trap.debugLines()[0], "Zirrow: pattern \"(a|aa)*(?=[cd])\" on 51 bytes: " +
-                                      describeCut(s) + "; no match\n");
+  EXPECT_EQ(trap.debugLines()[0],
+            "Zirrow: pattern \"(a|aa)*(?=[cd])\" on 51 bytes: " + describeCut(s) + "; no match\n");
   EXPECT_EQ(matchWholeReference(text.c_str(), e, 0, m), MatchOutcome::LIBRARY_ERROR);
   // Nothing cut, nothing to say.
   EXPECT_EQ(matchWhole("ab", compilePattern(e, 0), m), MatchOutcome::NO_MATCH);
@@ -382,8 +423,8 @@ TEST(RegexDifferentialTest, CutReportsNameTheLimitThatStoppedTheEntry) {
 // The default budget on the benchmark's worst texts: every preset decides or is cut, and
 // nothing is cut on ordinary prose.
 TEST(RegexDifferentialTest, DefaultBudgetDecidesThePresetsOnProse) {
-  for (corpus::Placement where : {corpus::Placement::START, corpus::Placement::END,
-                                  corpus::Placement::ABSENT}) {
+  for (corpus::Placement where :
+       {corpus::Placement::START, corpus::Placement::END, corpus::Placement::ABSENT}) {
     const std::string text = corpus::proseWithTargets(100000, where);
     for (int row = 9; row < PRESET_COUNT; ++row) {
       SCOPED_TRACE(row);
@@ -415,8 +456,7 @@ TEST(RegexDifferentialTest, LongTextsAreDecidedNotCut) {
   // The library's ways (a group inside a group is not the automaton's) decide where their work fits
   // in the budget, and where it does not the budget, not the length, stops them: "(.*)"
   // followed by more is walked back byte by byte, a state each.
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m),
-            MatchOutcome::NO_MATCH);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m), MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
   EXPECT_TRUE(trap.debugLines().empty());
   EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))\\b.*", 1), m),

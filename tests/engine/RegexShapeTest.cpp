@@ -21,9 +21,9 @@ std::vector<Token> tokensOf(const std::string& e) {
 
 TEST(RegexShapeTest, ReadsOnlyWhatItKnowsForCertain) {
   const char* const known[] = {
-      "abc",    "a*b+c?",      "x{2,5}",  "x{3,}",  "x{4}",     "[a-z]+",  "[]a]",
-      "[^]x]",  "[[:alpha:]]", "\\d\\s\\w", "\\.\\-\\/", "(a|b)", "(?:ab)*", ".*",
-      "a*?",    "a++",         "\\t\\n",  "",       "(a(?:b|c)+)", "caf\xC3\xA9",
+      "abc",   "a*b+c?",      "x{2,5}",    "x{3,}",     "x{4}",        "[a-z]+",      "[]a]",
+      "[^]x]", "[[:alpha:]]", "\\d\\s\\w", "\\.\\-\\/", "(a|b)",       "(?:ab)*",     ".*",
+      "a*?",   "a++",         "\\t\\n",    "",          "(a(?:b|c)+)", "caf\xC3\xA9",
   };
   for (const char* e : known) {
     std::vector<Token> tokens;
@@ -32,9 +32,9 @@ TEST(RegexShapeTest, ReadsOnlyWhatItKnowsForCertain) {
   // Anchors, boundaries, back-references, lookaround, inline options, atomic groups, quoting,
   // named and Unicode escapes, collating elements, and anything malformed.
   const char* const unknown[] = {
-      "^a",    "a$",     "\\bword", "\\1",    "(?=x)",  "(?i)a", "(?>a)",  "\\Qa\\E",
-      "\\p{L}", "\\k<n>", "[[.a.]]", "a**",   "a{",     "a{x}",  "(a",     "a)",
-      "\\",    "[abc",   "*a",      "(a(?=b))", "a{2}{3}", "a+*",
+      "^a",     "a$",     "\\bword", "\\1",      "(?=x)",   "(?i)a", "(?>a)", "\\Qa\\E",
+      "\\p{L}", "\\k<n>", "[[.a.]]", "a**",      "a{",      "a{x}",  "(a",    "a)",
+      "\\",     "[abc",   "*a",      "(a(?=b))", "a{2}{3}", "a+*",
   };
   for (const char* e : unknown) {
     std::vector<Token> tokens;
@@ -81,7 +81,7 @@ TEST(RegexShapeTest, DotStarIsTheGreedyOrLazyUnboundedDotOnly) {
     const char* expression;
     bool dotStar;
   } cases[] = {
-      {".*", true}, {".*?", true}, {".+", false}, {".*+", false},
+      {".*", true},  {".*?", true},   {".+", false},   {".*+", false},
       {".?", false}, {"[.]*", false}, {".{0,}", true}, {"a*", false},
   };
   for (const auto& c : cases) {
@@ -96,9 +96,8 @@ TEST(RegexShapeTest, PlainSubexpressionsHaveNoCaptureAndNoPossessiveRepeat) {
     const char* expression;
     bool plain;
   } cases[] = {
-      {"a(?:b|c)+", true}, {"[0-9]+\\.[0-9]*", true}, {"a(b)", false},
-      {"(?:a(b))", false}, {"a++", false},           {"(?:a++)", false},
-      {"^a", false},  // not read at all
+      {"a(?:b|c)+", true}, {"[0-9]+\\.[0-9]*", true}, {"a(b)", false}, {"(?:a(b))", false},
+      {"a++", false},      {"(?:a++)", false},        {"^a", false},  // not read at all
   };
   for (const auto& c : cases) {
     const std::string e = c.expression;
@@ -121,12 +120,11 @@ TEST(RegexShapeTest, RequiredBytesAreTheTopLevelLiteralsNoQuantifierCanDrop) {
     bool icase;
     const char* required;  // each byte's variants, then a space
   } cases[] = {
-      {"ab?c", false, "a c "},
-      {"a{2}b*c+", false, "a c "},
-      {"a|b", false, ""},          // an alternative: nothing is certain
-      {"(x)y", false, "y "},       // only the top level counts
-      {"k1", true, "kK 1 "},       // icase: ASCII letters come with their other case
-      {"aba", false, "a b "},      // each byte once
+      {"ab?c", false, "a c "}, {"a{2}b*c+", false, "a c "},
+      {"a|b", false, ""},      // an alternative: nothing is certain
+      {"(x)y", false, "y "},   // only the top level counts
+      {"k1", true, "kK 1 "},   // icase: ASCII letters come with their other case
+      {"aba", false, "a b "},  // each byte once
       {"\\.\\d", false, ". "},
   };
   for (const auto& c : cases) {
@@ -142,11 +140,19 @@ TEST(RegexShapeTest, PerlNoMatchIsFinalUnlessTheModesCanDisagree) {
     const char* expression;
     bool final;
   } cases[] = {
-      {"abc", true},         {"(?:a|b)+c", true},   {"(?i)bug (\\d+)", true},
-      {"\\Q\\1\\E", true},     // quoted text is literal
-      {"(a)\\1", false},       {"a\\Kb", false},       {"(a)\\g1", false},
-      {"(?<n>a)\\k<n>", false}, {"(?P<n>a)(?P=n)", false}, {"(a)(?1)", false},
-      {"(a)(?-1)", false},     {"(?R)?", false},         {"(*COMMIT)a", false},
+      {"abc", true},
+      {"(?:a|b)+c", true},
+      {"(?i)bug (\\d+)", true},
+      {"\\Q\\1\\E", true},  // quoted text is literal
+      {"(a)\\1", false},
+      {"a\\Kb", false},
+      {"(a)\\g1", false},
+      {"(?<n>a)\\k<n>", false},
+      {"(?P<n>a)(?P=n)", false},
+      {"(a)(?1)", false},
+      {"(a)(?-1)", false},
+      {"(?R)?", false},
+      {"(*COMMIT)a", false},
       {"(?(1)a|b)", false},
   };
   for (const auto& c : cases)
@@ -163,15 +169,15 @@ TEST(RegexShapeTest, LooseRequiredBytesReadAnyExpressionCautiously) {
   } cases[] = {
       {"^bug (\\d+)$", false, "b u g   "},
       {"x+y?z{0}w", false, "x w "},
-      {"a\\1b", false, "a b "},      // a back-reference is skipped
+      {"a\\1b", false, "a b "},  // a back-reference is skipped
       {"[ab]c\\.", false, "c . "},
-      {"(?i)k", false, "kK "},       // an inline i makes every letter case-blind
+      {"(?i)k", false, "kK "},  // an inline i makes every letter case-blind
       {"k", true, "kK "},
       {"a|b", false, ""},
-      {"\\Qab\\E", false, ""},       // quoting
-      {"(?x)a b", false, ""},        // spaces stop being literal
-      {"a\\x41", false, ""},         // an escape with arguments
-      {"a\\12", false, ""},          // which group is not read here
+      {"\\Qab\\E", false, ""},  // quoting
+      {"(?x)a b", false, ""},   // spaces stop being literal
+      {"a\\x41", false, ""},    // an escape with arguments
+      {"a\\12", false, ""},     // which group is not read here
       {"a)", false, ""},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,8 @@ std::string group(const MatchResult& match, int n) {
 }
 
 TEST(CompilePatternTest, RefusesEmptyNullAndInvalidExpressions) {
-  for (const char* bad : {static_cast<const char*>(nullptr), "", "(", "[a", "a{2,1}", "*a",
-                          "(?<", "\\"}) {
+  for (const char* bad :
+       {static_cast<const char*>(nullptr), "", "(", "[a", "a{2,1}", "*a", "(?<", "\\"}) {
     SCOPED_TRACE(bad ? bad : "(null)");
     CompiledPattern pattern = compilePattern(bad, 0);
     EXPECT_FALSE(pattern.ok());

@@ -91,8 +91,7 @@ class FakeServiceManager : public DispatchInterface {
  private:
   DispatchInterface* nthOfType(const TvGuid& type, int index) const {
     for (DispatchInterface* f : factories)
-      if (dispatchValue<TvGuid>(f, SERVICE_FACTORY_GET_TYPE_GUID) == type && index-- == 0)
-        return f;
+      if (dispatchValue<TvGuid>(f, SERVICE_FACTORY_GET_TYPE_GUID) == type && index-- == 0) return f;
     return nullptr;
   }
   DispatchInterface* byFactoryGuid(const TvGuid& guid) const {
@@ -112,8 +111,8 @@ class FakeHostFactory : public DispatchInterface {
   TvGuid factoryGuid;
   DispatchInterface* service;
   int canAcquireUnheld = 1;
-  std::vector<int> acquireHolds;               // the hold flag of each 300 (-1: none given)
-  std::vector<DispatchInterface*> returned;    // the argument of each 310
+  std::vector<int> acquireHolds;             // the hold flag of each 300 (-1: none given)
+  std::vector<DispatchInterface*> returned;  // the argument of each 310
 
   int dispatch(int code, void* result, void** params, int count) override {
     switch (code) {

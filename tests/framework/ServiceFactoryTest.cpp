@@ -75,8 +75,7 @@ TEST_F(ServiceFactoryTest, AnswersTheFactoryCodes) {
     int a = 7, b = 8, d = 9;
     void* params[] = {&a, &b, &d};
     int result = -1;
-    EXPECT_EQ(1, factory.dispatch(c.code, &result, c.count ? params : nullptr, c.count))
-        << c.code;
+    EXPECT_EQ(1, factory.dispatch(c.code, &result, c.count ? params : nullptr, c.count)) << c.code;
     EXPECT_EQ(c.expected, result) << c.code;
   }
 
@@ -214,8 +213,8 @@ TEST_F(ServiceFactoryTest, ReturningAForeignServiceFailsTheIdentityCheck) {
     os::stub::debugLines().clear();
     void* back[] = {&wrong};
     factory.dispatch(SERVICE_FACTORY_RETURN, nullptr, back, 1);
-    EXPECT_EQ(1, countReports(
-                     "Expression: static_cast<SERVICE*>(service) == singleService\nFile: "));
+    EXPECT_EQ(1,
+              countReports("Expression: static_cast<SERVICE*>(service) == singleService\nFile: "));
   }
 }
 

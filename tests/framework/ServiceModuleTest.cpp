@@ -29,10 +29,8 @@ class TestService : public DispatchInterface {
 // A module whose prerequisites are scripted and which logs its starts by name.
 class ScriptedModule : public StaticServiceModule<TestService> {
  public:
-  ScriptedModule(const char* name, std::vector<std::string>* log,
-                 ModuleList list = SERVICE_MODULES)
-      : StaticServiceModule(serviceTypeGuid(fourCC("tv01")), name, list), name(name),
-        log(log) {}
+  ScriptedModule(const char* name, std::vector<std::string>* log, ModuleList list = SERVICE_MODULES)
+      : StaticServiceModule(serviceTypeGuid(fourCC("tv01")), name, list), name(name), log(log) {}
 
   std::function<int()> ready = [] { return 1; };
   int checks = 0;

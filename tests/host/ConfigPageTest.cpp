@@ -256,7 +256,8 @@ TEST_F(UiTest, HotkeyIsDownWhileThePageExists) {
   history({"hello"});
   openPage(THREE, 'N', 3);
   // The plug-in can register the same combination again only while its own is down.
-  HWND probe = CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND probe =
+      CreateWindowA("static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(RegisterHotKey(probe, 7, 3, 'N'));
   UnregisterHotKey(probe, 7);
   dialog->ok();

@@ -34,7 +34,7 @@ TEST_F(UiTest, PreviewFollowsPatternFlagsAndClipboard) {
       [&tolvo, monitor](HWND d) {
         tolvo.setHistory({"hello there"});
         void* unused = nullptr;
-        EXPECT_EQ(hostCall<int>(monitor, 10, unused), 1);  // clipboardChanged posts a refresh
+        EXPECT_EQ(hostCall<int>(monitor, 10, unused), 1);   // clipboardChanged posts a refresh
         EXPECT_EQ(itemText(d, 1007), "http://s/?q=World");  // not yet: it is posted
       },
       [](HWND d) {

@@ -103,8 +103,8 @@ TEST_F(FaultTest, ASaveThatCannotWriteLosesNothing) {
   const std::string locked = tempPath("zirrow-fault-locked.ini");
   DeleteFileA(locked.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", locked.c_str());
-  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   host.saveSettings(locked, "Zirrow");
   CloseHandle(lock);
@@ -224,7 +224,8 @@ TEST_F(FaultTest, ABigListLoadsNavigatesAndSavesUnchanged) {
 
 TEST_F(FaultTest, AHugeClipboardTextAndANullItem) {
   load(writeSettings("zirrow-fault-huge.ini", {{"all", "(.*)", "http://x/?q=\\1", 0, 1}}));
-  host.manager().tolvo().setHistory(std::vector<TolvoApi::Item>{{false, std::string(16u << 20, 'a')}});
+  host.manager().tolvo().setHistory(
+      std::vector<TolvoApi::Item>{{false, std::string(16u << 20, 'a')}});
   host.menuCommand(0);
   EXPECT_TRUE(shell().empty());  // matched, but no program takes a target that long
 

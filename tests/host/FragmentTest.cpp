@@ -144,8 +144,8 @@ TEST_F(FragmentUiTest, ImportsOfAFileThatIsNoFragmentChangeNothingAndSaySo) {
       ASSERT_EQ(recorders().boxes.size(), ++boxes);
       const MessageBoxCall& box = recorders().boxes.back();
       // The file's name without its folder.
-      EXPECT_EQ(box.text, "\"" + path.substr(path.find_last_of('\\') + 1) +
-                              "\" holds no Zirrow settings.");
+      EXPECT_EQ(box.text,
+                "\"" + path.substr(path.find_last_of('\\') + 1) + "\" holds no Zirrow settings.");
       EXPECT_EQ(box.caption, "Zirrow");
       EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONWARNING));
       EXPECT_EQ(box.owner, page);

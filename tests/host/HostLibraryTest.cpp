@@ -47,8 +47,7 @@ TEST(ServiceManagerTest, GetFactoryByGuidOffersOnlyTheEnabledApis) {
     EXPECT_EQ(manager.hostFactory(TOLVO_API_GUID)->acquired, 1);
     EXPECT_EQ(manager.hostFactory(TOLVO_API_GUID)->returned, 1);
     // An unknown GUID: handled, no factory.
-    EXPECT_EQ(hostCall<DispatchInterface*>(&manager, 50, serviceTypeGuid(fourCC("none"))),
-              nullptr);
+    EXPECT_EQ(hostCall<DispatchInterface*>(&manager, 50, serviceTypeGuid(fourCC("none"))), nullptr);
   }
 }
 
@@ -57,9 +56,9 @@ TEST(ServiceManagerTest, EnumFactoryWalksRegisteredFactoriesOfOneType) {
   HostFactory a(TvGuid{}, serviceTypeGuid(fourCC("tv01")), "A", nullptr);
   HostFactory b(TvGuid{}, serviceTypeGuid(fourCC("tv02")), "B", nullptr);
   HostFactory c(TvGuid{}, serviceTypeGuid(fourCC("tv01")), "C", nullptr);
-  for (DispatchInterface* f : {static_cast<DispatchInterface*>(&a),
-                               static_cast<DispatchInterface*>(&b),
-                               static_cast<DispatchInterface*>(&c)})
+  for (DispatchInterface* f :
+       {static_cast<DispatchInterface*>(&a), static_cast<DispatchInterface*>(&b),
+        static_cast<DispatchInterface*>(&c)})
     hostCallNoResult(&manager, 10, f);
   const TvGuid tv01 = serviceTypeGuid(fourCC("tv01"));
   EXPECT_EQ(hostCall<DispatchInterface*>(&manager, 41, tv01, 0), &a);
@@ -154,8 +153,8 @@ TEST(TextConverterTest, RoundTripsThroughUtf16) {
     ASSERT_GT(need16, 0);
     EXPECT_EQ(need16 % 2, 0);
     std::vector<wchar_t> wide(need16 / 2 + 4, L'#');
-    int wrote16 = hostCall<int>(&converter, 3, u16, text, bytes,
-                                static_cast<void*>(wide.data()), need16);
+    int wrote16 =
+        hostCall<int>(&converter, 3, u16, text, bytes, static_cast<void*>(wide.data()), need16);
     EXPECT_EQ(wrote16, need16);
     EXPECT_EQ(wide[need16 / 2 - 1], L'\0');
 
@@ -378,8 +377,7 @@ TEST(ScriptTest, ShellCallsAndBoxesPrintInAStableForm) {
   ShellCall document{false, true, false, true, "", "http://x/?q=a b", "", "C:\\Tolvo\\", 1};
   ShellCall program{false, true, true, true, "", "notepad", "C:\\a.txt", "C:\\Tolvo\\", 1};
   ShellCall odd{true, true, false, false, "open", "line\nbreak", "", "", 0};
-  EXPECT_EQ(describeShellCall(document),
-            "open  document \"http://x/?q=a b\"  dir=\"C:\\Tolvo\\\"");
+  EXPECT_EQ(describeShellCall(document), "open  document \"http://x/?q=a b\"  dir=\"C:\\Tolvo\\\"");
   EXPECT_EQ(describeShellCall(program),
             "run  program \"notepad\"  args \"C:\\a.txt\"  dir=\"C:\\Tolvo\\\"");
   EXPECT_EQ(describeShellCall(odd),
@@ -387,8 +385,9 @@ TEST(ScriptTest, ShellCallsAndBoxesPrintInAStableForm) {
   // The folder of an ANSI call is in the ANSI code page (it comes from GetModuleFileNameA);
   // it is printed as UTF-8, as the folder of a wide call is.
   char ansi[64] = {0};
-  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, L"C:\\J\u00FCrgen\\", -1, ansi, sizeof ansi,
-                                nullptr, nullptr), 0);
+  ASSERT_GT(
+      WideCharToMultiByte(CP_ACP, 0, L"C:\\J\u00FCrgen\\", -1, ansi, sizeof ansi, nullptr, nullptr),
+      0);
   ShellCall ansiFolder{false, true, false, true, "", "http://x/", "", ansi, 1};
   EXPECT_EQ(describeShellCall(ansiFolder),
             "open  document \"http://x/\"  dir=\"C:\\J\xC3\xBCrgen\\\"");
@@ -420,7 +419,7 @@ TEST(ScriptTest, IniPathChecks) {
       {existing, true},
       {folder + "refhost-not-there.ini", true},  // a new file in an existing folder
       {folder + "no-such-folder\\x.ini", false},
-      {folder, false},                            // a folder, not a file
+      {folder, false},  // a folder, not a file
       {"", false},
   };
   for (const Case& c : cases) {

@@ -54,8 +54,8 @@ class HostProcess {
     si.hStdError = writeEnd;
     std::string command = "\"" + std::string(ZIRROW_REFHOST_PATH) + "\" " + arguments;
     PROCESS_INFORMATION pi = {};
-    BOOL ok = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &si, &pi);
+    BOOL ok =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(writeEnd);
     if (!ok) return false;
     CloseHandle(pi.hThread);
@@ -130,8 +130,8 @@ class InteractiveTest : public ::testing::Test {
   }
 
   void startHost(const std::string& iniPath) {
-    ASSERT_TRUE(host.start("--interactive --print --ini \"" + iniPath + "\" \"" +
-                           ZIRROW_DLL_PATH + "\""));
+    ASSERT_TRUE(
+        host.start("--interactive --print --ini \"" + iniPath + "\" \"" + ZIRROW_DLL_PATH + "\""));
     ASSERT_NE(host.waitFor("interactive window ready"), std::string::npos) << host.text();
     window = FindWindowA(refhost::INTERACTIVE_WINDOW_CLASS, nullptr);
     ASSERT_NE(window, nullptr);
@@ -195,8 +195,8 @@ TEST_F(InteractiveTest, RealClipboardTextsBecomeTheHistoryNewestFirst) {
   EXPECT_EQ(listItem(0), L"Z\u00FCrich \u2603");
   EXPECT_EQ(listItem(1), L"first text");
   // Every change reached the plug-in's clipboard monitor, which handled it.
-  EXPECT_NE(host.text().find("\"Z\u00FCrich \u2603\" (" +
-                             std::to_string(before + 2) + " items)  clipboardChanged -> 1"),
+  EXPECT_NE(host.text().find("\"Z\u00FCrich \u2603\" (" + std::to_string(before + 2) +
+                             " items)  clipboardChanged -> 1"),
             std::string::npos)
       << host.text();
   // Copying an older text again moves it to the front instead of repeating it.
@@ -291,8 +291,8 @@ TEST_F(InteractiveTest, AboutIsShownWithTheHostWindowAsOwner) {
 }
 
 TEST_F(InteractiveTest, ConfirmedSettingsAreSavedToTheHostsIni) {
-  std::string fresh = tempFolder() + "interactive-fresh-" +
-                      std::to_string(GetCurrentProcessId()) + ".ini";
+  std::string fresh =
+      tempFolder() + "interactive-fresh-" + std::to_string(GetCurrentProcessId()) + ".ini";
   DeleteFileA(fresh.c_str());
   startHost(fresh);
   PostMessageA(window, WM_COMMAND, refhost::CMD_SETTINGS, 0);
@@ -334,8 +334,7 @@ TEST(InteractiveStartTest, PrintWithoutInteractiveAndScriptWithInteractiveAreUsa
     HostProcess host;
     ASSERT_TRUE(host.start(std::string("--interactive \"") + ZIRROW_DLL_PATH + "\" script.txt"));
     EXPECT_EQ(host.waitForExit(), 2);
-    EXPECT_NE(host.text().find("--interactive takes no script"), std::string::npos)
-        << host.text();
+    EXPECT_NE(host.text().find("--interactive takes no script"), std::string::npos) << host.text();
   }
 }
 

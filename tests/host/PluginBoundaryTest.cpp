@@ -187,8 +187,8 @@ TEST_F(PluginTest, AcquireHoldsAndReturnAnswersOne) {
   EXPECT_EQ(hostCall<void*>(component, 910), nullptr);
   EXPECT_EQ(hostCall<void*>(host.component(), 910), host.moduleHandle());
   // Two sides of one object: a few bytes apart, and the way back leads to the same service.
-  const auto distance = reinterpret_cast<const char*>(componentService) -
-                        reinterpret_cast<const char*>(component);
+  const auto distance =
+      reinterpret_cast<const char*>(componentService) - reinterpret_cast<const char*>(component);
   EXPECT_GT(distance, 0);
   EXPECT_LT(distance, 256);
 }

@@ -31,8 +31,8 @@ inline std::string exeFolder() {
 inline std::string percent(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-        c == '-' || c == '.' || c == '_') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_') {
       out += char(c);
     } else {
       char hex[4];
@@ -95,9 +95,7 @@ class PluginTest : public ::testing::Test {
   }
 
   void load(const std::string& iniPath) { host.loadSettings(iniPath, "Zirrow"); }
-  void history(const std::vector<std::string>& items) {
-    host.manager().tolvo().setHistory(items);
-  }
+  void history(const std::vector<std::string>& items) { host.manager().tolvo().setHistory(items); }
   const std::vector<refhost::ShellCall>& shell() { return refhost::recorders().shellCalls; }
 
   refhost::PluginHost host;

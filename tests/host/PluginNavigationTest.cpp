@@ -57,11 +57,17 @@ TEST_F(PluginTest, PopupSubmenuCases) {
     std::vector<Item> items;
   };
   const Case cases[] = {
-      {"only the second entry matches", THREE, {"  4711 "},
+      {"only the second entry matches",
+       THREE,
+       {"  4711 "},
        {{0, 1, "Digits"}, {0x800, -1, nullptr}, {0, 3, "Google Search"}}},
-      {"no entry matches", THREE, {"gamma"},
+      {"no entry matches",
+       THREE,
+       {"gamma"},
        {{3, -1, "<No Match>"}, {0x800, -1, nullptr}, {0, 3, "Google Search"}}},
-      {"empty live list", {}, {"anything"},
+      {"empty live list",
+       {},
+       {"anything"},
        {{3, -1, "<No Match>"}, {0x800, -1, nullptr}, {0, 0, "Google Search"}}},
       {"empty history: all disabled, (.*) still listed",
        {{"Any", "(.*)", "http://any.example/\\1", 0, 1}, THREE[1]},
@@ -95,8 +101,7 @@ TEST_F(PluginTest, ModifyPopupFilteredAddsWhenBIsZeroOrAIsNot) {
 }
 
 TEST_F(PluginTest, MenuCommandNavigatesWithTheChosenEntry) {
-  load(writeSettings("zirrow-choose.ini",
-                     {THREE[1], {"Edit", "(.*)", "notepad \\1", 0, 0}}));
+  load(writeSettings("zirrow-choose.ini", {THREE[1], {"Edit", "(.*)", "notepad \\1", 0, 0}}));
   struct Case {
     const char* what;
     std::vector<std::string> history;
@@ -153,10 +158,11 @@ TEST_F(PluginTest, LaunchesRunInTheHostFolder) {
 }
 
 TEST_F(PluginTest, HotkeyNavigatesTheNewestItem) {
-  load(writeSettings("zirrow-hotkey.ini",
-                     {{"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.example/show_bug.cgi?id=\\1", 1, 1},
-                      {"Any", "(.*)", "http://any.example/?q=\\1", 0, 1}},
-                     0x4E, MOD_ALT | MOD_CONTROL));
+  load(writeSettings(
+      "zirrow-hotkey.ini",
+      {{"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.example/show_bug.cgi?id=\\1", 1, 1},
+       {"Any", "(.*)", "http://any.example/?q=\\1", 0, 1}},
+      0x4E, MOD_ALT | MOD_CONTROL));
   ASSERT_NE(findHotkeyWindow(), nullptr);
   history({"see BUG 1234 please", "older text"});
   ASSERT_TRUE(host.postHotkey());

@@ -40,9 +40,8 @@ std::vector<std::pair<std::string, std::string>> queryOf(const std::string& url)
   std::vector<std::pair<std::string, std::string>> params;
   size_t q = url.find('?');
   if (q == std::string::npos) return params;
-  std::string query = url.substr(q + 1, url.find('#') == std::string::npos
-                                            ? std::string::npos
-                                            : url.find('#') - q - 1);
+  std::string query = url.substr(
+      q + 1, url.find('#') == std::string::npos ? std::string::npos : url.find('#') - q - 1);
   size_t start = 0;
   while (start <= query.size()) {
     size_t end = query.find('&', start);
@@ -74,7 +73,8 @@ class ShellTargetTest : public PluginTest {
   }
   size_t debugLinesWith(const std::string& part) {
     size_t n = 0;
-    for (const std::string& line : recorders().debugLines) n += line.find(part) != std::string::npos;
+    for (const std::string& line : recorders().debugLines)
+      n += line.find(part) != std::string::npos;
     return n;
   }
 };
@@ -90,7 +90,7 @@ TEST_F(ShellTargetTest, NonAsciiTargetsReachTheShellAsUtf16) {
     int id;
     std::string text;
     bool wide;
-    std::wstring file, params;  // the UTF-16 the shell gets (wide), else unused
+    std::wstring file, params;         // the UTF-16 the shell gets (wide), else unused
     std::string ansiFile, ansiParams;  // the bytes ShellExecuteA gets (not wide)
   };
   const Case cases[] = {
@@ -136,25 +136,32 @@ TEST_F(ShellTargetTest, NonAsciiTargetsReachTheShellAsUtf16) {
 // The 13 presets, in order, as the live list.
 std::vector<Entry> presetEntries() {
   return {
-      {"Google Search", "(.*)", "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo", 0, 1},
-      {"Yahoo Search", "(.*)", "http://search.yahoo.com/search?p=\\1\\x26ei=UTF-8\\x26fr=tolvo", 0, 1},
-      {"Live Search", "(.*)", "http://www.bing.com/results.aspx?q=\\1\\x26sourceid=Tolvo-search", 0, 1},
+      {"Google Search", "(.*)",
+       "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo", 0, 1},
+      {"Yahoo Search", "(.*)", "http://search.yahoo.com/search?p=\\1\\x26ei=UTF-8\\x26fr=tolvo", 0,
+       1},
+      {"Live Search", "(.*)", "http://www.bing.com/results.aspx?q=\\1\\x26sourceid=Tolvo-search", 0,
+       1},
       {"MSDN Search", "(.*)", "http://learn.microsoft.com/search/Default.aspx?query=\\1", 0, 1},
       {"Amazon Search", "(.*)",
        "http://www.amazon.com/s?ie=UTF8\\x26index=blended\\x26link_code=qs"
-       "\\x26field-keywords=\\1\\x26sourceid=Tolvo-search", 0, 1},
+       "\\x26field-keywords=\\1\\x26sourceid=Tolvo-search",
+       0, 1},
       {"BBC News Search", "(.*)",
        "http://search.bbc.co.uk/cgi-bin/search/results.pl?tab=news\\x26q=\\1"
-       "\\x26sourceid=Tolvo-search", 0, 1},
+       "\\x26sourceid=Tolvo-search",
+       0, 1},
       {"Pinboard Search", "(.*)", "http://pinboard.in/search/?p=\\1\\x26type=all", 0, 1},
       {"Wikipedia Search", "(.*)",
        "http://en.wikipedia.org/wiki/Special:Search?search=\\1\\x26fulltext=fulltext"
-       "\\x26sourceid=tolvo-search", 0, 1},
+       "\\x26sourceid=tolvo-search",
+       0, 1},
       {"Yahoo Answers", "(.*)",
        "http://answers.search.yahoo.com/search/search_result?p=\\1\\x26ei=UTF-8", 0, 1},
       {"Extract URL", ".*?(http://[^\\s]*).*", "\\1", 1, 1},
       {"Email", ".*([A-Z0-9._%%-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}).*", "mailto:\\1", 1, 1},
-      {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1, 1},
+      {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1,
+       1},
       {"MSDN Query", ".*?msdn[\\s]*([^\\s]+).*",
        "http://learn.microsoft.com/search/Default.aspx?query=\\1", 1, 1},
   };
@@ -165,8 +172,8 @@ TEST_F(ShellTargetTest, EverySearchPresetSearchesForExactlyTheCopiedText) {
   load(writeSettings("zirrow-query.ini", presets));
   // The parameter that carries the text, per search preset (rows 0 to 8).
   const char* const carrier[] = {"q", "p", "q", "query", "field-keywords", "q", "p", "search", "p"};
-  const std::string texts[] = {"Tom & Jerry", "C++ tutorial", "C# tutorial", "a=b",
-                               "50% & more #1+1", "caf\xC3\xA9 & cr\xC3\xA8me"};
+  const std::string texts[] = {"Tom & Jerry", "C++ tutorial",    "C# tutorial",
+                               "a=b",         "50% & more #1+1", "caf\xC3\xA9 & cr\xC3\xA8me"};
   for (int row = 0; row < 9; ++row) {
     for (const std::string& text : texts) {
       SCOPED_TRACE(presets[row].name + " on " + text);
@@ -256,10 +263,11 @@ TEST_F(ShellTargetTest, QueryValuesOnlyAndOnlyWithEncoding) {
 }
 
 TEST_F(ShellTargetTest, TargetsTooLongForAnyProgramAreNotOpened) {
-  load(writeSettings("zirrow-long.ini",
-                     {{"Exact", "(x*)", "http://x/?q=\\1", 0, 0},
-                      {"Google", "(.*)",
-                       "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo", 0, 1}}));
+  load(writeSettings(
+      "zirrow-long.ini",
+      {{"Exact", "(x*)", "http://x/?q=\\1", 0, 0},
+       {"Google", "(.*)", "http://www.google.com/search?q=\\1\\x26ie=utf-8\\x26sourceid=tolvo", 0,
+        1}}));
   // "http://x/?q=" is 12 bytes: 32,755 more make 32,767, the longest target opened.
   const ShellCall* call = open(0, std::string(32755, 'x'));
   ASSERT_NE(call, nullptr);
@@ -317,11 +325,9 @@ TEST_F(ShellTargetTest, ACountPastTheEntriesPresentMakesUpNone) {
     std::vector<int> present;  // entries with keys
     int loaded;
   } cases[] = {
-      {"2147483647", {0, 1, 2}, 3},
-      {"3", {0, 1, 2}, 3},
+      {"2147483647", {0, 1, 2}, 3}, {"3", {0, 1, 2}, 3},
       {"5", {0, 1, 3, 4}, 5},  // entry 2 lies inside: it loads with the defaults
-      {"5", {0, 1, 2, 3, 4, 7}, 5},
-      {"1000", {0, 3}, 4},
+      {"5", {0, 1, 2, 3, 4, 7}, 5}, {"1000", {0, 3}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.count) + " over " + std::to_string(c.present.size()));
@@ -342,8 +348,8 @@ TEST_F(ShellTargetTest, ACountPastTheEntriesPresentMakesUpNone) {
     for (int i = 0; i < c.loaded; ++i) {
       bool present = false;
       for (int p : c.present) present = present || p == i;
-      GetPrivateProfileStringA("Zirrow", ("zirrow_entry" + std::to_string(i) + "_name").c_str(),
-                               "", value, sizeof value, saved.c_str());
+      GetPrivateProfileStringA("Zirrow", ("zirrow_entry" + std::to_string(i) + "_name").c_str(), "",
+                               value, sizeof value, saved.c_str());
       EXPECT_EQ(std::string(value), present ? "e" + std::to_string(i) : "Unnamed") << i;
     }
   }

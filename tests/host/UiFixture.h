@@ -66,7 +66,8 @@ class ModalDriver {
       char cls[32] = {0};
       GetClassNameA(w, cls, sizeof cls);
       State& s = state();
-      if (std::string(cls) == "#32770" && w != s.dialog && !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) {
+      if (std::string(cls) == "#32770" && w != s.dialog &&
+          !(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) {
         s.dialog = w;
         ++s.seen;
         runNext();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "os/os.h"
 #include "TempFolder.h"
+#include "os/os.h"
 
 namespace {
 
@@ -178,15 +178,15 @@ TEST_F(IniTest, ReadsTextsLikeWindows) {
 TEST_F(IniTest, ReadsNumbersLikeWindows) {
   for (const IntCase& c : INT_CASES) {
     SCOPED_TRACE(std::string(c.file) + " [" + c.section + "] " + c.key);
-    EXPECT_EQ(os::getPrivateProfileInt(c.section, c.key, c.def, path(c.file).c_str()),
-              c.expected);
+    EXPECT_EQ(os::getPrivateProfileInt(c.section, c.key, c.def, path(c.file).c_str()), c.expected);
   }
 }
 
 TEST_F(IniTest, ListsTheKeyNamesOfASection) {
   const std::string joined = [&] {
     std::string out;
-    for (const std::string& name : os::getPrivateProfileKeyNames("general", path("crlf.ini").c_str()))
+    for (const std::string& name :
+         os::getPrivateProfileKeyNames("general", path("crlf.ini").c_str()))
       out += name + "|";
     return out;
   }();
@@ -220,8 +220,7 @@ TEST_F(IniTest, CutsAValueToTheBufferAndSaysSo) {
   EXPECT_EQ(os::getPrivateProfileString("General", "spaced", "", buf, 6, file.c_str()), 5u);
   EXPECT_STREQ(buf, "some ");
   // The default is cut the same way.
-  EXPECT_EQ(os::getPrivateProfileString("General", "missing", "defaultvalue", buf, 6,
-                                        file.c_str()),
+  EXPECT_EQ(os::getPrivateProfileString("General", "missing", "defaultvalue", buf, 6, file.c_str()),
             5u);
   EXPECT_STREQ(buf, "defau");
   // A value that fits exactly one byte less than the buffer also fills it.
@@ -327,23 +326,22 @@ TEST_F(IniTest, WritesEditTheFileInPlace) {
       {"a replaced key keeps its place, its line ending and every other line",
        "; top\r\n[S]\r\n  a = 1 \r\n; note\rb=2\n\n[T]\r\na=9\r\n", "s", "A", "new",
        "; top\r\n[S]\r\nA=new\r\n; note\rb=2\n\n[T]\r\na=9\r\n"},
-      {"a null value removes only the key's line",
-       "[S]\r\na=1\r\nb=2\r\nc=3\r\n", "S", "b", nullptr, "[S]\r\na=1\r\nc=3\r\n"},
-      {"a removed last line without an ending leaves the rest as it was",
-       "[S]\r\na=1\r\nb=2", "S", "b", nullptr, "[S]\r\na=1\r\n"},
+      {"a null value removes only the key's line", "[S]\r\na=1\r\nb=2\r\nc=3\r\n", "S", "b",
+       nullptr, "[S]\r\na=1\r\nc=3\r\n"},
+      {"a removed last line without an ending leaves the rest as it was", "[S]\r\na=1\r\nb=2", "S",
+       "b", nullptr, "[S]\r\na=1\r\n"},
       {"a new key goes after the section's last key line, before blank lines and comments",
        "[S]\r\na=1\r\n\r\n; about T\r\n[T]\r\nx=1\r\n", "S", "b", "2",
        "[S]\r\na=1\r\nb=2\r\n\r\n; about T\r\n[T]\r\nx=1\r\n"},
-      {"a new key in a section without keys goes right after its header",
-       "[S]\r\n\r\n[T]\r\n", "S", "k", "v", "[S]\r\nk=v\r\n\r\n[T]\r\n"},
+      {"a new key in a section without keys goes right after its header", "[S]\r\n\r\n[T]\r\n", "S",
+       "k", "v", "[S]\r\nk=v\r\n\r\n[T]\r\n"},
       {"a new key after a last line without an ending", "[S]\na=1", "S", "b", "2",
        "[S]\na=1\r\nb=2\r\n"},
-      {"a new key goes into the first of duplicate sections",
-       "[S]\r\na=1\r\n[S]\r\nz=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n[S]\r\nz=1\r\n"},
+      {"a new key goes into the first of duplicate sections", "[S]\r\na=1\r\n[S]\r\nz=1\r\n", "S",
+       "b", "2", "[S]\r\na=1\r\nb=2\r\n[S]\r\nz=1\r\n"},
       {"a missing section is appended at the end", "[S]\r\na=1", "New", "k", "v",
        "[S]\r\na=1\r\n[New]\r\nk=v\r\n"},
-      {"CR-only endings stay CR-only", "[S]\ra=1\rb=2\r", "S", "a", "x",
-       "[S]\ra=x\rb=2\r"},
+      {"CR-only endings stay CR-only", "[S]\ra=1\rb=2\r", "S", "a", "x", "[S]\ra=x\rb=2\r"},
       {"removing a missing key changes nothing", "[S]\ra=1", "S", "b", nullptr, "[S]\ra=1"},
   };
   int n = 0;
@@ -399,8 +397,10 @@ TEST_F(IniTest, EditsOfTheKeptParseMatchAFreshParseAfterEveryStep) {
   const std::string other = temp.write("other.ini", "[O]\r\no=1\r\n");
   const char* sections[] = {"S", "s", "T", "New", "x]y"};
   const char* keys[] = {"a", "A", "b", "dup", "k", "z", " k", "a=b", ";c", "[x", "nl"};
-  const char* values[] = {nullptr, "", "1", "two words", "\"q\"", "v\r\nz=injected",
-                          "x\ry", "a longer value than the others"};
+  const char* values[] = {nullptr, "",
+                          "1",     "two words",
+                          "\"q\"", "v\r\nz=injected",
+                          "x\ry",  "a longer value than the others"};
   auto readAll = [&](const std::string& file, bool drop) {
     std::string seen;
     for (const char* s : sections)
@@ -432,8 +432,7 @@ TEST_F(IniTest, EditsOfTheKeptParseMatchAFreshParseAfterEveryStep) {
   const std::vector<std::string> keptSeen = run(kept, false);
   const std::vector<std::string> freshSeen = run(fresh, true);
   ASSERT_EQ(keptSeen.size(), freshSeen.size());
-  for (size_t i = 0; i < keptSeen.size(); ++i)
-    ASSERT_EQ(keptSeen[i], freshSeen[i]) << "step " << i;
+  for (size_t i = 0; i < keptSeen.size(); ++i) ASSERT_EQ(keptSeen[i], freshSeen[i]) << "step " << i;
   EXPECT_EQ(TempFolder::read(kept), TempFolder::read(fresh));
 }
 

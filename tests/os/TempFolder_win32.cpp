@@ -10,8 +10,8 @@ TempFolder::TempFolder() {
   DWORD n = GetTempPathA(MAX_PATH, base);
   std::string prefix(base, n);
   for (unsigned i = 0; i < 1000 && folder.empty(); ++i) {
-    std::string candidate = prefix + "zirrow-test-" + std::to_string(GetCurrentProcessId()) +
-                            "-" + std::to_string(GetTickCount() + i);
+    std::string candidate = prefix + "zirrow-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(GetTickCount() + i);
     if (CreateDirectoryA(candidate.c_str(), nullptr)) folder = candidate;
   }
   separator = "\\";

@@ -9,10 +9,10 @@
 
 #include "../os/TempFolder.h"
 #include "binding/FakeHost.h"
-#include "page/Fragments.h"
 #include "binding/Hotkey.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
+#include "page/Fragments.h"
 
 // An allocation failure on demand: once armed with n, operator new fails (throws bad_alloc) at
 // the n-th allocation from then on, once, and works again afterwards. Unarmed it is plain
@@ -44,7 +44,9 @@ void* allocateNoThrow(std::size_t size) noexcept {
 // Every form, so that no block is made by one allocator and freed by another.
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocateNoThrow(size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return allocateNoThrow(size);
 }
@@ -61,8 +63,8 @@ std::string show(const String& s) { return s.value() ? s.value() : "<null>"; }
 
 std::string stored(const std::string& file, const std::string& key) {
   char buf[512];
-  unsigned n = os::getPrivateProfileString("fragment", key.c_str(), "<missing>", buf,
-                                           sizeof buf, file.c_str());
+  unsigned n = os::getPrivateProfileString("fragment", key.c_str(), "<missing>", buf, sizeof buf,
+                                           file.c_str());
   return std::string(buf, n);
 }
 
@@ -243,7 +245,8 @@ TEST_F(FragmentsTest, ImportsOfAFileThatIsNoFragmentChangeNothing) {
       {"an empty file", ""},
       {"an unrelated INI", "[Paths]\r\nhome=C:\\Users\\x\r\n[fragment]\r\nsize=3\r\n"},
       {"the plug-in's keys in another section", "[elsewhere]\nzirrow_numentries=3\n"},
-      {"entry keys past the first only", "[fragment]\nzirrow_entry1_match=x\nzirrow_entry0_name=n\n"},
+      {"entry keys past the first only",
+       "[fragment]\nzirrow_entry1_match=x\nzirrow_entry0_name=n\n"},
   };
   for (const auto& c : cases) {
     for (FragmentCommand command :
@@ -252,8 +255,7 @@ TEST_F(FragmentsTest, ImportsOfAFileThatIsNoFragmentChangeNothing) {
                                               ? ", Import Entries"
                                               : ", Import Configuration"));
       const std::string file = temp.write("wrong.tcf", c.bytes);
-      EXPECT_EQ(runFragmentCommand(command, file.c_str(), &page),
-                FragmentRefresh::NOT_A_FRAGMENT);
+      EXPECT_EQ(runFragmentCommand(command, file.c_str(), &page), FragmentRefresh::NOT_A_FRAGMENT);
       EXPECT_EQ(namesOf(workingSettings), (std::vector<std::string>{"live0", "work1"}));
       EXPECT_EQ(show(defaultEntry.name), "Mine");
       EXPECT_EQ(show(defaultEntry.replace), "d\\1");
@@ -309,13 +311,13 @@ TEST_F(FragmentsTest, TheWarningNamesTheFileAndIsOwnedByThePage) {
 // for an import, leaves the working copy and the default entry as they were. Every allocation
 // of every command fails once in turn, until a run gets through.
 TEST_F(FragmentsTest, AnAllocationFailureAnywhereInACommandChangesNothing) {
-  const std::string fragment = temp.write(
-      "config.tcf",
-      "[fragment]\r\nzirrow_numentries=3\r\n"
-      "zirrow_entry0_name=f0\r\nzirrow_entry0_match=%28a%29\r\n"
-      "zirrow_entry1_name=f1\r\nzirrow_entry2_name=f2\r\n"
-      "zirrow_defaultset=1\r\nzirrow_default_name=fileDefault\r\n"
-      "zirrow_navigatedefault=1\r\nzirrow_hotkey_key=90\r\nzirrow_hotkey_mod=6\r\n");
+  const std::string fragment =
+      temp.write("config.tcf",
+                 "[fragment]\r\nzirrow_numentries=3\r\n"
+                 "zirrow_entry0_name=f0\r\nzirrow_entry0_match=%28a%29\r\n"
+                 "zirrow_entry1_name=f1\r\nzirrow_entry2_name=f2\r\n"
+                 "zirrow_defaultset=1\r\nzirrow_default_name=fileDefault\r\n"
+                 "zirrow_navigatedefault=1\r\nzirrow_hotkey_key=90\r\nzirrow_hotkey_mod=6\r\n");
   const std::string exported = temp.file("out.tcf");
   struct Case {
     FragmentCommand command;
@@ -364,9 +366,10 @@ TEST_F(FragmentsTest, AFailedCommandOnThePageSaysSo) {
   EXPECT_EQ(show(fragmentFailedMessage(FragmentCommand::EXPORT_CONFIGURATION, "/x/out.tcf", false)),
             "Exporting to \"out.tcf\" failed. The file may hold part of the settings.");
 #if !defined(_WIN32)  // under Wine the box would be a real one, waiting for a click
-  const std::string file = temp.write(
-      "entries.tcf", "[fragment]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=a\r\n"
-                     "zirrow_entry1_name=b\r\n");
+  const std::string file =
+      temp.write("entries.tcf",
+                 "[fragment]\r\nzirrow_numentries=2\r\nzirrow_entry0_name=a\r\n"
+                 "zirrow_entry1_name=b\r\n");
   int pageWindow = 0;
   allocationsBeforeFailure = 40;  // somewhere inside the load
   const FragmentRefresh refresh =
@@ -383,9 +386,9 @@ TEST_F(FragmentsTest, AFailedCommandOnThePageSaysSo) {
   EXPECT_EQ(os::stub::boxCalls()[0].text,
             "Importing \"entries.tcf\" failed: not enough memory. Nothing was changed.");
   // Without a failure the same call imports.
-  EXPECT_EQ(runFragmentCommandOnPage(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page,
-                                     &pageWindow),
-            FragmentRefresh::LIST);
+  EXPECT_EQ(
+      runFragmentCommandOnPage(FragmentCommand::IMPORT_ENTRIES, file.c_str(), &page, &pageWindow),
+      FragmentRefresh::LIST);
   EXPECT_EQ(workingSettings.count(), 4);
 #endif
 }

@@ -12,17 +12,17 @@ TEST(HotkeyBoxTest, KeyPressToValue) {
     int vk, flags, value;
   } cases[] = {
       {'N', HOTKEY_BOX_CONTROL | HOTKEY_BOX_ALT, 'N' | 0x600},
-      {0x70, 0, 0x70},                       // F1 alone is a hotkey
-      {0x2E, HOTKEY_BOX_EXT, 0},             // Delete without modifiers clears
-      {0x08, 0, 0},                          // Backspace clears
-      {0x1B, 0, 0},                          // Escape clears
+      {0x70, 0, 0x70},                           // F1 alone is a hotkey
+      {0x2E, HOTKEY_BOX_EXT, 0},                 // Delete without modifiers clears
+      {0x08, 0, 0},                              // Backspace clears
+      {0x1B, 0, 0},                              // Escape clears
       {0x08, HOTKEY_BOX_CONTROL, 0x08 | 0x200},  // with a modifier it is a hotkey
-      {0x10, HOTKEY_BOX_SHIFT, -1},          // modifier keys on their own change nothing
+      {0x10, HOTKEY_BOX_SHIFT, -1},              // modifier keys on their own change nothing
       {0x11, HOTKEY_BOX_CONTROL, -1},
       {0x12, HOTKEY_BOX_ALT, -1},
       {0xA2, HOTKEY_BOX_CONTROL, -1},
       {0x5B, 0, -1},
-      {0x09, 0, -1},                         // Tab moves the focus
+      {0x09, 0, -1},  // Tab moves the focus
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vk);

@@ -44,12 +44,11 @@ TEST_F(PageCommandsTest, ButtonsFollowSelection) {
     int selected, count;
     bool remove, edit, up, down;
   } cases[] = {
-      {-1, 0, false, false, false, false},  // empty list
-      {-1, 3, false, false, false, false},  // no selection
-      {0, 3, true, true, false, true},      // first of three
-      {1, 3, true, true, true, true},
-      {2, 3, true, true, true, false},      // last
-      {0, 1, true, true, false, false},     // the only line
+      {-1, 0, false, false, false, false},                                   // empty list
+      {-1, 3, false, false, false, false},                                   // no selection
+      {0, 3, true, true, false, true},                                       // first of three
+      {1, 3, true, true, true, true},      {2, 3, true, true, true, false},  // last
+      {0, 1, true, true, false, false},                                      // the only line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.selected) + " of " + std::to_string(c.count));

@@ -165,10 +165,10 @@ TEST_F(EncodedStrTest, EncodingCodes) {
 TEST_F(EncodedStrTest, RoundTripsThroughUtf16) {
   const char* cases[] = {
       "https://example.org/search?q=a+b&x=1",
-      "Gr\xC3\xBC\xC3\x9F\x65 aus K\xC3\xB6ln",  // Grüße aus Köln
+      "Gr\xC3\xBC\xC3\x9F\x65 aus K\xC3\xB6ln",                         // Grüße aus Köln
       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE2\x82\xAC",  // Ελλάδα €
       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                           // 日本語
-      "smile \xF0\x9F\x98\x80 ok",                                       // a surrogate pair
+      "smile \xF0\x9F\x98\x80 ok",                                      // a surrogate pair
   };
   int conversions = 0;
   for (const char* text : cases) {

@@ -144,9 +144,9 @@ TEST_F(TolvoPluginTest, ConnectRunsTheSevenStepsInOrder) {
   // Every host API acquired with hold 1.
   for (FakeHostFactory* f : {&hostInfoFactory, &secondFactory, &tolvoFactory})
     EXPECT_EQ(f->acquireHolds, std::vector<int>{1});
-  EXPECT_EQ(autoInitLines(), (std::vector<std::string>{
-                                 "Auto-initializing 0 services (system pass)\n",
-                                 "Auto-initializing 1 services (user pass)\n"}));
+  EXPECT_EQ(autoInitLines(),
+            (std::vector<std::string>{"Auto-initializing 0 services (system pass)\n",
+                                      "Auto-initializing 1 services (user pass)\n"}));
 
   // Order on the wire: HostInfoApi looked up, the user pass registers, TolvoApi looked up last.
   std::vector<int> codes = manager.codes();
@@ -275,9 +275,7 @@ class TestService : public ComponentService {
   TestComponent component;
   TvComponent* getComponent() override { return &component; }
   void showAbout() override { abouts.push_back("no owner"); }
-  void showAbout(void* owner) override {
-    abouts.push_back(owner ? "owner" : "null owner");
-  }
+  void showAbout(void* owner) override { abouts.push_back(owner ? "owner" : "null owner"); }
   const char* getVersionString() override { return "9.9"; }
   const char* getUpdateUrl(int beta) override { return beta ? "beta" : "release"; }
   const void* getDataBlock() override { return this; }

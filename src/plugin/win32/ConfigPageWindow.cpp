@@ -7,25 +7,23 @@
 // down (pageOpen), so that the box can capture the combination without firing it. The window
 // layer also installs the closer that the teardown runs, so that neither the page nor an open
 // editor outlives the library.
-#include "page/DialogIds.h"
-#include "page/EditorState.h"
-#include "page/Fragments.h"
 #include "binding/Hotkey.h"
-#include "page/PageCommands.h"
 #include "binding/Settings.h"
 #include "binding/ZirrowConfigPage.h"
 #include "binding/ZirrowPlugin.h"
+#include "page/DialogIds.h"
+#include "page/EditorState.h"
+#include "page/Fragments.h"
+#include "page/PageCommands.h"
 #include "plugin/win32/Dialogs.h"
 #include "plugin/win32/WideText.h"
 #include "sdk/HostApi.h"
 
-HINSTANCE pluginModule() {
-  return static_cast<HINSTANCE>(exportedComponent().getModuleHandle());
-}
+HINSTANCE pluginModule() { return static_cast<HINSTANCE>(exportedComponent().getModuleHandle()); }
 
 namespace {
 
-constexpr int DEFAULT_MENU_PRESETS = 9;  // rows 0 .. 8
+constexpr int DEFAULT_MENU_PRESETS = 9;   // rows 0 .. 8
 constexpr int ADD_MENU_FIRST_PRESET = 9;  // rows 9 .. 12
 
 HWND control(HWND page, int id) { return GetDlgItem(page, id); }
@@ -64,8 +62,8 @@ void showList(HWND page, int line) {
 }
 
 void fillControls(HWND page) {
-  int value = TolvoApi(g_tolvo).hotkeyToControl(workingSettings.hotkeyKey,
-                                                 workingSettings.hotkeyModifiers);
+  int value =
+      TolvoApi(g_tolvo).hotkeyToControl(workingSettings.hotkeyKey, workingSettings.hotkeyModifiers);
   SendDlgItemMessageW(page, IDC_PAGE_HOTKEY, WM_SETHOTKEY, WPARAM(value & 0xFFFF), 0);
   showList(page, workingSettings.count() > 0 ? 0 : -1);
   setWideText(page, IDC_PAGE_DEFAULT_MENU, defaultEntry.name);
@@ -171,31 +169,48 @@ void runFragment(HWND page, int id) {
 
 void hotkeyChanged(HWND page) {
   int value = int(SendDlgItemMessageW(page, IDC_PAGE_HOTKEY, WM_GETHOTKEY, 0, 0));
-  TolvoApi(g_tolvo).controlToHotkey(&workingSettings.hotkeyKey,
-                                    &workingSettings.hotkeyModifiers, value);
+  TolvoApi(g_tolvo).controlToHotkey(&workingSettings.hotkeyKey, &workingSettings.hotkeyModifiers,
+                                    value);
   notifyHost();
 }
 
 void command(HWND page, int id, int notification) {
   switch (id) {
     case IDC_PAGE_LIST:
-      if (notification == LBN_SELCHANGE) updateButtons(page);
-      else if (notification == LBN_DBLCLK) editSelected(page);
+      if (notification == LBN_SELCHANGE)
+        updateButtons(page);
+      else if (notification == LBN_DBLCLK)
+        editSelected(page);
       return;
-    case IDC_PAGE_EDIT: editSelected(page); return;
-    case IDC_PAGE_REMOVE: showList(page, removeWorkingEntry(selectedLine(page))); notifyHost(); return;
+    case IDC_PAGE_EDIT:
+      editSelected(page);
+      return;
+    case IDC_PAGE_REMOVE:
+      showList(page, removeWorkingEntry(selectedLine(page)));
+      notifyHost();
+      return;
     case IDC_PAGE_UP: {
       int s = selectedLine(page);
-      if (moveWorkingEntryUp(s)) { showList(page, s - 1); notifyHost(); }
+      if (moveWorkingEntryUp(s)) {
+        showList(page, s - 1);
+        notifyHost();
+      }
       return;
     }
     case IDC_PAGE_DOWN: {
       int s = selectedLine(page);
-      if (moveWorkingEntryDown(s)) { showList(page, s + 1); notifyHost(); }
+      if (moveWorkingEntryDown(s)) {
+        showList(page, s + 1);
+        notifyHost();
+      }
       return;
     }
-    case IDC_PAGE_ADD: showAddMenu(page); return;
-    case IDC_PAGE_DEFAULT_MENU: showDefaultMenu(page); return;
+    case IDC_PAGE_ADD:
+      showAddMenu(page);
+      return;
+    case IDC_PAGE_DEFAULT_MENU:
+      showDefaultMenu(page);
+      return;
     case IDC_PAGE_HOTKEY:
       if (notification == EN_CHANGE && !hotkeyBoxIsShowingValue()) hotkeyChanged(page);
       return;
@@ -206,7 +221,9 @@ void command(HWND page, int id, int notification) {
       applyRadioButton(id, IsDlgButtonChecked(page, id) == BST_CHECKED);
       notifyHost();
       return;
-    case IDM_PAGE_NEW: newEntry(page); return;
+    case IDM_PAGE_NEW:
+      newEntry(page);
+      return;
     default:
       break;
   }
@@ -216,7 +233,10 @@ void command(HWND page, int id, int notification) {
     pickDefault(page, id);
   } else if (id >= IDM_ADD_PRESET_FIRST && id <= IDM_ADD_PRESET_LAST) {
     int line = appendPresetEntry(id);
-    if (line >= 0) { showList(page, line); notifyHost(); }
+    if (line >= 0) {
+      showList(page, line);
+      notifyHost();
+    }
   }
 }
 

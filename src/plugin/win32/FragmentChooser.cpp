@@ -11,8 +11,7 @@
 
 namespace {
 
-const char FRAGMENT_FILTER[] =
-    "Tolvo Config Fragment (*.tcf)\0*.tcf\0All Files (*.*)\0*.*\0";
+const char FRAGMENT_FILTER[] = "Tolvo Config Fragment (*.tcf)\0*.tcf\0All Files (*.*)\0*.*\0";
 constexpr DWORD FILE_BUFFER_SIZE = 8192;
 constexpr DWORD OPENFILENAME_RECORD_SIZE = 76;  // OPENFILENAME_SIZE_VERSION_400A
 static_assert(OPENFILENAME_RECORD_SIZE <= sizeof(OPENFILENAMEA), "record prefix");

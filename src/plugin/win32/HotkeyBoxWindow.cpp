@@ -58,8 +58,8 @@ LRESULT CALLBACK hotkeyBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam)
       if (value < 0) return CallWindowProcW(original, box, msg, wParam, lParam);
       if (value != boxValue(box)) {
         showValue(box, original, value);
-        SendMessageW(GetParent(box), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(box), EN_CHANGE), reinterpret_cast<LPARAM>(box));
+        SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), EN_CHANGE),
+                     reinterpret_cast<LPARAM>(box));
       }
       return 0;
     }

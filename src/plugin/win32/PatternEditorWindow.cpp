@@ -107,6 +107,6 @@ INT_PTR CALLBACK editorProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }  // namespace
 
 INT_PTR runPatternEditor(HWND owner) {
-  return DialogBoxParamW(pluginModule(), MAKEINTRESOURCEW(IDD_PATTERN_EDITOR), owner,
-                         &editorProc, 0);
+  return DialogBoxParamW(pluginModule(), MAKEINTRESOURCEW(IDD_PATTERN_EDITOR), owner, &editorProc,
+                         0);
 }
