@@ -23,6 +23,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev           # tests and benchmarks
   wine wine32:i386 fonts-wine                        # running the win32 build
   xvfb imagemagick                                   # UI tests and screenshots
+  clang-format                                       # the layout check (scripts/format.sh)
   fonts-wqy-microhei fonts-liberation xdotool xclip  # screenshots: CJK text, clicks, clipboard
 )
 

@@ -18,6 +18,8 @@
 #                   unpacked into an empty folder: its file list and checksums, the packaged
 #                   tester under Wine on the packaged cookbook, and the packaged host loading
 #                   the packaged plug-in (scripts/check-package.sh)
+#   format          every tracked *.cpp and *.h laid out by .clang-format
+#                   (scripts/format.sh --check); one test
 #
 # Every ring runs even when an earlier one fails. The exit code is non-zero when anything
 # failed, and the last line printed is "N passed, N failed, N skipped", summed over the rings.
@@ -222,6 +224,19 @@ run_package_step() {
   add_step package "$p" "$f" "$start" "$(basename "$zip")"
 }
 run_package_step
+
+# run_format_step: the sources' layout, as .clang-format says; one test.
+run_format_step() {
+  local start=$SECONDS
+  echo
+  echo "==== format: the sources laid out by .clang-format ===="
+  if "$repo/scripts/format.sh" --check </dev/null; then
+    add_step format 1 0 "$start"
+  else
+    add_step format 0 1 "$start" "scripts/format.sh FILE... lays them out"
+  fi
+}
+run_format_step
 
 # run_fuzz_ring: each target of scripts/fuzz.sh for ZIRROW_FUZZ_SECONDS (default 20) seconds,
 # with a fixed seed (ZIRROW_FUZZ_SEED, default 1) so the short run is repeatable.
