@@ -583,4 +583,53 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
   EXPECT_FALSE(lastMatchStats().cut);
 }
 
+// Anchors, escapes, named groups and inline options on a 5 MB log whose lines end in "\n" or
+// "\r\n": each expression is decided by the automaton, not cut, with the groups of the rule.
+TEST(AutomatonDifferentialTest, LongMultiLineTextsAreDecidedNotCut) {
+  std::string text;
+  for (int i = 0; text.size() < (5u << 20); ++i)
+    text += std::string("12:00:0") + char('0' + i % 10) + " INFO served #" +
+            std::to_string(i % 1000) + " in 5 ms" + (i % 3 ? "\n" : "\r\n");
+  const size_t subject = text.size();
+  text += "Subject: Build 4711 failed\r\n";
+  const size_t error = text.size();
+  text += "ERROR [disk] full\n  last line  ";
+  struct Case {
+    const char* expression;
+    int icase;
+    int start;
+    int length;
+  } cases[] = {
+      // Line anchors; the dot takes line ends too, so the longest group runs to the last "$".
+      {".*^Subject: (.*)$.*", 0, int(subject + 9), int(text.size() - subject - 9)},
+      {"(?s).*^Subject: (?-s)(.*)$(?s).*", 0, int(subject + 9), 17},
+      {".*^(?i:subject):\\h*(\\S+ \\d+).*", 0, int(subject + 9), 10},        // option group
+      {".*(?:^|\\s)(#\\d+)\\s+in.*", 0, 21, 2},                              // "^" or a space
+      {".*?\\<(ERROR)\\>.*", 1, int(error), 5},                              // word start and end
+      {".*?\\x{5B}(?<what>\\w+)\\Q]\\E\\x20full$.*", 0, int(error + 7), 4},  // escapes, named
+      {"\\A(?s:.*)^\\s*(\\S+ \\S+)\\s*\\z", 0, int(text.size() - 11), 9},    // the last line
+      {"(?-s).*?(\\d+ ms)$(?s).*", 0, 27, 4},  // "(?-s)": the first line's end
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expression);
+    MatchResult m;
+    CompiledPattern pattern = compilePattern(k.expression, k.icase);
+    ASSERT_EQ(matchWhole(text.c_str(), text.size(), pattern, m), MatchOutcome::MATCHED);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+    ASSERT_GE(m.groupCount(), 1);
+    EXPECT_EQ(m.groups[1].start, k.start);
+    EXPECT_EQ(m.groups[1].length, k.length);
+  }
+  // Whole-text forms that do not match: decided, not cut.
+  for (const char* e : {"^\\s*(\\S+)\\s*$", "(?-s)(.*)", "(.*)^Subject: \\d+$(.*)"}) {
+    SCOPED_TRACE(e);
+    MatchResult m;
+    EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern(e, 0), m),
+              MatchOutcome::NO_MATCH);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+  }
+}
+
 }  // namespace
