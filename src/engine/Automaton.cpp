@@ -481,7 +481,8 @@ class Parser {
       ++pos;
       return assertion(LINE_END, out);
     }
-    if (std::strchr(")*+?{}]|", c)) return false;
+    // A "]" or "}" that closes nothing is a literal; a "{" that starts no repeat is declined.
+    if (std::strchr(")*+?{|", c)) return false;
     ++pos;
     if (std::strchr(LITERAL_PUNCTUATION, c)) return atom(std::string("\\") + c, out);
     return atom(std::string(1, c), out);
