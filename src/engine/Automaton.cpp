@@ -1050,29 +1050,54 @@ void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
 
 }  // namespace
 
+namespace {
+
+bool isAssertion(const Node& n, std::initializer_list<int> kinds) {
+  if (n.kind != Node::ASSERT) return false;
+  for (int k : kinds)
+    if (n.set == k) return true;
+  return false;
+}
+
+// Drops the start assertions ("^", "\A") that stand first in node (start) or the end ones
+// ("$", "\z", "\Z") that stand last, into its groups and alternatives; not into a repeat,
+// whose turns stand elsewhere too.
+void trimEdges(std::vector<Node>& nodes, int id, bool start) {
+  Node& n = nodes[size_t(id)];
+  if (n.kind == Node::CONCAT) {
+    std::vector<int>& kids = n.kids;
+    if (start) {
+      size_t first = 0;
+      while (first < kids.size() &&
+             isAssertion(nodes[size_t(kids[first])], {LINE_START, TEXT_START}))
+        ++first;
+      kids.erase(kids.begin(), kids.begin() + std::ptrdiff_t(first));
+    } else {
+      while (!kids.empty() &&
+             isAssertion(nodes[size_t(kids.back())], {LINE_END, TEXT_END, SOFT_END}))
+        kids.pop_back();
+    }
+    if (!kids.empty()) trimEdges(nodes, start ? kids.front() : kids.back(), start);
+  } else if (n.kind == Node::CAPTURE || n.kind == Node::ALT) {
+    const std::vector<int> kids = n.kids;
+    for (int kid : kids) trimEdges(nodes, kid, start);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom) {
   Parser parser(match, icase, bytesOfAtom);
   int root;
   if (!parser.parse(0, root)) return nullptr;
-  // A "^" or "\\A" that starts the top level stands at the start of the text, and a "$",
-  // "\\z" or "\\Z" that ends it at the end of the text, where each always holds when the whole
-  // text is matched: they are dropped. A "\\Z" anywhere else is declined (whether it holds
-  // depends on all the rest of the text).
-  if (parser.nodes[size_t(root)].kind == Node::CONCAT) {
-    std::vector<int>& kids = parser.nodes[size_t(root)].kids;
-    auto is = [&](int id, std::initializer_list<int> kinds) {
-      const Node& n = parser.nodes[size_t(id)];
-      if (n.kind != Node::ASSERT) return false;
-      for (int k : kinds)
-        if (n.set == k) return true;
-      return false;
-    };
-    size_t first = 0;
-    while (first < kids.size() && is(kids[first], {LINE_START, TEXT_START})) ++first;
-    kids.erase(kids.begin(), kids.begin() + std::ptrdiff_t(first));
-    while (!kids.empty() && is(kids.back(), {LINE_END, TEXT_END, SOFT_END})) kids.pop_back();
-  }
+  // A "^" or "\A" that starts the expression stands at the start of the text, and a "$", "\z"
+  // or "\Z" that ends it at the end of the text (so do those at the start or the end of a
+  // group or an alternative there), where each always holds when the whole text is matched:
+  // they are dropped. A "\Z" anywhere else is declined (whether it holds depends on all the
+  // rest of the text).
+  trimEdges(parser.nodes, root, true);
+  trimEdges(parser.nodes, root, false);
   bool assertions = false;
   bool lineAssertions = false;
   {

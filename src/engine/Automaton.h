@@ -9,7 +9,8 @@
 // depend on it), comments (?#...), the inline options i and s ("(?i)" holds to the end of its
 // group, in its later alternatives too; "(?i:...)", "(?-s)", ...), the assertions \b \B, "^"
 // and "$" (lines end at "\n", "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \>, and "\Z"
-// at the end, and capturing groups, named ones too, that stand at the top level of the
+// where it ends the expression (also at the end of a group or an alternative that does), and
+// capturing groups, named ones too, that stand at the top level of the
 // expression (not inside a repeat, an alternative or another group). A repeat that holds an
 // assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
 // atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes

@@ -208,8 +208,8 @@ class LineExpressionGenerator {
   std::string piece(int depth) {
     // Zero-width pieces first: they take no repeat.
     static const char* const zeroWidth[] = {
-        "^",   "$",   "^",   "$",    "\\A",   "\\z",  "\\<",   "\\>",   "\\b",  "\\B",
-        "\\G", "\\`", "\\'", "(?i)", "(?-i)", "(?s)", "(?-s)", "(?#c)", "(?#)", "\\Q\\E"};
+        "^",   "$",   "^",   "$",    "\\A",   "\\z",  "\\<",   "\\>",   "\\b",  "\\B",   "\\G",
+        "\\`", "\\'", "\\Z", "(?i)", "(?-i)", "(?s)", "(?-s)", "(?#c)", "(?#)", "\\Q\\E"};
     static const char* const atoms[] = {
         "a",          "b",        "A",        ".",        "\\n",           "\\r",
         "\\f",        "\\s",      "\\S",      "[ab]",     "[^a]",          "\\w",
@@ -267,10 +267,12 @@ TEST(AutomatonDifferentialTest, RandomExpressionsWithAnchorsEscapesAndOptions) {
     c.run(e, 1, texts);
     if (i % 4 == 0) c.run(".*(" + e + ").*", i % 8 == 0, texts);  // as a search
     if (i % 4 == 1) c.run("(?i)" + e + "(?-i)a", 0, texts);
+    // At the end of every alternative of a group at the end: "\\Z" is read there too.
+    if (i % 4 == 2) c.run("(?:" + e + "|\\r\\Z|b$\\Z)", i % 8 == 2, texts);
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 100000);
-  EXPECT_GT(c.automaton, c.compared * 8 / 10);
+  EXPECT_GT(c.automaton, c.compared * 7 / 10);  // the rest: a "\\Z" before the end, ...
 }
 
 // What users write over several lines: a header of an e-mail, a line of a log, a word at a
