@@ -148,15 +148,18 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {"(?i).*(ab).*", MatchPath::AUTOMATON},
       {".*\\b(ab).*", MatchPath::AUTOMATON},
       {"^(a\\Bb)$", MatchPath::AUTOMATON},
+      {".*(^ab).*", MatchPath::AUTOMATON},  // line and word anchors anywhere
+      {".*\\<(ab).*", MatchPath::AUTOMATON},
+      {".*?(?<word>\\x61\\Qb\\E)(?#c).*", MatchPath::AUTOMATON},
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: a group inside a group, an anchor inside, a back-reference, the library's
-      // own start-of-word, a repeated group, a possessive repeat.
+      // Neither: a group inside a group, a "\\Z" before the end, a back-reference, a lookahead,
+      // a repeated group, a possessive repeat.
       {".*((a)b).*", MatchPath::FULL},
-      {".*(^ab).*", MatchPath::FULL},
+      {".*(a\\Z).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
-      {".*\\<(ab).*", MatchPath::FULL},
+      {".*(?=a)(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
       {".*(ab)+.*", MatchPath::FULL},
   };
