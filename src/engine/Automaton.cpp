@@ -481,7 +481,8 @@ class Parser {
       ++pos;
       return assertion(LINE_END, out);
     }
-    if (std::strchr(")*+?{}]|", c)) return false;
+    // A "]" or "}" that closes nothing is a literal; a "{" that starts no repeat is declined.
+    if (std::strchr(")*+?{|", c)) return false;
     ++pos;
     if (std::strchr(LITERAL_PUNCTUATION, c)) return atom(std::string("\\") + c, out);
     return atom(std::string(1, c), out);
@@ -669,6 +670,39 @@ struct ByteClasses {
   std::vector<std::vector<uint8_t>> inSet;  // inSet[set][class]
 };
 
+// Whether an assertion holds between a byte on side `before` and one on side `next`, as the
+// library decides it: \b where exactly one side is a word byte (an edge is none), \B
+// everywhere else; "^" at the start and after a line separator, "$" at the end and before
+// one, but neither between the "\r" and the "\n" of a "\r\n"; "\<" before a word byte
+// that follows none, "\>" after one that is followed by none. An assertion of the reversed
+// expression reads its sides the other way round.
+bool assertionHolds(int kind, int before, int next) {
+  if (kind >= REVERSED) {
+    kind -= REVERSED;
+    std::swap(before, next);
+  }
+  switch (kind) {
+    case NOT_BOUNDARY:
+      return (before == WORD) == (next == WORD);
+    case BOUNDARY:
+      return (before == WORD) != (next == WORD);
+    case LINE_START:
+      return before == EDGE || before == LF || before == FF || (before == CR && next != LF);
+    case LINE_END:
+      return next == EDGE || next == CR || next == FF || (next == LF && before != CR);
+    case TEXT_START:
+      return before == EDGE;
+    case TEXT_END:
+      return next == EDGE;
+    case WORD_START:
+      return before != WORD && next == WORD;
+    case WORD_END:
+      return before == WORD && next != WORD;
+    default:
+      return false;
+  }
+}
+
 class Dfa {
  public:
   // Runs nfa from `start`; accepts at MATCH, or, with stopMark > 0, on reaching that MARK
@@ -821,39 +855,6 @@ class Dfa {
     return k;
   }
 
-  // Whether an assertion holds between a byte on side `before` and one on side `next`, as the
-  // library decides it: \b where exactly one side is a word byte (an edge is none), \B
-  // everywhere else; "^" at the start and after a line separator, "$" at the end and before
-  // one, but neither between the "\r" and the "\n" of a "\r\n"; "\<" before a word byte
-  // that follows none, "\>" after one that is followed by none. An assertion of the reversed
-  // expression reads its sides the other way round.
-  static bool holds(int kind, int before, int next) {
-    if (kind >= REVERSED) {
-      kind -= REVERSED;
-      std::swap(before, next);
-    }
-    switch (kind) {
-      case NOT_BOUNDARY:
-        return (before == WORD) == (next == WORD);
-      case BOUNDARY:
-        return (before == WORD) != (next == WORD);
-      case LINE_START:
-        return before == EDGE || before == LF || before == FF || (before == CR && next != LF);
-      case LINE_END:
-        return next == EDGE || next == CR || next == FF || (next == LF && before != CR);
-      case TEXT_START:
-        return before == EDGE;
-      case TEXT_END:
-        return next == EDGE;
-      case WORD_START:
-        return before != WORD && next == WORD;
-      case WORD_END:
-        return before == WORD && next != WORD;
-      default:
-        return false;
-    }
-  }
-
   // The epsilon closure of seed. With next < 0 the assertions met wait in out.nodes; with a
   // next side they are decided (against out.before) and followed when they hold.
   void closure(const std::vector<int>& seed, State& out, int next) {
@@ -890,7 +891,7 @@ class Dfa {
         case NfaNode::ASSERT:
           if (next < 0) {
             out.nodes.push_back(id);
-          } else if (holds(n.mark, out.before, next)) {
+          } else if (assertionHolds(n.mark, out.before, next)) {
             stack.push_back(n.out);
           }
           break;

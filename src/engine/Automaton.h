@@ -12,7 +12,8 @@
 // at the end, and capturing groups, named ones too, that stand at the top level of the
 // expression (not inside a repeat, an alternative or another group). A repeat that holds an
 // assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
-// atomic parts, other inline options and other escapes are declined.
+// atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes
+// nothing is a literal.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...

@@ -218,7 +218,7 @@ class LineExpressionGenerator {
         "\\cJ",       "\\cm",     "\\e",      "\\a",      "[\\x61-\\x63]", "[\\cJ\\cM]",
         "[\\v]",      "[\\h]",    "\\Qa.\\E", "\\Q.|\\E", "\\Q\\\\\\E",    " ",
         "\\l",        "\\u",      "\\x4",     "\\x411",   "\\01017",       "\\x{0041}",
-        "\\p{digit}", "\\U"};
+        "\\p{digit}", "\\U",      "]",        "}"};
     static const char* const repeats[] = {"*", "+", "?", "{0,2}", "*?", "+?", "{1,}", "{2}"};
     size_t z = sizeof zeroWidth / sizeof zeroWidth[0];
     size_t a = sizeof atoms / sizeof atoms[0];
@@ -335,8 +335,12 @@ TEST(AutomatonDifferentialTest, AssertionsInTheBackwardPass) {
 TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   ExpressionGenerator generator(77);
   const std::vector<std::string> texts = smallTexts(5, 40);
-  static const char* const outside[] = {"^",     "$",      "\\b",  "(a)\\1", "((a))", "(a)*", "a*+",
-                                        "(?=a)", "(?>a*)", "(?i)", "\\$",    "\\\\$", "$a"};
+  // Pieces it reads (anchors, options, escaped "$") and pieces it declines: a "\\Z" before the
+  // end, a repeated anchor, the m and x options, "\\R" (it matches "\\r\\n"), lookbehind.
+  static const char* const outside[] = {
+      "^",       "$",      "\\b", "(a)\\1",  "((a))",  "(a)*", "a*+",      "(?=a)",
+      "(?>a*)",  "(?i)",   "\\$", "\\\\$",   "$a",     "\\Za", "(?:$)+",   "(?:^a)*",
+      "(?m)^a$", "(?x) a", "\\R", "(?<=a)b", "(?<!a)", "\\K",  "\\Qa\\E*", "\\Q\\E*"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
