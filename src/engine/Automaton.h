@@ -8,14 +8,13 @@
 // "(?:...)", "|", the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not
 // depend on it), comments (?#...), the inline options i, s and m ("(?i)" holds to the end of
 // its group, in its later alternatives too; "(?i:...)", "(?-s)", "(?-m)" for "^" and "$" at
-// the text's start and end only, ...), the assertions \b \B, "^"
-// and "$" (lines end at "\n", "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \>, and "\Z"
-// where it ends the expression (also at the end of a group or an alternative that does), and
-// capturing groups, named ones too, that stand at the top level of the
-// expression (not inside a repeat, an alternative or another group). A repeat that holds an
-// assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
-// atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes
-// nothing is a literal.
+// the text's start and end only, ...), the assertions \b \B, "^" and "$" (lines end at "\n",
+// "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \> anywhere, "\Z" where it ends the
+// expression (also at the end of a group or an alternative that does), and capturing groups,
+// named ones too, that stand at the top level of the expression (not inside a repeat, an
+// alternative or another group). A "]" or "}" that closes nothing is a literal. A repeat that
+// holds an assertion other than \b and \B, other anchors, back-references, lookaround,
+// possessive and atomic parts, the x option and other escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
