@@ -730,6 +730,23 @@ class Dfa {
         stamp(nfa.nodes.size(), 0),
         acceptAll(uint8_t((1 << classes.sides) - 1)) {
     while ((1 << rowShift) < classes.count) ++rowShift;
+    // Sides before that every assertion of the expression takes alike, with any side next,
+    // make one state: "^" does not tell a word byte from another, so a run of prose does not
+    // change the state at every word's edge.
+    uint32_t kinds = 0;
+    for (const NfaNode& n : nfa.nodes)
+      if (n.type == NfaNode::ASSERT) kinds |= uint32_t(1) << n.mark;
+    for (int side = 0; side < SIDES; ++side) {
+      sameBefore[side] = side;
+      for (int other = 0; other < side && sameBefore[side] == side; ++other) {
+        bool same = true;
+        for (int k = 0; k < 32; ++k)
+          if (kinds & (uint32_t(1) << k))
+            for (int next = 0; next < classes.sides; ++next)
+              same = same && assertionHolds(k, side, next) == assertionHolds(k, other, next);
+        if (same) sameBefore[side] = other;
+      }
+    }
     reset();
   }
 
@@ -933,7 +950,7 @@ class Dfa {
     closure(seed, s, -1);
     bool waiting = false;  // the side before matters only to a waiting assertion
     for (int id : s.nodes) waiting = waiting || nfa.nodes[size_t(id)].type == NfaNode::ASSERT;
-    if (!waiting) s.before = EDGE;
+    s.before = waiting ? sameBefore[s.before] : EDGE;
     auto found = index.find(key(s));
     if (found != index.end()) return found->second;
     // Bounded in states and in the NFA nodes they hold (a state of a large expression can
@@ -1007,6 +1024,7 @@ class Dfa {
   uint32_t stampValue = 0;
   std::vector<int> stack;
   const uint8_t acceptAll;  // ACCEPT for every side that occurs
+  int sameBefore[SIDES];    // the least side before that every assertion takes alike
   bool viable[SIDES][256] = {};
   bool viableKnown[SIDES] = {};
 };
