@@ -789,38 +789,42 @@ class Dfa {
   // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
   // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
   // (or a search for the leaving bytes) instead of step after step.
+  // Asked at nearly every byte of a state that changes often: the answer once known costs
+  // one load.
   const uint8_t* stay(int s) {
-    if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
-    int& index = stayOf[size_t(s)];
-    if (index == UNKNOWN_STAY) {
-      // Filling the row may add states; never so many that they are all dropped (and s with
-      // them) on the way.
-      if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
-          heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
-        return nullptr;
-      // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
-      // 257, 258: those bytes.
-      std::vector<uint8_t> table(259, 0);
-      int count = 0;
-      for (int b = 0; b < 256; ++b) {
-        table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
-        count += table[size_t(b)];
-        if (!table[size_t(b)]) {
-          if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
-          if (table[256] < 3) ++table[256];
-        }
+    const int index = stayOf[size_t(s)];
+    if (index >= 0) return stayTables[size_t(index)].data();
+    if (index == NO_STAY) return nullptr;
+    return fillStay(s);
+  }
+
+  // stay(s) when not known yet.
+  const uint8_t* fillStay(int s) {
+    // Filling the row may add states; never so many that they are all dropped (and s with
+    // them) on the way.
+    if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
+        heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
+      return nullptr;
+    // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
+    // 257, 258: those bytes.
+    std::vector<uint8_t> table(259, 0);
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+      table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
+      count += table[size_t(b)];
+      if (!table[size_t(b)]) {
+        if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
+        if (table[256] < 3) ++table[256];
       }
-      if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
-      int& again = stayOf[size_t(s)];
-      if (count < 128) {
-        again = NO_STAY;
-      } else {
-        stayTables.push_back(table);
-        again = int(stayTables.size()) - 1;
-      }
-      return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
     }
-    return index == NO_STAY ? nullptr : stayTables[size_t(index)].data();
+    int& again = stayOf[size_t(s)];
+    if (count < 128) {
+      again = NO_STAY;
+    } else {
+      stayTables.push_back(table);
+      again = int(stayTables.size()) - 1;
+    }
+    return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
   }
 
   // Bytes on which the start state (after a byte on side `before`) does not die.
@@ -866,6 +870,7 @@ class Dfa {
     for (int& st : startState) st = -1;
     State dead;
     states.push_back(dead);
+    stayOf.push_back(UNKNOWN_STAY);
     flags.push_back(0);
     markOf.insert(markOf.end(), SIDES, 0);
     trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
@@ -975,6 +980,7 @@ class Dfa {
       }
     }
     states.push_back(s);
+    stayOf.push_back(UNKNOWN_STAY);
     flags.push_back(f);
     markOf.insert(markOf.end(), m, m + SIDES);
     int idx = int(states.size()) - 1;
@@ -1404,10 +1410,35 @@ class Run {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start(before(P));
+    // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
+    // can read before it that ends at the next such byte (as in firstSuffix); with none left
+    // after q there is no candidate.
+    const Program::Required& required = requiredOf(p, j);
+    ByteFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required.wanted);
+    const bool useRequired = required.found && requiredFinder.usable();
+    size_t runAt = NONE;    // the required byte whose run is known
+    size_t runFrom = NONE;  // the first place of that run
+    auto inRun = [&](size_t q) {
+      if (!useRequired) return true;
+      const size_t at = q < n ? requiredFinder.next(q) : n;
+      if (at == n) return false;
+      if (at != runAt) {
+        size_t start = at;
+        while (start > q && required.before[text[start - 1]]) --start;
+        budget += std::ptrdiff_t(at - start);
+        runAt = at;
+        runFrom = start;
+      }
+      return q >= runFrom;
+    };
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
-        if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+        if (d.accepting(s, next(q)) && canStart(j, q)) {
+          if (useRequired && (q >= n || requiredFinder.next(q) == n)) return NONE;
+          if (inRun(q) && suffix(j, q)) return q;
+        }
         const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
         if (stay != nullptr) {
           // A run that keeps s, at whose places the rest cannot start, holds no candidate.
