@@ -264,10 +264,9 @@ class Parser {
     return digits > 0;
   }
 
-  // Reads the letters of an inline option, "i", "s", "-i", "is-s" and so on, up to the ')' or
-  // ':' that ends it (e[p] after). False for any other letter (the x and m options are not
-  // read).
-  bool readOptions(size_t& p, bool& caseless, DotMode& dot) {
+  // Reads the letters of an inline option, "i", "s", "-m", "is-s" and so on, up to the ')' or
+  // ':' that ends it (e[p] after). False for any other letter (the x option is not read).
+  bool readOptions(size_t& p, bool& caseless, DotMode& dot, bool& lines) {
     bool off = false;
     size_t letters = 0;
     for (; p < e.size() && e[p] != ')' && e[p] != ':'; ++p) {
@@ -279,6 +278,9 @@ class Parser {
         ++letters;
       } else if (c == 's') {
         dot = off ? DOT_NOT_SEPARATOR : DOT_ALL;
+        ++letters;
+      } else if (c == 'm') {
+        lines = !off;
         ++letters;
       } else {
         return false;
@@ -294,6 +296,7 @@ class Parser {
     bool capture = true;
     bool savedCase = icase;
     DotMode savedDot = dot;
+    bool savedLines = multiLine;
     if (e.compare(pos, 3, "(?:") == 0) {
       capture = false;
       pos += 3;
@@ -315,9 +318,11 @@ class Parser {
       size_t p = pos + 2;
       bool caseless = icase;
       DotMode dotMode = dot;
-      if (!readOptions(p, caseless, dotMode)) return false;  // lookaround, atomic, ...
+      bool lines = multiLine;
+      if (!readOptions(p, caseless, dotMode, lines)) return false;  // lookaround, atomic, ...
       icase = caseless;
       dot = dotMode;
+      multiLine = lines;
       pos = p + 1;
       if (e[p] == ')') {
         out = -1;  // holds to the end of the enclosing group
@@ -338,6 +343,7 @@ class Parser {
     ++pos;
     icase = savedCase;
     dot = savedDot;
+    multiLine = savedLines;
     if (!capture) {
       out = inner;
       return true;
@@ -473,13 +479,14 @@ class Parser {
       return atom(dot == DOT_DEFAULT ? "." : dot == DOT_ALL ? "(?s:.)" : "(?-s:.)", out);
     }
     if (c == '\\') return parseEscape(out, prefix);
+    // "^" and "$" are line anchors; with "(?-m)" only the text's start and end.
     if (c == '^') {
       ++pos;
-      return assertion(LINE_START, out);
+      return assertion(multiLine ? LINE_START : TEXT_START, out);
     }
     if (c == '$') {
       ++pos;
-      return assertion(LINE_END, out);
+      return assertion(multiLine ? LINE_END : TEXT_END, out);
     }
     // A "]" or "}" that closes nothing is a literal; a "{" that starts no repeat is declined.
     if (std::strchr(")*+?{|", c)) return false;
@@ -533,6 +540,7 @@ class Parser {
   const std::string& e;
   bool icase;  // the options in force
   DotMode dot = DOT_DEFAULT;
+  bool multiLine = true;  // the library's default: "^" and "$" at line ends too
   const AtomBytes& bytesOfAtom;
   size_t pos = 0;
   int topGroupsSeen = 0;
@@ -722,6 +730,23 @@ class Dfa {
         stamp(nfa.nodes.size(), 0),
         acceptAll(uint8_t((1 << classes.sides) - 1)) {
     while ((1 << rowShift) < classes.count) ++rowShift;
+    // Sides before that every assertion of the expression takes alike, with any side next,
+    // make one state: "^" does not tell a word byte from another, so a run of prose does not
+    // change the state at every word's edge.
+    uint32_t kinds = 0;
+    for (const NfaNode& n : nfa.nodes)
+      if (n.type == NfaNode::ASSERT) kinds |= uint32_t(1) << n.mark;
+    for (int side = 0; side < SIDES; ++side) {
+      sameBefore[side] = side;
+      for (int other = 0; other < side && sameBefore[side] == side; ++other) {
+        bool same = true;
+        for (int k = 0; k < 32; ++k)
+          if (kinds & (uint32_t(1) << k))
+            for (int next = 0; next < classes.sides; ++next)
+              same = same && assertionHolds(k, side, next) == assertionHolds(k, other, next);
+        if (same) sameBefore[side] = other;
+      }
+    }
     reset();
   }
 
@@ -925,7 +950,7 @@ class Dfa {
     closure(seed, s, -1);
     bool waiting = false;  // the side before matters only to a waiting assertion
     for (int id : s.nodes) waiting = waiting || nfa.nodes[size_t(id)].type == NfaNode::ASSERT;
-    if (!waiting) s.before = EDGE;
+    s.before = waiting ? sameBefore[s.before] : EDGE;
     auto found = index.find(key(s));
     if (found != index.end()) return found->second;
     // Bounded in states and in the NFA nodes they hold (a state of a large expression can
@@ -999,6 +1024,7 @@ class Dfa {
   uint32_t stampValue = 0;
   std::vector<int> stack;
   const uint8_t acceptAll;  // ACCEPT for every side that occurs
+  int sameBefore[SIDES];    // the least side before that every assertion takes alike
   bool viable[SIDES][256] = {};
   bool viableKnown[SIDES] = {};
 };
