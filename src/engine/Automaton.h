@@ -55,6 +55,7 @@ int groupCount(const Program& program);
 struct Span {
   size_t start;
   size_t end;
+  bool matched = true;  // false: the chosen way never enters the group (start, end mean nothing)
 };
 
 // Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
