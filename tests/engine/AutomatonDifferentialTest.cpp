@@ -78,7 +78,9 @@ struct Comparison {
 
 class ExpressionGenerator {
  public:
-  explicit ExpressionGenerator(uint64_t seed) : random(seed) {}
+  // With groupsAnywhere, groups also stand inside repeats, alternatives and other groups.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false)
+      : random(seed), groupsAnywhere(groupsAnywhere) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -114,8 +116,8 @@ class ExpressionGenerator {
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     std::string atom;
-    if (depth < 3 && random.below(6) == 0)
-      atom = "(?:" + alternation(depth + 1) + ")";
+    if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
+      atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
     else
       atom = atoms[random.below(sizeof atoms / sizeof atoms[0])];
     if (random.below(2) == 0 && atom[1] != 'b' && atom[1] != 'B')
@@ -124,6 +126,7 @@ class ExpressionGenerator {
   }
 
   corpus::Random random;
+  bool groupsAnywhere;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -173,8 +176,76 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
     c.run("(" + inner + ")+" + e, i % 2, texts);
     c.run(e + "(?:" + inner + ")", i % 2, texts);  // still supported
   }
+  // Groups anywhere, with a piece the automaton does not read.
+  ExpressionGenerator nested(78, true);
+  for (int i = 0; i < 300; ++i) {
+    std::string e = nested.top();
+    std::string with = std::string(outside[size_t(i) % (sizeof outside / sizeof outside[0])]);
+    c.run(e + with, i % 2, texts);
+    c.run(with + e, i % 2, texts);
+  }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.compared, 30000);
+  EXPECT_GT(c.compared, 50000);
+}
+
+// Groups inside repeats (greedy, lazy, counted), alternatives and other groups, with bodies
+// that can match empty: a way may enter a group many times or never, and the library keeps
+// each group's last entry and exit, ends a repeat after an iteration that read nothing, and
+// leaves a group it never entered unmatched.
+TEST(AutomatonDifferentialTest, RandomExpressionsWithGroupsAnywhere) {
+  ExpressionGenerator generator(1313, true);
+  const std::vector<std::string> texts = smallTexts(31, 60);
+  Comparison c;
+  for (int i = 0; i < 900; ++i) {
+    std::string e = generator.top();
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);
+    if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 100000);
+  EXPECT_GT(c.automaton, c.compared * 9 / 10);
+}
+
+// The library's values in the cases that show its rule, one by one.
+TEST(AutomatonDifferentialTest, GroupsAnywhereTakeTheLibrarysValues) {
+  const struct {
+    const char* expression;
+    const char* text;
+  } cases[] = {
+      {"((a)|b)*", "ab"},           // a group keeps the value of an earlier iteration
+      {"((a)|(b))*", "aba"},        //
+      {"(x)?y", "y"},               // never entered: unmatched
+      {"(a)|(b)", "b"},             //
+      {"(a{1,3}){1,3}", "aaaaa"},   // the last iteration starts as early as it can
+      {"(?:(a)|(a))*", "aa"},       //
+      {"(a?)*", "aa"},              // an empty iteration ends the repeat
+      {"(a*?)*", "aa"},             //
+      {"(?:a|(b?))*", "a"},         // a group matched empty at the end beats an unmatched one
+      {"(?:a|(x*)){2}", "a"},       // an empty copy of a counted repeat ends it
+      {"(a|(b?))*", "a"},           //
+      {"(a*)*", ""},                //
+      {"(a*)+", "b"},               // no match
+      {"(a|ab)(c|bcd)(d*)", "abcd"},
+      {"((a*)b)*", "abb"},
+      {"(\\w+\\.)+\\w+", "www.example.com"},
+      {"(?:(\\d+)-)?(\\d+)", "12-34"},
+      {"(?:(\\d+)-)?(\\d+)", "1234"},
+      {"(\\b(\\w+)\\b\\W*)+", "one, two three"},
+      {"(a(b)?)+", "aba"},
+      {"((a)|(b)|c)*", "abc"},
+      {"(?:(a)|b)*?c", "abac"},
+      {"(()|a)*", "aa"},
+      {"((a)(b)?){2}", "aba"},
+  };
+  Comparison c;
+  for (const auto& k : cases) {
+    c.run(k.expression, 0, {k.text});
+    c.run(k.expression, 1, {k.text});
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
 }
 
 // ---- The Fowler data --------------------------------------------------------------------
@@ -269,6 +340,9 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   }
   EXPECT_GT(cases, 300u) << "the data files are missing";
   EXPECT_EQ(c.failures, 0);
+  RecordProperty("compared", c.compared);
+  RecordProperty("automaton", c.automaton);
+  std::printf("Fowler data: %d pairs compared, %d decided by the automaton\n", c.compared, c.automaton);
   EXPECT_GT(c.automaton, c.compared / 6);
 }
 
