@@ -1033,6 +1033,7 @@ class TagDfa {
  public:
   TagDfa(const TagGraph& g, bool backward, uint64_t forbid)
       : g(g), backward(backward), forbid(forbid), stamp(g.nfa.nodes.size(), 0) {
+    while ((1 << rowShift) < g.classes.count) ++rowShift;
     reset();
   }
 
@@ -1046,7 +1047,7 @@ class TagDfa {
     held += seeds.size();
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
-    trans.resize(seedsOf.size() * size_t(g.classes.count), -1);
+    trans.resize(seedsOf.size() << rowShift, -1);
     masks.resize(seedsOf.size() * 3, 0);
     maskKnown.resize(seedsOf.size() * 3, 0);
     ends.resize(seedsOf.size() * 3, -1);
@@ -1056,8 +1057,11 @@ class TagDfa {
   }
 
   int step(int s, unsigned char b) {
-    int& t = trans[size_t(s) * size_t(g.classes.count) + g.classes.of[b]];
-    if (t >= 0) return t;
+    int t = trans[(size_t(s) << rowShift) + g.classes.of[b]];
+    return t >= 0 ? t : slowStep(s, b);
+  }
+
+  int slowStep(int s, unsigned char b) {
     const int c = g.classes.of[b];
     const int side = g.side(b);
     closure(s, side);
@@ -1075,19 +1079,29 @@ class TagDfa {
     seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     size_t before = resets;
     int next = intern(seeds, side);
-    if (resets == before) trans[size_t(s) * size_t(g.classes.count) + size_t(c)] = next;
+    if (resets == before) trans[(size_t(s) << rowShift) + size_t(c)] = next;
     return next;
   }
 
   // The copies of tag t met at this place with the other side's byte on side `other`:
   // forward, the MARK nodes reached; backward, those whose next node matches the rest.
   uint64_t mask(int s, int other, int t) {
-    if (s == DEAD) return 0;
+    const size_t at = size_t(s) * 3 + size_t(other);
+    if (t == maskTag && maskKnown[at]) return masks[at];
+    return slowMask(s, other, t);
+  }
+
+  uint64_t slowMask(int s, int other, int t) {
     if (t != maskTag) {
       std::fill(maskKnown.begin(), maskKnown.end(), 0);
       maskTag = t;
     }
     size_t at = size_t(s) * 3 + size_t(other);
+    if (s == DEAD) {
+      masks[at] = 0;
+      maskKnown[at] = 1;
+      return 0;
+    }
     if (!maskKnown[at]) {
       closure(s, other);
       uint64_t m = 0;
@@ -1125,7 +1139,7 @@ class TagDfa {
     held = 0;
     seedsOf.assign(1, std::vector<int>());
     sideOf.assign(1, EDGE);
-    trans.assign(size_t(g.classes.count), DEAD);
+    trans.assign(size_t(1) << rowShift, DEAD);
     masks.assign(3, 0);
     maskKnown.assign(3, 1);
     ends.assign(3, 0);
@@ -1179,6 +1193,7 @@ class TagDfa {
   const TagGraph& g;
   const bool backward;
   const uint64_t forbid;
+  unsigned rowShift = 0;
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
@@ -1400,40 +1415,116 @@ class TaggedRun {
     return false;
   }
 
-  // Whether the whole text matches at all.
-  bool matches() {
-    asked = 0;
-    At f = startForward();
-    for (size_t q = 0; q < n && f.id != DEAD; ++q) f = forwardStep(f, q);
-    return f.id != DEAD && f.dfa->finished(f.id, EDGE);
+  // The step from place i to i + 1 touches a place of a fixed tag: it is taken one by one.
+  bool slow(size_t i) const { return special(i) || special(i + 1); }
+  // The least slow step at or after i; the greatest before i (NOWHERE when none).
+  size_t firstSlowFrom(size_t i) const {
+    size_t best = NOWHERE;
+    for (size_t p : specials) {
+      size_t at = p >= i + 1 ? p - 1 : p >= i ? p : NOWHERE;
+      best = std::min(best, at);
+    }
+    return best;
+  }
+  size_t lastSlowBelow(size_t i) const {
+    size_t best = NOWHERE;
+    for (size_t p : specials) {
+      size_t at = p < i ? p : (p >= 1 && p - 1 < i) ? p - 1 : NOWHERE;
+      if (at != NOWHERE && (best == NOWHERE || at > best)) best = at;
+    }
+    return best;
+  }
+
+  // Forward from place `from` to place `to`, nothing asked on the way.
+  At forwardRange(At f, size_t from, size_t to) {
+    size_t q = from;
+    while (q < to && f.id != DEAD) {
+      if (slow(q)) {
+        f = forwardStep(f, q++);
+        continue;
+      }
+      size_t stop = std::min(to, firstSlowFrom(q));
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      for (; q < stop; ++q) s = d.step(s, text[q]);
+      f.id = s;
+    }
+    return f;
+  }
+  // Backward from place `from` down to place `to`.
+  At backwardRange(At b, size_t from, size_t to) {
+    size_t q = from;
+    while (q > to && b.id != DEAD) {
+      if (slow(q - 1)) {
+        b = backwardStep(b, --q);
+        continue;
+      }
+      size_t below = lastSlowBelow(q - 1);
+      size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
+      TagDfa& d = *b.dfa;
+      int s = b.id;
+      for (; q > stop; --q) s = d.step(s, text[q - 1]);
+      b.id = s;
+    }
+    return b;
   }
 
   // The least (or greatest) place at which the last edge of tag `tag` can be taken by a way
   // that keeps the constraints; NOWHERE when no such way takes it.
   size_t find(int tag, bool least) {
     asked = tag;
+    const bool words = g.nfa.hasAssertions;
     const size_t blocks = n / BLOCK + 1;
     std::vector<std::vector<int>> kept(blocks);
     std::vector<int> keptSide(blocks, EDGE);
     std::vector<uint8_t> keptLive(blocks, 0);
+    std::vector<uint8_t> hits(blocks, 0);  // some place of the block may hold the edge
     std::vector<uint64_t> masks(BLOCK);
     std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
+    auto keep = [&](size_t q, At a) {
+      kept[q / BLOCK] = a.dfa->seeds(a.id);
+      keptSide[q / BLOCK] = a.dfa->side(a.id);
+      keptLive[q / BLOCK] = 1;
+    };
     if (least) {
-      // Backward over everything, keeping a state every BLOCK places.
+      // Backward over everything, keeping a state every BLOCK places and which blocks can
+      // hold the edge.
       At b = startBackward();
-      for (size_t q = n;; --q) {
-        if (q % BLOCK == 0 && b.id != DEAD) {
-          kept[q / BLOCK] = b.dfa->seeds(b.id);
-          keptSide[q / BLOCK] = b.dfa->side(b.id);
-          keptLive[q / BLOCK] = 1;
+      for (size_t q = n;;) {
+        if (b.id == DEAD) break;
+        if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
+        if (q % BLOCK == 0) keep(q, b);
+        if (q == 0) break;
+        if (slow(q - 1)) {
+          b = backwardStep(b, q - 1);
+          --q;
+          continue;
         }
-        if (q == 0 || b.id == DEAD) break;
-        b = backwardStep(b, q - 1);
+        size_t stop = ((q - 1) / BLOCK) * BLOCK;
+        size_t below = lastSlowBelow(q - 1);
+        if (below != NOWHERE && below + 1 > stop) stop = below + 1;
+        TagDfa& d = *b.dfa;
+        int s = b.id;
+        uint64_t any = 0;
+        for (size_t i = q - 1; i > stop; --i) {
+          s = d.step(s, text[i]);
+          any |= d.mask(s, words ? g.side(text[i - 1]) : EDGE, asked);
+        }
+        b.id = d.step(s, text[stop]);
+        if (any != 0) hits[stop / BLOCK] = 1;
+        q = stop;
       }
+      // Forward, block by block: the blocks that can hold the edge get their backward side
+      // again from the state kept at their end.
       At f = startForward();
-      for (size_t a = 0; a <= n; a += BLOCK) {
+      for (size_t block = 0; block < blocks; ++block) {
+        const size_t a = block * BLOCK;
         const size_t e = std::min(a + BLOCK, n + 1);
-        // The backward side of this block, from the state kept at its end.
+        if (f.id == DEAD) return NOWHERE;
+        if (!hits[block]) {
+          f = forwardRange(f, a, std::min(e, n));
+          continue;
+        }
         At back{nullptr, DEAD};
         if (e == n + 1) {
           back = startBackward();
@@ -1445,11 +1536,10 @@ class TaggedRun {
         for (size_t q = e - 1;; --q) {
           masks[q - a] = 0;
           if (back.id != DEAD) {
-            if (special(q)) {
+            if (special(q))
               specialSeeds[q] = back.dfa->seeds(back.id);
-            } else {
+            else
               masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
-            }
           }
           if (q == a) break;
           back = backwardStep(back, q - 1);
@@ -1469,51 +1559,79 @@ class TaggedRun {
       }
       return NOWHERE;
     }
-    // Forward over everything, keeping a state every BLOCK places.
+    // Forward over everything, keeping a state every BLOCK places and which blocks can hold
+    // the edge.
     At f = startForward();
-    for (size_t q = 0;; ++q) {
-      if (q % BLOCK == 0 && f.id != DEAD) {
-        kept[q / BLOCK] = f.dfa->seeds(f.id);
-        keptSide[q / BLOCK] = f.dfa->side(f.id);
-        keptLive[q / BLOCK] = 1;
+    for (size_t q = 0;;) {
+      if (f.id == DEAD) break;
+      if (special(q) || f.dfa->mask(f.id, sideAfter(q), asked) != 0) hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) keep(q, f);
+      if (q == n) break;
+      if (slow(q)) {
+        f = forwardStep(f, q);
+        ++q;
+        continue;
       }
-      if (q == n || f.id == DEAD) break;
-      f = forwardStep(f, q);
+      size_t stop = std::min(n, (q / BLOCK + 1) * BLOCK);
+      size_t next = firstSlowFrom(q + 1);
+      if (next != NOWHERE && next < stop) stop = next;
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      uint64_t any = 0;
+      for (size_t i = q; i + 1 < stop; ++i) {
+        s = d.step(s, text[i]);
+        any |= d.mask(s, words ? g.side(text[i + 1]) : EDGE, asked);
+      }
+      f.id = d.step(s, text[stop - 1]);
+      if (any != 0) hits[q / BLOCK] = 1;
+      q = stop;
     }
+    // Backward, block by block from the end.
     At b = startBackward();
     for (size_t block = blocks; block-- > 0;) {
       const size_t a = block * BLOCK;
       const size_t e = std::min(a + BLOCK, n + 1);
-      At ahead{nullptr, DEAD};
-      if (keptLive[block]) ahead = restore(false, a, kept[block], keptSide[block]);
-      specialSeeds.clear();
-      for (size_t q = a; q < e; ++q) {
-        masks[q - a] = 0;
-        if (ahead.id != DEAD) {
-          if (special(q)) {
-            specialSeeds[q] = ahead.dfa->seeds(ahead.id);
-          } else {
-            masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
+      if (b.id == DEAD) return NOWHERE;
+      if (hits[block]) {
+        At ahead{nullptr, DEAD};
+        if (keptLive[block]) ahead = restore(false, a, kept[block], keptSide[block]);
+        specialSeeds.clear();
+        for (size_t q = a; q < e; ++q) {
+          masks[q - a] = 0;
+          if (ahead.id != DEAD) {
+            if (special(q))
+              specialSeeds[q] = ahead.dfa->seeds(ahead.id);
+            else
+              masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
           }
+          if (q + 1 < e) ahead = forwardStep(ahead, q);
         }
-        if (q + 1 < e) ahead = forwardStep(ahead, q);
-      }
-      for (size_t q = e - 1;; --q) {
-        if (b.id == DEAD) return NOWHERE;
-        if (special(q)) {
-          auto found = specialSeeds.find(q);
-          if (found != specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
+        for (size_t q = e - 1;; --q) {
+          if (b.id == DEAD) return NOWHERE;
+          if (special(q)) {
+            auto found = specialSeeds.find(q);
+            if (found != specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
+              return q;
+          } else if (masks[q - a] != 0 &&
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & masks[q - a]) != 0) {
             return q;
-        } else if (masks[q - a] != 0 &&
-                   (b.dfa->mask(b.id, sideBefore(q), asked) & masks[q - a]) != 0) {
-          return q;
+          }
+          if (q == a) break;
+          b = backwardStep(b, q - 1);
         }
-        if (q == a) break;
-        b = backwardStep(b, q - 1);
+      } else {
+        b = backwardRange(b, e - 1, a);
       }
       if (a > 0) b = backwardStep(b, a - 1);
     }
     return NOWHERE;
+  }
+
+  // Whether the whole text matches at all.
+  bool matches() {
+    asked = 0;
+    At f = forwardRange(startForward(), 0, n);
+    return f.id != DEAD && f.dfa->finished(f.id, EDGE);
   }
 
   Tagged& t;

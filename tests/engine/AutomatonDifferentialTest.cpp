@@ -343,7 +343,7 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   RecordProperty("compared", c.compared);
   RecordProperty("automaton", c.automaton);
   std::printf("Fowler data: %d pairs compared, %d decided by the automaton\n", c.compared, c.automaton);
-  EXPECT_GT(c.automaton, c.compared / 6);
+  EXPECT_GT(c.automaton, c.compared * 8 / 10);
 }
 
 // A group that must hold a byte ('@' below) is looked for from the places of that byte. The
