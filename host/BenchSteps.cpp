@@ -1,6 +1,10 @@
 // BenchSteps.cpp - the script steps of the benchmark (scripts/bench.sh): one clipboard item of
-// the benchmark's texts, and the popup and the hotkey timed run by run under Wine.
+// the benchmark's texts, and the popup and the hotkey timed run by run under Wine, the popup
+// also entry by entry.
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/HostWindows.h"
 #include "host/PopupMenu.h"
@@ -135,6 +139,81 @@ bool runTimed(StepCall& call) {
   return true;
 }
 
+// The settings file's percent form read back, for printing an entry's name.
+std::string unpercent(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::sscanf(text.c_str() + i + 1, "%2x", &value) == 1) {
+      out += char(value);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// time-entries N: the popup built with no entry (its own handling of the text), then with each
+// entry of the live list alone, N runs each. The list is saved to a file, each entry is loaded
+// alone from a copy of that file, and the whole list is loaded back at the end.
+bool runTimeEntries(StepCall& call) {
+  int runs = 0;
+  if (!parseInt(call.arg(1), &runs) || runs < 1)
+    return call.fail("usage: " + usageLine(call.step) + " (a number of runs, 1 or more)");
+  if (!call.pluginLoaded()) return false;
+  char temp[MAX_PATH] = {0};
+  GetTempPathA(sizeof temp, temp);
+  const std::string all = std::string(temp) + "zirrow-time-entries-all.ini";
+  const std::string one = std::string(temp) + "zirrow-time-entries-one.ini";
+  const char* const section = "Zirrow";
+  DeleteFileA(all.c_str());
+  call.host.saveSettings(all, section);
+  const int count = int(GetPrivateProfileIntA(section, "zirrow_numentries", 0, all.c_str()));
+  auto read = [&](const std::string& key) {
+    std::vector<char> value(1 << 20);
+    GetPrivateProfileStringA(section, key.c_str(), "", value.data(), DWORD(value.size()),
+                             all.c_str());
+    return std::string(value.data());
+  };
+  for (int i = -1; i < count; ++i) {
+    if (!CopyFileA(all.c_str(), one.c_str(), FALSE))
+      return call.fail("time-entries cannot write " + one);
+    WritePrivateProfileStringA(section, "zirrow_numentries", i < 0 ? "0" : "1", one.c_str());
+    std::string label = "no entry";
+    if (i >= 0) {
+      const std::string from = "zirrow_entry" + std::to_string(i);
+      for (const char* field : {"_name", "_match", "_replace", "_icase", "_encode"}) {
+        const std::string value = read(from + field);
+        WritePrivateProfileStringA(section, (std::string("zirrow_entry0") + field).c_str(),
+                                   value.c_str(), one.c_str());
+      }
+      label = "entry " + std::to_string(i) + " " + unpercent(read(from + "_name"));
+    }
+    call.host.loadSettings(one, section);
+    int commands = 0;
+    auto run = [&] {
+      PopupMenu menu;
+      call.host.modifyPopup(&menu);
+      commands = countCommands(menu);
+    };
+    double median = 0, maximum = 0;
+    timeRuns(runs, run, &median, &maximum);
+    // The default entry's command is always there; a second one is the entry, matched.
+    call.out("> time-entries x" + std::to_string(runs) + ": " + label + ": median " +
+             milliseconds(median) + " ms, max " + milliseconds(maximum) + " ms" +
+             (i < 0          ? ""
+              : commands > 1 ? "; matched"
+                             : "; no match") +
+             "\n");
+  }
+  call.host.loadSettings(all, section);
+  DeleteFileA(one.c_str());
+  DeleteFileA(all.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::vector<ScriptStep> benchmarkSteps() {
@@ -151,6 +230,10 @@ std::vector<ScriptStep> benchmarkSteps() {
        "the same with WM_HOTKEY; prints how many targets one press opened (the opens themselves\n"
        "are not printed)",
        1, 1, &runTimed},
+      {"time-entries", "N",
+       "the popup with no entry, then with each entry of the live list alone, N runs each;\n"
+       "prints each one's median and maximum in ms and whether the entry matched",
+       1, 1, &runTimeEntries},
   };
 }
 

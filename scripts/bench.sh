@@ -18,7 +18,9 @@
 #      its time is the trigger's own handling of the text)
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
-# ZIRROW_BUILD_DIR as for scripts/test.sh.
+# ZIRROW_BUILD_DIR as for scripts/test.sh; ZIRROW_BENCH_CPUS, a taskset list of processors
+# (e.g. 12-14) that the Wine runs are kept on: on a shared machine, cores nobody else uses
+# give figures that do not move with the load.
 # --help: the comment above, and nothing is built or run.
 if [[ ${1-} == -h || ${1-} == --help ]]; then
   echo "usage: scripts/bench.sh [BENCHMARK ARGUMENTS...]"
@@ -62,18 +64,23 @@ python3 "$repo/bench/plot.py" "$docs/performance-table.csv" "$docs/performance.p
 
 # The 32-bit DLL under Wine: the 13 presets as the live list (navigateAll), timed by refhost.
 win=${ZIRROW_BUILD_DIR:-$repo/build}/bench-win
+pin=()
+if [[ -n ${ZIRROW_BENCH_CPUS-} ]]; then
+  command -v taskset >/dev/null 2>&1 || { echo "bench: error: taskset is needed" >&2; exit 1; }
+  pin=(taskset -c "$ZIRROW_BENCH_CPUS")
+fi
 cmake --preset win32 -B "$win" >/dev/null
 cmake --build "$win" --target zirrow_dll refhost
 ini=$win/wine-presets.ini
 "$bench" --presets-ini="$ini"
-xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
+"${pin[@]}" xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
   "$win/host/refhost.exe" --ini "$ini" "$win/src/plugin/win32/Zirrow.tvc" \
   "$repo/bench/wine-triggers.txt" 2>&1 | grep -v "^X connection" | tee "$docs/performance-wine.txt"
 
 # The hostile entries through the DLL, each alone: their texts and settings from the benchmark.
 mkdir -p "$win/hostile"
 "$bench" --hostile-wine="$win/hostile"
-xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
+"${pin[@]}" xvfb-run -a -s "-screen 0 1024x768x24" sh "$repo/cmake/wine-run.sh" "$win/wineprefix" \
   "$win/host/refhost.exe" --ini "$win/hostile/hostile.ini" "$win/src/plugin/win32/Zirrow.tvc" \
   "$win/hostile/hostile-triggers.txt" 2>&1 | grep -v "^X connection" \
   | tee "$docs/performance-wine-hostile.txt"

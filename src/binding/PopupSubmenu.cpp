@@ -20,10 +20,8 @@ bool entryMatches(const PatternEntry& entry, const char* text, size_t length) {
 }  // namespace
 
 void buildPopupSubmenu(DispatchInterface* menu) {
-  String text("");
-  size_t length = 0;
-  const bool historyEmpty = !getNewestItemText(text, &length);
-  if (historyEmpty) text.set("");
+  NewestItemText text;
+  const bool historyEmpty = !text.read();
   const int itemFlags = historyEmpty ? MENU_ITEM_DISABLED : MENU_ITEM_ENABLED;
 
   PopupMenuApi root(menu);
@@ -33,11 +31,10 @@ void buildPopupSubmenu(DispatchInterface* menu) {
   PopupMenuApi sub(submenu);
 
   // text stays unchanged while the list is walked; each entry's match refers to it.
-  const char* value = text.value() ? text.value() : "";
   int matched = 0;
   for (int i = 0; i < liveSettings.count(); ++i) {
     const PatternEntry* entry = liveSettings.entry(i);
-    if (entry && entryMatches(*entry, value, length)) {
+    if (entry && entryMatches(*entry, text.value(), text.length())) {
       sub.addMenuItem(itemFlags, i, entry->name.value());
       ++matched;
     }
@@ -48,13 +45,13 @@ void buildPopupSubmenu(DispatchInterface* menu) {
 }
 
 void onPopupCommand(int id) {
-  String text;
-  if (!getNewestItemText(text)) return;
+  NewestItemText text;
+  if (!text.read()) return;
   if (id < 0) return;  // separators and "<No Match>": never a command
   // A copy: the shell may pump messages while it opens the target, and a settings change
   // arriving then must not delete the entry being read.
   const PatternEntry* chosen = id < liveSettings.count() ? liveSettings.entry(id) : &defaultEntry;
   if (!chosen) return;
   PatternEntry entry(*chosen);
-  navigateEntry(entry, text.value());
+  navigateEntry(entry, text.value(), text.length());
 }

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/ByteScan.h"
+
 namespace automaton {
 
 namespace {
@@ -1948,7 +1950,7 @@ class ByteFinder {
     size_t best = n;
     for (int i = 0; i < count; ++i) {
       if (known[i] == NOT_YET || (known[i] < from && known[i] != n)) {
-        const void* hit = from < n ? std::memchr(text + from, bytes[i], n - from) : nullptr;
+        const void* hit = from < n ? findByte(text + from, bytes[i], n - from) : nullptr;
         known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
       }
       best = std::min(best, known[i]);
@@ -2087,7 +2089,7 @@ class Run {
       unsigned char b = stay[257 + i];
       Seen& seen = seenByte[b];
       if (!(seen.from <= q && q <= seen.at)) {
-        const void* hit = q < n ? std::memchr(text + q, b, n - q) : nullptr;
+        const void* hit = q < n ? findByte(text + q, b, n - q) : nullptr;
         seen.from = q;
         seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
       }

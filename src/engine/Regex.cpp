@@ -48,6 +48,7 @@
 #include <utility>
 
 #include "base/Assert.h"
+#include "base/ByteScan.h"
 #include "engine/Automaton.h"
 #include "engine/RegexControls.h"
 #include "engine/RegexShape.h"
@@ -544,7 +545,7 @@ constexpr int REQUIRED_PASSES = 4;
 
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {
   for (int i = 0; i < r.count; ++i)
-    if (std::memchr(begin, r.variants[i], n) != nullptr) return true;
+    if (findByte(begin, r.variants[i], n) != nullptr) return true;
   return false;
 }
 
@@ -566,7 +567,7 @@ class LeadFinder {
     size_t best = n;
     for (int i = 0; i < r.count; ++i) {
       if (known[i] < from || known[i] == NONE) {
-        const void* hit = from < n ? std::memchr(text + from, r.variants[i], n - from) : nullptr;
+        const void* hit = from < n ? findByte(text + from, r.variants[i], n - from) : nullptr;
         known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
       }
       best = std::min(best, known[i]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binding/FakeHost.h"
+#include "binding/NewestItem.h"
 #include "binding/PopupSubmenu.h"
 #include "binding/ZirrowClipboardMonitor.h"
 #include "binding/ZirrowConfigPage.h"
@@ -359,6 +360,64 @@ TEST_F(PopupSubmenuTest, ConfigPageCodes) {
     EXPECT_EQ(liveSettings.count(), 2);
   }
   EXPECT_EQ(configPageInstance, nullptr);
+}
+
+// A shell that pumps messages while it opens a target: during the first open the clipboard
+// changes and the user opens the popup, then presses the hotkey.
+struct PumpingShell {
+  static FakeTolvoApi* host;
+  static FakeMenu* menu;
+  static std::vector<std::string> files;
+  static bool armed;  // the next open pumps
+  static void open(const char* file, const char*, const char*, int, bool) {
+    files.push_back(file ? file : "");
+    if (!armed) return;
+    armed = false;
+    host->history = {"second"};
+    buildPopupSubmenu(menu);
+    navigateNewestItem();
+  }
+};
+FakeTolvoApi* PumpingShell::host = nullptr;
+FakeMenu* PumpingShell::menu = nullptr;
+std::vector<std::string> PumpingShell::files;
+bool PumpingShell::armed = false;
+
+TEST_F(PopupSubmenuTest, ATriggerInsideTheHotkeysWalkLeavesTheWalksTextAlone) {
+  addLiveEntry("(first|second)", "http://a.example/\\1", 0, 0, "A");
+  addLiveEntry("(.*)", "http://b.example/\\1", 0, 0, "B");
+  liveSettings.navigateAll = 1;
+  tolvo.history = {"first"};
+  FakeMenu root;
+  PumpingShell::host = &tolvo;
+  PumpingShell::menu = &root;
+  PumpingShell::files.clear();
+  PumpingShell::armed = true;
+  ShellOpenFunction previous = setShellOpenFunction(&PumpingShell::open);
+  navigateNewestItem();
+  // The inner press reads the new item; the outer walk's second entry still has "first".
+  EXPECT_EQ(PumpingShell::files,
+            (std::vector<std::string>{"http://a.example/first", "http://a.example/second",
+                                      "http://b.example/second", "http://b.example/first"}));
+  ASSERT_EQ(root.submenus.size(), 1u);
+  expectItems(*root.submenus[0].second,
+              {{0, 0, "A"}, {0, 1, "B"}, {0x800, -1, nullptr}, {0, 2, "Search"}});
+
+  // Afterwards each trigger reads the newest item again, a long one as well as a short one.
+  PumpingShell::files.clear();
+  const std::string big(30000, 'x');
+  for (const std::string& text : {big, std::string("first"), big}) {
+    tolvo.history = {text};
+    FakeMenu again;
+    const FakeMenu* sub = build(again);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->items.size(), text == big ? 3u : 4u);
+    onPopupCommand(1);
+  }
+  setShellOpenFunction(previous);
+  ASSERT_EQ(PumpingShell::files.size(), 3u);
+  EXPECT_EQ(PumpingShell::files[1], "http://b.example/first");
+  EXPECT_EQ(PumpingShell::files[0].size(), big.size() + 17);
 }
 
 }  // namespace

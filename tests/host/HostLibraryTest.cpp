@@ -365,6 +365,8 @@ TEST(ScriptTest, HistoryGenAndTimingStepsCheckTheirArguments) {
       {"time-popup 0", "line 3: usage: time-popup N"},
       {"time-hotkey", "line 3: usage: time-hotkey N"},
       {"time-popup 3", "line 3: the plug-in is unloaded"},
+      {"time-entries 0", "line 3: usage: time-entries N"},
+      {"time-entries 3", "line 3: the plug-in is unloaded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

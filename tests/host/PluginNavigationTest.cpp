@@ -1,6 +1,7 @@
 // PluginNavigationTest.cpp - Zirrow.tvc's triggers seen from the host: the "Zirrow" submenu the
 // popup modifier adds, the menu commands, and the hotkey, down to the recorded shell calls.
 #include "PluginFixture.h"
+#include "host/ScriptRunner.h"
 
 using namespace refhost;
 using namespace refhost_test;
@@ -190,6 +191,36 @@ TEST_F(PluginTest, HotkeyWithoutAKeyStillHasItsWindowAndFallsBackOnTheDefault) {
   ASSERT_EQ(shell().size(), 1u);
   EXPECT_NE(shell()[0].file.find(GOOGLE_QUERY + "no+alpha+here"), std::string::npos)
       << shell()[0].file;
+}
+
+// The benchmark's time-entries step: the popup with no entry, then each entry alone (whether it
+// matched is the plug-in's own answer), and the whole list back in place afterwards.
+TEST_F(PluginTest, TimeEntriesTimesEachEntryAloneAndPutsTheListBack) {
+  load(writeSettings("zirrow-time-entries.ini", THREE));
+  history({"  4711 "});
+  std::string printed;
+  ScriptRunner runner(host, [&](const std::string& s) { printed += s; });
+  std::string error;
+  ASSERT_TRUE(runner.runLine("time-entries 2", 1, &error)) << error;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < printed.size();) {
+    size_t end = printed.find('\n', at);
+    std::string line = printed.substr(at, end - at);
+    // The figures differ from run to run: "median ... max ... ms" is left out.
+    const size_t median = line.find(": median ");
+    const size_t ms = line.rfind(" ms");
+    ASSERT_NE(median, std::string::npos) << line;
+    lines.push_back(line.substr(0, median) + line.substr(ms + 3));
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"> time-entries x2: no entry",
+                                             "> time-entries x2: entry 0 Alpha; no match",
+                                             "> time-entries x2: entry 1 Digits; matched",
+                                             "> time-entries x2: entry 2 Beta; no match"}));
+  PopupMenu root;
+  host.modifyPopup(&root);
+  expectItems(submenuItems(root),
+              {{0, 1, "Digits"}, {0x800, -1, nullptr}, {0, 3, "Google Search"}});
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// ByteScan.cpp - strlen and memchr 16 bytes at a time with SSE2 on x86, the C library's
+// elsewhere.
+#include "base/ByteScan.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__i386__) || defined(__x86_64__)
+#define ZIRROW_BYTESCAN_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace bytescan {
+
+#if ZIRROW_BYTESCAN_SSE2
+
+bool available() {
+#if defined(__x86_64__)
+  return true;  // every x86-64 processor has SSE2
+#else
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+  }();
+  return has;
+#endif
+}
+
+// Reads only bytes inside [p, p + n): the ends go byte by byte.
+__attribute__((target("sse2"))) const void* findByteSse2(const void* p, int c, size_t n) {
+  const unsigned char* s = static_cast<const unsigned char*>(p);
+  const unsigned char* const end = s + n;
+  const unsigned char byte = static_cast<unsigned char>(c);
+  while (s < end && (reinterpret_cast<uintptr_t>(s) & 15) != 0) {
+    if (*s == byte) return s;
+    ++s;
+  }
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+  while (end - s >= 64) {
+    const __m128i* v = reinterpret_cast<const __m128i*>(s);
+    __m128i a = _mm_cmpeq_epi8(_mm_load_si128(v), wanted);
+    __m128i b = _mm_cmpeq_epi8(_mm_load_si128(v + 1), wanted);
+    __m128i d = _mm_cmpeq_epi8(_mm_load_si128(v + 2), wanted);
+    __m128i e = _mm_cmpeq_epi8(_mm_load_si128(v + 3), wanted);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0) break;
+    s += 64;
+  }
+  while (end - s >= 16) {
+    int mask = _mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), wanted));
+    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    s += 16;
+  }
+  while (s < end) {
+    if (*s == byte) return s;
+    ++s;
+  }
+  return nullptr;
+}
+
+// Aligned 16-byte reads: the block that holds the NUL may go on past the text's end, but an
+// aligned block never crosses into another page, so no read can fault. The sanitizer is told
+// so, as it is for the C library's own strlen.
+__attribute__((target("sse2"), no_sanitize_address)) size_t textLengthSse2(const char* text) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(text);
+  const char* s = reinterpret_cast<const char*>(start & ~uintptr_t(15));
+  const __m128i zero = _mm_setzero_si128();
+  // The first block: the bytes before text are masked off.
+  unsigned mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), zero)));
+  mask &= ~0u << (start & 15);
+  while (mask == 0) {
+    s += 16;
+    mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), zero)));
+  }
+  return size_t(s + __builtin_ctz(mask) - text);
+}
+
+#else
+
+bool available() { return false; }
+const void* findByteSse2(const void* p, int c, size_t n) { return std::memchr(p, c, n); }
+size_t textLengthSse2(const char* text) { return std::strlen(text); }
+
+#endif
+
+}  // namespace bytescan
+
+#if ZIRROW_BYTESCAN_SSE2 && defined(__i386__)
+
+const void* findByte(const void* p, int c, size_t n) {
+  return bytescan::available() ? bytescan::findByteSse2(p, c, n) : std::memchr(p, c, n);
+}
+
+size_t textLength(const char* text) {
+  return bytescan::available() ? bytescan::textLengthSse2(text) : std::strlen(text);
+}
+
+#else
+
+const void* findByte(const void* p, int c, size_t n) { return std::memchr(p, c, n); }
+size_t textLength(const char* text) { return std::strlen(text); }
+
+#endif
