@@ -871,7 +871,8 @@ class Unfolder {
         const int x = n.kids[0];
         if (which == ALL) return alt({get(id, NON_EMPTY), get(id, EMPTY_ONLY)});
         if (which == EMPTY_ONLY)
-          return alt({n.min == 0 ? emptyNode() : NOTHING, n.max != 0 ? get(x, EMPTY_ONLY) : NOTHING});
+          return alt(
+              {n.min == 0 ? emptyNode() : NOTHING, n.max != 0 ? get(x, EMPTY_ONLY) : NOTHING});
         // Iterations that read something, at least one; then perhaps one that reads nothing,
         // which ends the repeat whatever the count.
         const int some = get(x, NON_EMPTY);
@@ -1011,7 +1012,8 @@ struct TagGraph {
         byteBefore[size_t(x.out)].push_back(int(id));
       } else if (x.type != NfaNode::MATCH) {
         epsilonBefore[size_t(x.out)].push_back(int(id));
-        if (x.type == NfaNode::SPLIT && x.out1 >= 0) epsilonBefore[size_t(x.out1)].push_back(int(id));
+        if (x.type == NfaNode::SPLIT && x.out1 >= 0)
+          epsilonBefore[size_t(x.out1)].push_back(int(id));
       }
       if (x.type == NfaNode::MARK) {
         std::vector<int>& c = copies[size_t(x.mark)];
@@ -1071,7 +1073,8 @@ class TagDfa {
     for (int id : visited) {
       if (!backward) {
         const NfaNode& x = g.nfa.nodes[size_t(id)];
-        if (x.type == NfaNode::BYTE && g.classes.inSet[size_t(x.set)][size_t(c)]) seeds.push_back(x.out);
+        if (x.type == NfaNode::BYTE && g.classes.inSet[size_t(x.set)][size_t(c)])
+          seeds.push_back(x.out);
       } else {
         for (int u : g.byteBefore[size_t(id)])
           if (g.classes.inSet[size_t(g.nfa.nodes[size_t(u)].set)][size_t(c)]) seeds.push_back(u);
@@ -1640,7 +1643,7 @@ class TaggedRun {
   const TagGraph& g;
   const unsigned char* text;
   size_t n;
-  std::vector<size_t> fixed;    // per tag: FREE, NEVER, or the place of its last edge
+  std::vector<size_t> fixed;     // per tag: FREE, NEVER, or the place of its last edge
   std::vector<size_t> specials;  // the places of fixed tags, in order
   int asked = 0;                 // the tag asked about
 };

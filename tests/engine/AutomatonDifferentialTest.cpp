@@ -214,19 +214,19 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereTakeTheLibrarysValues) {
     const char* expression;
     const char* text;
   } cases[] = {
-      {"((a)|b)*", "ab"},           // a group keeps the value of an earlier iteration
-      {"((a)|(b))*", "aba"},        //
-      {"(x)?y", "y"},               // never entered: unmatched
-      {"(a)|(b)", "b"},             //
-      {"(a{1,3}){1,3}", "aaaaa"},   // the last iteration starts as early as it can
-      {"(?:(a)|(a))*", "aa"},       //
-      {"(a?)*", "aa"},              // an empty iteration ends the repeat
-      {"(a*?)*", "aa"},             //
-      {"(?:a|(b?))*", "a"},         // a group matched empty at the end beats an unmatched one
-      {"(?:a|(x*)){2}", "a"},       // an empty copy of a counted repeat ends it
-      {"(a|(b?))*", "a"},           //
-      {"(a*)*", ""},                //
-      {"(a*)+", "b"},               // no match
+      {"((a)|b)*", "ab"},          // a group keeps the value of an earlier iteration
+      {"((a)|(b))*", "aba"},       //
+      {"(x)?y", "y"},              // never entered: unmatched
+      {"(a)|(b)", "b"},            //
+      {"(a{1,3}){1,3}", "aaaaa"},  // the last iteration starts as early as it can
+      {"(?:(a)|(a))*", "aa"},      //
+      {"(a?)*", "aa"},             // an empty iteration ends the repeat
+      {"(a*?)*", "aa"},            //
+      {"(?:a|(b?))*", "a"},        // a group matched empty at the end beats an unmatched one
+      {"(?:a|(x*)){2}", "a"},      // an empty copy of a counted repeat ends it
+      {"(a|(b?))*", "a"},          //
+      {"(a*)*", ""},               //
+      {"(a*)+", "b"},              // no match
       {"(a|ab)(c|bcd)(d*)", "abcd"},
       {"((a*)b)*", "abb"},
       {"(\\w+\\.)+\\w+", "www.example.com"},
@@ -342,7 +342,8 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   EXPECT_EQ(c.failures, 0);
   RecordProperty("compared", c.compared);
   RecordProperty("automaton", c.automaton);
-  std::printf("Fowler data: %d pairs compared, %d decided by the automaton\n", c.compared, c.automaton);
+  std::printf("Fowler data: %d pairs compared, %d decided by the automaton\n", c.compared,
+              c.automaton);
   EXPECT_GT(c.automaton, c.compared * 8 / 10);
 }
 
@@ -412,6 +413,35 @@ TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
   EXPECT_EQ(c.automaton, 3);
 }
 
+// Groups anywhere on texts of several thousand bytes: the passes keep their states only every
+// few thousand places and recompute the other side block by block; the places of fixed tags
+// fall on every side of a block's edge.
+TEST(AutomatonDifferentialTest, GroupsAnywhereOnTextsLongerThanABlock) {
+  static const char* const pieces[] = {"ab.", "a.", "b", "ba.", "x ", "a"};
+  corpus::Random random(4096);
+  std::vector<std::string> texts;
+  for (size_t length : {4095, 4096, 4097, 8191, 8192, 8193, 9000, 12289}) {
+    std::string text;
+    while (text.size() < length) text += pieces[random.below(6)];
+    text.resize(length);
+    texts.push_back(text);
+    texts.push_back(std::string(length - 2, 'a') + ".b");
+  }
+  Comparison c;
+  for (const char* e : {"(?:(a)|(b)|[. x])*", "(?:(\\w)|(\\W))*", "((a)|b|[. x])*",
+                        "(?:(a)|(b)|[. x])*?(?:(x)|\\.|b|a)", "(?:(a|x)|(b)|(\\.)| )*"}) {
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  // A search form: the plain algorithm walks every start, so on fewer texts.
+  const std::vector<std::string> some(texts.begin(), texts.begin() + 6);
+  for (const char* e : {".*(a(b)?\\.).*", ".*(x (a)?).*", ".*?(a\\.|(b)\\.|(\\.b)).*"})
+    c.run(e, 0, some);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 150);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Expressions whose DFAs need more states than are kept: the states are dropped and made
 // again on the way, and the answers stay those of the plain algorithm.
 TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
@@ -443,6 +473,24 @@ TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
   ASSERT_EQ(matchWhole(text.c_str(), compilePattern(".*(.*)(.*)(.*).*", 0), m),
             MatchOutcome::MATCHED);
   EXPECT_EQ(describe(m), "matched [0,200] [0,200] [200,0] [200,0]");
+  // Groups inside groups and repeats, where the library gives up too.
+  const std::string tail = text + "x0";
+  const struct {
+    const char* expression;
+    const char* expected;
+  } nested[] = {
+      {"(.*)*x", "no match"},
+      {"(\\w+\\s?)*$", "matched [0,202] [0,202]"},
+      {".*((.*)(.*)(.*)).*", "matched [0,202] [0,202] [0,202] [202,0] [202,0]"},
+  };
+  for (const auto& k : nested) {
+    SCOPED_TRACE(k.expression);
+    ASSERT_EQ(matchWholeReference(tail.c_str(), k.expression, 0, reference),
+              MatchOutcome::LIBRARY_ERROR);
+    matchWhole(tail.c_str(), compilePattern(k.expression, 0), m);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_EQ(describe(m), k.expected);
+  }
 }
 
 // No length cliff: on a 5 MB text that starts with the targets, the lead searches and the
@@ -482,6 +530,54 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
   EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern("(.*\\w)", 0), m),
             MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
+}
+
+// Groups inside repeats, alternatives and groups on megabytes that match: decided, not cut.
+TEST(AutomatonDifferentialTest, GroupsAnywhereOnLongTextsAreDecidedNotCut) {
+  const size_t n = size_t(3) << 20;
+  std::string labels;  // "ab.ab.ab. ... ab.com"
+  while (labels.size() < n) labels += "ab.";
+  labels += "com";
+  const std::string digits = std::string(n, '1') + "-" + std::string(n, '2');
+  std::string letters;
+  while (letters.size() < n) letters += "ab";
+  std::string words = "see http://a.example.org/x first " + corpus::prose(n);
+  words += " end";
+  const struct {
+    const std::string& text;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {labels, "(\\w+\\.)+\\w+", "[3145725,3]"},
+      {labels, "(?:(\\w+)\\.)+(\\w+)", "[3145725,2] [3145728,3]"},
+      {digits, "(?:(\\d+)-)?(\\d+)", "[0,3145728] [3145729,3145728]"},
+      {letters, "((a)|b)*", "[3145727,1] [3145726,1]"},
+      {words, ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", "[4,20] [13,8] [13,7]"},
+      {words, "(?:(\\S+)\\s+)*(\\S+)", nullptr},  // the last two words
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.expression);
+    MatchResult m;
+    CompiledPattern pattern = compilePattern(k.expression, 0);
+    ASSERT_EQ(matchWhole(k.text.c_str(), k.text.size(), pattern, m), MatchOutcome::MATCHED);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+    std::string groups;
+    for (int g = 1; g <= m.groupCount(); ++g)
+      groups += (g > 1 ? " [" : "[") + std::to_string(m.groups[size_t(g)].start) + "," +
+                std::to_string(m.groups[size_t(g)].length) + "]";
+    if (k.expected != nullptr) {
+      EXPECT_EQ(groups, k.expected);
+    } else {
+      const char* space = " \t\r\n\f\v";
+      size_t last = k.text.find_last_of(space) + 1;  // the last word
+      size_t end = k.text.find_last_not_of(space, last - 1) + 1;
+      size_t start = k.text.find_last_of(space, end - 1) + 1;  // the word before it
+      EXPECT_EQ(groups, "[" + std::to_string(start) + "," + std::to_string(end - start) + "] [" +
+                            std::to_string(last) + "," + std::to_string(k.text.size() - last) +
+                            "]");
+    }
+  }
 }
 
 }  // namespace
