@@ -771,6 +771,8 @@ namespace {
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 
+std::ptrdiff_t checkBudget = 4096;  // setCheckBudget
+
 class Unfolder {
  public:
   explicit Unfolder(std::vector<Node>& tree)
@@ -1055,6 +1057,8 @@ class TagDfa {
     masks.resize(seedsOf.size() * 3, 0);
     maskKnown.resize(seedsOf.size() * 3, 0);
     ends.resize(seedsOf.size() * 3, -1);
+    reach.resize(seedsOf.size(), -1);
+    universalOf.resize(seedsOf.size(), -1);
     int id = int(seedsOf.size()) - 1;
     index.emplace(key, id);
     return id;
@@ -1096,11 +1100,56 @@ class TagDfa {
     return slowMask(s, other, t);
   }
 
-  uint64_t slowMask(int s, int other, int t) {
-    if (t != maskTag) {
-      std::fill(maskKnown.begin(), maskKnown.end(), 0);
-      maskTag = t;
+  // Forward: whether a copy of tag t can still be reached from s, over any bytes (the
+  // assertions taken as holding, so "no" is sure).
+  bool reaches(int s, int t) {
+    if (s == DEAD) return false;
+    retag(t);
+    signed char& r = reach[size_t(s)];
+    if (r < 0) {
+      if (++stampValue == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        stampValue = 1;
+      }
+      r = 0;
+      stack = seedsOf[size_t(s)];
+      while (!stack.empty() && r == 0) {
+        int id = stack.back();
+        stack.pop_back();
+        if (id < 0 || stamp[size_t(id)] == stampValue) continue;
+        stamp[size_t(id)] = stampValue;
+        const NfaNode& x = g.nfa.nodes[size_t(id)];
+        if (x.type == NfaNode::MARK) {
+          if (x.mark == t) r = 1;
+          if (forbid >> x.mark & 1) continue;
+        }
+        if (x.type == NfaNode::SPLIT) stack.push_back(x.out1);
+        if (x.type != NfaNode::MATCH) stack.push_back(x.out);
+      }
     }
+    return r != 0;
+  }
+
+  // Forward: every continuation of the text matches from s (a node that takes every byte
+  // loops back to itself and reaches the match, with no assertion on the way), whichever
+  // side the next byte is on.
+  bool universal(int s) {
+    if (s == DEAD) return false;
+    signed char& u = universalOf[size_t(s)];
+    if (u < 0) {
+      u = 1;
+      for (int side = EDGE; side <= (g.nfa.hasAssertions ? OTHER : EDGE) && u == 1; ++side) {
+        closure(s, side);
+        bool found = false;
+        for (int id : visited) found = found || loops(id);
+        u = found;
+      }
+    }
+    return u != 0;
+  }
+
+  uint64_t slowMask(int s, int other, int t) {
+    retag(t);
     size_t at = size_t(s) * 3 + size_t(other);
     if (s == DEAD) {
       masks[at] = 0;
@@ -1135,6 +1184,8 @@ class TagDfa {
 
   const std::vector<int>& seeds(int s) const { return seedsOf[size_t(s)]; }
   int side(int s) const { return sideOf[size_t(s)]; }
+  // How many times the states were dropped (a state's number means nothing across that).
+  size_t resetCount() const { return resets; }
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
@@ -1148,7 +1199,51 @@ class TagDfa {
     masks.assign(3, 0);
     maskKnown.assign(3, 1);
     ends.assign(3, 0);
+    reach.assign(1, 0);
+    universalOf.assign(1, 0);
     index.clear();
+  }
+
+  void retag(int t) {
+    if (t == maskTag) return;
+    std::fill(maskKnown.begin(), maskKnown.end(), 0);
+    std::fill(reach.begin(), reach.end(), -1);
+    reach[DEAD] = 0;
+    maskTag = t;
+  }
+
+  // A BYTE node that takes every byte and, by empty edges without assertions or closed tags,
+  // comes back to itself and reaches the match.
+  bool loops(int id) {
+    if (loopOf.empty()) loopOf.assign(g.nfa.nodes.size(), -1);
+    signed char& l = loopOf[size_t(id)];
+    if (l >= 0) return l != 0;
+    l = 0;
+    const NfaNode& n = g.nfa.nodes[size_t(id)];
+    if (n.type != NfaNode::BYTE) return false;
+    for (int b = 0; b < 256; ++b)
+      if (!g.sets[size_t(n.set)].has[b]) return false;
+    std::vector<uint8_t> seen(g.nfa.nodes.size(), 0);
+    std::vector<int> todo{n.out};
+    bool back = false;
+    bool match = false;
+    while (!todo.empty()) {
+      int x = todo.back();
+      todo.pop_back();
+      if (x < 0 || seen[size_t(x)]) continue;
+      seen[size_t(x)] = 1;
+      const NfaNode& y = g.nfa.nodes[size_t(x)];
+      if (x == id) back = true;
+      if (y.type == NfaNode::MATCH) match = true;
+      if (y.type == NfaNode::SPLIT) {
+        todo.push_back(y.out);
+        todo.push_back(y.out1);
+      } else if (y.type == NfaNode::MARK && !(forbid >> y.mark & 1)) {
+        todo.push_back(y.out);
+      }
+    }
+    l = back && match;
+    return l != 0;
   }
 
   // Marks (stamp) every node reached by the empty edges at the place of state s, the other
@@ -1205,6 +1300,9 @@ class TagDfa {
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
+  std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
+  std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
+  std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
   int maskTag = -1;
   std::unordered_map<std::string, int> index;
   std::string key;
@@ -1248,7 +1346,7 @@ class TaggedRun {
     for (int group = 1; group <= groups; ++group) {
       const int open = 2 * group - 1;
       const int close = 2 * group;
-      size_t s = find(open, true);
+      size_t s = search(open, true);
       if (s == NOWHERE) {
         fixed[size_t(open)] = NEVER;
         fixed[size_t(close)] = NEVER;
@@ -1256,7 +1354,7 @@ class TaggedRun {
         continue;
       }
       fix(open, s);
-      size_t e = find(close, false);
+      size_t e = search(close, false);
       if (e == NOWHERE) return false;  // cannot be: a way that enters the group leaves it
       fix(close, e);
       out.push_back(Span{s, e, true});
@@ -1279,8 +1377,12 @@ class TaggedRun {
     fixed[size_t(tag)] = q;
     if (!std::binary_search(specials.begin(), specials.end(), q))
       specials.insert(std::upper_bound(specials.begin(), specials.end(), q), q);
+    if (specialBits.empty()) specialBits.assign(n / 64 + 2, 0);
+    specialBits[q / 64] |= uint64_t(1) << (q % 64);
   }
-  bool special(size_t q) const { return std::binary_search(specials.begin(), specials.end(), q); }
+  bool special(size_t q) const {
+    return !specialBits.empty() && q <= n && (specialBits[q / 64] >> (q % 64) & 1) != 0;
+  }
 
   // The tags whose edges are closed at place q (the one asked about too, backward), and those
   // that must be taken there.
@@ -1290,7 +1392,7 @@ class TaggedRun {
       size_t f = fixed[size_t(i)];
       if (f == NEVER || (f != FREE && f < q)) m |= uint64_t(1) << i;
     }
-    if (backward && asked > 0) m |= uint64_t(1) << asked;
+    if ((backward || closing) && asked > 0) m |= uint64_t(1) << asked;
     return m;
   }
   uint64_t requiredAt(size_t q) const {
@@ -1319,14 +1421,19 @@ class TaggedRun {
   // passed on the way (one by one: only at the places of fixed tags).
   std::vector<std::pair<int, uint64_t>> flagged(bool backward, const std::vector<int>& seeds,
                                                 size_t q) const {
+    std::vector<std::pair<int, uint64_t>> start;
+    for (int s : seeds) start.emplace_back(s, 0);
+    return flaggedFrom(start, q, backward);
+  }
+  std::vector<std::pair<int, uint64_t>> flaggedFrom(
+      const std::vector<std::pair<int, uint64_t>>& start, size_t q, bool backward = false) const {
     const uint64_t forbid = forbidAt(q, backward);
     const uint64_t required = requiredAt(q);
     const int before = sideBefore(q);
     const int after = sideAfter(q);
     std::vector<std::pair<int, uint64_t>> out;
     std::set<std::pair<int, uint64_t>> seen;
-    std::vector<std::pair<int, uint64_t>> stack;
-    for (int s : seeds) stack.emplace_back(s, 0);
+    std::vector<std::pair<int, uint64_t>> stack = start;
     while (!stack.empty()) {
       auto item = stack.back();
       stack.pop_back();
@@ -1632,20 +1739,215 @@ class TaggedRun {
     return NOWHERE;
   }
 
-  // Whether the whole text matches at all.
+  // Whether the whole text matches at all (nothing is fixed yet).
   bool matches() {
     asked = 0;
-    At f = forwardRange(startForward(), 0, n);
-    return f.id != DEAD && f.dfa->finished(f.id, EDGE);
+    At f = startForward();
+    size_t q = 0;
+    while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
+      size_t stop = std::min(n, q + 256);
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      for (; q < stop; ++q) s = d.step(s, text[q]);
+      f.id = s;
+    }
+    return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
+  }
+
+  // The answer of find, most often from one forward pass: each place where the asked tag's
+  // edge is reached is a candidate, and the rest of the expression is checked forward from
+  // its copies with the tag closed (a check ends when it dies, or when every continuation
+  // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
+  // greatest. The checks are paid from a budget that grows with the places scanned; when it
+  // runs out, find's two passes decide.
+  size_t search(int tag, bool least) {
+    if (checkBudget <= 0) return find(tag, least);
+    asked = tag;
+    restStarts.clear();
+    budget = checkBudget;
+    // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
+    struct Candidate {
+      size_t q;
+      int side;
+      uint64_t copies;  // the asked tag's copies reached there
+    };
+    const size_t RING = 4096;
+    std::vector<Candidate> ring(least ? 0 : RING);
+    size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
+    std::map<size_t, std::vector<int>> candidateSeeds;
+    const bool words = g.nfa.hasAssertions;
+    At f = startForward();
+    for (size_t q = 0;;) {
+      if (f.id == DEAD) break;
+      bool candidate = false;
+      uint64_t copies = 0;
+      if (special(q)) {
+        for (const auto& x : flagged(false, f.dfa->seeds(f.id), q))
+          candidate = candidate || (g.copyBit[size_t(x.first)] >= 0 &&
+                                    g.nfa.nodes[size_t(x.first)].mark == asked);
+      } else {
+        copies = f.dfa->mask(f.id, sideAfter(q), asked);
+        candidate = copies != 0;
+      }
+      if (candidate) {
+        if (least) {
+          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies);
+          if (verdict < 0) return find(tag, least);
+          if (verdict > 0) return q;
+        } else {
+          ring[ringCount++ % RING] = Candidate{q, f.dfa->side(f.id), copies};
+          if (special(q)) candidateSeeds[q] = f.dfa->seeds(f.id);
+          if (ringCount > RING) return find(tag, least);  // many: the two passes are cheaper
+        }
+      }
+      if (q == n || !f.dfa->reaches(f.id, asked)) break;
+      if (slow(q)) {
+        f = forwardStep(f, q++);
+        budget += 1;
+        continue;
+      }
+      // Up to the next candidate or slow step, the DFA alone.
+      const size_t stop = std::min(n, firstSlowFrom(q + 1));
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      size_t p = q;
+      if (least) {
+        while (p < stop) {
+          s = d.step(s, text[p++]);
+          if (d.mask(s, words && p < n ? g.side(text[p]) : EDGE, asked) != 0) break;
+          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+        }
+      } else {
+        // Candidates are only noted; the loop stops before the slow step.
+        while (p + 1 < stop) {
+          s = d.step(s, text[p++]);
+          uint64_t m = d.mask(s, words ? g.side(text[p]) : EDGE, asked);
+          if (m != 0) {
+            ring[ringCount++ % RING] = Candidate{p, words ? g.side(text[p - 1]) : EDGE, m};
+            if (ringCount > RING) return find(tag, least);
+          }
+          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+        }
+        s = d.step(s, text[p++]);
+      }
+      budget += std::ptrdiff_t(p - q);
+      f.id = s;
+      q = p;
+    }
+    for (size_t i = ringCount; i-- > 0;) {
+      const Candidate& c = ring[i % RING];
+      auto seeds = candidateSeeds.find(c.q);
+      int verdict = check(c.q, seeds != candidateSeeds.end() ? seeds->second : std::vector<int>(),
+                          c.side, c.copies);
+      if (verdict < 0) return find(tag, least);
+      if (verdict > 0) return c.q;
+    }
+    return NOWHERE;
+  }
+
+  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
+  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+    budget -= 8;  // a check's own cost, whatever its length
+    struct Closing {
+      bool& flag;
+      explicit Closing(bool& f) : flag(f) { flag = true; }
+      ~Closing() { flag = false; }
+    } closed(closing);
+    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
+    At v{nullptr, DEAD};
+    if (!special(q)) {
+      // The rest's first state, kept for each set of copies and side in this run of places
+      // (the closed tags change only at fixed tags' places).
+      TagDfa& d = t.dfa(false, forbidAt(q, false));
+      const uint64_t key = copies * 3 + uint64_t(side);
+      auto known = restStarts.find(key);
+      if (known != restStarts.end() && known->second.dfa == &d &&
+          known->second.resets == d.resetCount()) {
+        v = At{&d, known->second.id};
+      } else {
+        std::vector<int> reached;  // the nodes after the copies reached at q
+        const std::vector<int>& all = g.copies[size_t(asked)];
+        for (size_t c = 0; c < all.size(); ++c)
+          if (copies >> c & 1) reached.push_back(g.nfa.nodes[size_t(all[c])].out);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        v = At{&d, d.intern(reached, side)};
+        restStarts[key] = RestStart{&d, v.id, d.resetCount()};
+      }
+    } else {
+      // At a fixed tag's place: the bits of the way up to the copy and of the rest together.
+      const uint64_t required = requiredAt(q);
+      std::vector<std::pair<int, uint64_t>> from;
+      closing = false;
+      for (const auto& x : flagged(false, seeds, q))
+        if (g.copyBit[size_t(x.first)] >= 0 && g.nfa.nodes[size_t(x.first)].mark == asked)
+          from.emplace_back(g.nfa.nodes[size_t(x.first)].out, x.second);
+      closing = true;
+      std::vector<int> next;
+      bool ends = false;
+      for (const auto& y : flaggedFrom(from, q)) {
+        if ((y.second & required) != required) continue;
+        const NfaNode& x = g.nfa.nodes[size_t(y.first)];
+        if (q == n && x.type == NfaNode::MATCH) ends = true;
+        if (q < n && x.type == NfaNode::BYTE && g.sets[size_t(x.set)].has[text[q]])
+          next.push_back(x.out);
+      }
+      if (q == n) return ends;
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      v = restore(false, q + 1, next, g.side(text[q]));
+      ++q;
+    }
+    for (;;) {
+      if (v.id == DEAD) return 0;
+      if ((lastSpecial == NOWHERE || q > lastSpecial) && v.dfa->universal(v.id)) return 1;
+      if (q < n && !slow(q)) {
+        // Up to the next slow step, the DFA alone.
+        const size_t stop = std::min(n, firstSlowFrom(q));
+        TagDfa& d = *v.dfa;
+        int s = v.id;
+        const bool last = lastSpecial == NOWHERE || q > lastSpecial;
+        while (q < stop) {
+          s = d.step(s, text[q++]);
+          if (s == DEAD) return 0;
+          if (last && d.universal(s)) return 1;
+          if (--budget < 0) return -1;
+        }
+        v.id = s;
+        continue;
+      }
+      if (q == n) {
+        if (!special(n)) return v.dfa->finished(v.id, EDGE);
+        const uint64_t required = requiredAt(n);
+        for (const auto& y : flagged(false, v.dfa->seeds(v.id), n))
+          if (g.nfa.nodes[size_t(y.first)].type == NfaNode::MATCH &&
+              (y.second & required) == required)
+            return 1;
+        return 0;
+      }
+      if (--budget < 0) return -1;
+      v = forwardStep(v, q);
+      ++q;
+    }
   }
 
   Tagged& t;
   const TagGraph& g;
   const unsigned char* text;
   size_t n;
-  std::vector<size_t> fixed;     // per tag: FREE, NEVER, or the place of its last edge
-  std::vector<size_t> specials;  // the places of fixed tags, in order
-  int asked = 0;                 // the tag asked about
+  std::vector<size_t> fixed;          // per tag: FREE, NEVER, or the place of its last edge
+  std::vector<size_t> specials;       // the places of fixed tags, in order
+  std::vector<uint64_t> specialBits;  // the same, a bit per place
+  int asked = 0;                      // the tag asked about
+  struct RestStart {
+    TagDfa* dfa;
+    int id;
+    size_t resets;
+  };
+  std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  bool closing = false;       // forward with the asked tag's edges closed (a check of a rest)
+  std::ptrdiff_t budget = 0;  // steps the checks of the rest may still take
 };
 
 }  // namespace
@@ -1845,6 +2147,12 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
 }
 
 int groupCount(const Program& program) { return program.groups; }
+
+std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps) {
+  std::ptrdiff_t old = checkBudget;
+  checkBudget = steps;
+  return old;
+}
 
 namespace {
 

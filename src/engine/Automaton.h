@@ -63,4 +63,11 @@ struct Span {
 // DFA states between calls, which is why it is not const; one caller at a time.
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
 
+// With groups not all at the top level, each group's place is first sought in one forward
+// pass with a check of the rest from each candidate; the checks may take this many steps
+// beyond four per place scanned before two passes over the whole text decide instead (the
+// answer is the same). 0: always the two passes. Returns the previous value. For tests and
+// benchmarks; the default is 4096.
+std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
+
 }  // namespace automaton

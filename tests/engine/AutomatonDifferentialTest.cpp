@@ -12,9 +12,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Automaton.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
@@ -72,6 +74,14 @@ struct Comparison {
       }
     }
   }
+};
+
+// With groups anywhere, each group's place is sought in one pass with checks of the rest, or
+// (when those cost too much) in two passes over the whole text: both ways must give the same.
+// In the scope of one of these, always the two passes.
+struct TwoPasses {
+  std::ptrdiff_t old = automaton::setCheckBudget(0);
+  ~TwoPasses() { automaton::setCheckBudget(old); }
 };
 
 // ---- A seeded generator of expressions from the supported pieces ------------------------
@@ -202,6 +212,10 @@ TEST(AutomatonDifferentialTest, RandomExpressionsWithGroupsAnywhere) {
     c.run(e, 1, texts);
     if (i % 8 == 0) c.run("(?i)" + e, 0, texts);
     if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);
+    if (i % 3 == 0) {
+      TwoPasses twoPasses;
+      c.run(e, i % 2, texts);
+    }
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 100000);
@@ -243,6 +257,8 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereTakeTheLibrarysValues) {
   for (const auto& k : cases) {
     c.run(k.expression, 0, {k.text});
     c.run(k.expression, 1, {k.text});
+    TwoPasses twoPasses;
+    c.run(k.expression, 0, {k.text});
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
@@ -428,15 +444,16 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereOnTextsLongerThanABlock) {
     texts.push_back(std::string(length - 2, 'a') + ".b");
   }
   Comparison c;
-  for (const char* e : {"(?:(a)|(b)|[. x])*", "(?:(\\w)|(\\W))*", "((a)|b|[. x])*",
-                        "(?:(a)|(b)|[. x])*?(?:(x)|\\.|b|a)", "(?:(a|x)|(b)|(\\.)| )*"}) {
-    c.run(e, 0, texts);
-    c.run(e, 1, texts);
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    for (const char* e : {"(?:(a)|(b)|[. x])*", "(?:(\\w)|(\\W))*", "((a)|b|[. x])*",
+                          "(?:(a)|(b)|[. x])*?(?:(x)|\\.|b|a)", "(?:(a|x)|(b)|(\\.)| )*"})
+      c.run(e, way, texts);
+    // A search form: the plain algorithm walks every start, so on fewer texts.
+    const std::vector<std::string> some(texts.begin(), texts.begin() + 6);
+    for (const char* e : {".*(a(b)?\\.).*", ".*(x (a)?).*", ".*?(a\\.|(b)\\.|(\\.b)).*"})
+      c.run(e, 0, some);
   }
-  // A search form: the plain algorithm walks every start, so on fewer texts.
-  const std::vector<std::string> some(texts.begin(), texts.begin() + 6);
-  for (const char* e : {".*(a(b)?\\.).*", ".*(x (a)?).*", ".*?(a\\.|(b)\\.|(\\.b)).*"})
-    c.run(e, 0, some);
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 150);
   EXPECT_EQ(c.automaton, c.compared);
@@ -543,6 +560,7 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereOnLongTextsAreDecidedNotCut) {
   while (letters.size() < n) letters += "ab";
   std::string words = "see http://a.example.org/x first " + corpus::prose(n);
   words += " end";
+  const std::string run = std::string(100000, 'a') + "c";
   const struct {
     const std::string& text;
     const char* expression;
@@ -554,28 +572,33 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereOnLongTextsAreDecidedNotCut) {
       {letters, "((a)|b)*", "[3145727,1] [3145726,1]"},
       {words, ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", "[4,20] [13,8] [13,7]"},
       {words, "(?:(\\S+)\\s+)*(\\S+)", nullptr},  // the last two words
+      {run, "(?:(a)|[ab])*c", "[0,1]"},           // a check of the rest as long as the text
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.expression);
-    MatchResult m;
-    CompiledPattern pattern = compilePattern(k.expression, 0);
-    ASSERT_EQ(matchWhole(k.text.c_str(), k.text.size(), pattern, m), MatchOutcome::MATCHED);
-    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
-    EXPECT_FALSE(lastMatchStats().cut);
-    std::string groups;
-    for (int g = 1; g <= m.groupCount(); ++g)
-      groups += (g > 1 ? " [" : "[") + std::to_string(m.groups[size_t(g)].start) + "," +
-                std::to_string(m.groups[size_t(g)].length) + "]";
-    if (k.expected != nullptr) {
-      EXPECT_EQ(groups, k.expected);
-    } else {
-      const char* space = " \t\r\n\f\v";
-      size_t last = k.text.find_last_of(space) + 1;  // the last word
-      size_t end = k.text.find_last_not_of(space, last - 1) + 1;
-      size_t start = k.text.find_last_of(space, end - 1) + 1;  // the word before it
-      EXPECT_EQ(groups, "[" + std::to_string(start) + "," + std::to_string(end - start) + "] [" +
-                            std::to_string(last) + "," + std::to_string(k.text.size() - last) +
-                            "]");
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    for (const auto& k : cases) {
+      SCOPED_TRACE(k.expression);
+      SCOPED_TRACE(way);
+      MatchResult m;
+      CompiledPattern pattern = compilePattern(k.expression, 0);
+      ASSERT_EQ(matchWhole(k.text.c_str(), k.text.size(), pattern, m), MatchOutcome::MATCHED);
+      EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+      EXPECT_FALSE(lastMatchStats().cut);
+      std::string groups;
+      for (int g = 1; g <= m.groupCount(); ++g)
+        groups += (g > 1 ? " [" : "[") + std::to_string(m.groups[size_t(g)].start) + "," +
+                  std::to_string(m.groups[size_t(g)].length) + "]";
+      if (k.expected != nullptr) {
+        EXPECT_EQ(groups, k.expected);
+      } else {
+        const char* space = " \t\r\n\f\v";
+        size_t last = k.text.find_last_of(space) + 1;  // the last word
+        size_t end = k.text.find_last_not_of(space, last - 1) + 1;
+        size_t start = k.text.find_last_of(space, end - 1) + 1;  // the word before it
+        EXPECT_EQ(groups, "[" + std::to_string(start) + "," + std::to_string(end - start) + "] [" +
+                              std::to_string(last) + "," + std::to_string(k.text.size() - last) +
+                              "]");
+      }
     }
   }
 }
