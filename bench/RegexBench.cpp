@@ -8,12 +8,12 @@
 //   perl       the library's Perl mode with the expressions compiled once: a speed floor for
 //              this library, not our semantics
 // Scenarios: the 13 presets as the live list on prose of 100 B to 1 MB with the targets at the
-// start, middle, end or absent; the pathological clipboards at 12 KB, 100 KB and 1 MB; 50
-// user-style expressions as the list; settings load and save with 10 to 1,000 entries. Larger
-// texts (4 and 16 MB) run our engine alone. After the runs it prints the table with the ratios
-// and the worst single entry and trigger of our engine per text (each entry timed alone),
-// and writes both as CSV when asked; "with targets" is a hotkey press with navigateAll set,
-// each matching entry's target built too (template, trim, URL encoding).
+// start, middle, end or absent; the pathological clipboards at 12 KB, 100 KB and 1 MB; the
+// user-style expressions as the list, on prose and on an e-mail; settings load and save with 10 to
+// 1,000 entries. Larger texts (4 and 16 MB) run our engine alone. After the runs it prints the
+// table with the ratios and the worst single entry and trigger of our engine per text (each entry
+// timed alone), and writes both as CSV when asked; "with targets" is a hotkey press with
+// navigateAll set, each matching entry's target built too (template, trim, URL encoding).
 //
 //   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [--nested=FILE.csv] [benchmark options]
 //   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
@@ -135,6 +135,7 @@ const std::string& textFor(const std::string& key, size_t size) {
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
     if (key.find(std::string(corpus::pathologicalName(k)) + "/") != std::string::npos)
       text = corpus::pathological(k, size);
+  if (key.rfind("user-mail/", 0) == 0) text = corpus::mail(size);
   return texts.emplace(key, std::move(text)).first->second;
 }
 
@@ -524,7 +525,8 @@ int main(int argc, char** argv) {
     registerTrigger("base64", size, presets, false);
   }
   for (size_t size : {1 << 10, 10 << 10})
-    registerTrigger("user50-prose-start", size, userList(), true);
+    registerTrigger("user-prose-start", size, userList(), true);
+  for (size_t size : {1 << 10, 10 << 10}) registerTrigger("user-mail", size, userList(), true);
   for (int count : {10, 100, 1000}) registerSettings(count);
 
   if (nestedOnly) {

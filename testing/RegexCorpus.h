@@ -85,6 +85,16 @@ inline std::string prose(size_t size, uint64_t seed = 1) {
   return out;
 }
 
+// An e-mail of `size` bytes: a few header lines, then prose (lines end in "\r\n").
+inline std::string mail(size_t size) {
+  std::string out =
+      "From: Ann Example <ann@example.org>\r\nTo: bob@example.org\r\nSubject: Re: build #42 "
+      "failed, see PROJ-17\r\nDate: Thu, 24 Dec 2026 12:00:00 +0000\r\n\r\n";
+  if (size > out.size()) out += prose(size - out.size());
+  out.resize(size);
+  return out;
+}
+
 inline const char* targets() {
   return "see http://example.org/path?q=1 or mail john.smith@example.com about bug 4711 "
          "and msdn CreateFileW ";
@@ -218,6 +228,13 @@ inline const std::vector<UserPattern>& userPatterns() {
       {".*?x(.*).*", 0},
       {".*?ab*(b+c).*", 0},
       {".*?aa(a*).*", 0},
+      // Anchors inside, escapes, named groups and comments, as typed over several lines.
+      {".*(?:^|\\s)(#\\d+)\\b.*", 0},
+      {".*^Subject:\\h*([^\\r\\n]*)$.*", 1},
+      {"^\\s*(\\S+)\\s*$", 0},
+      {".*?\\<(\\w+)@.*", 0},
+      {".*?\\bid\\x3d(\\d+).*", 1},
+      {".*?(?<key>[A-Z]+-\\d+)(?#a Jira key).*", 0},
   };
   return patterns;
 }

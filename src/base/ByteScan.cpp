@@ -26,36 +26,46 @@ bool available() {
 #endif
 }
 
-// Reads only bytes inside [p, p + n): the ends go byte by byte.
+// The places among the 16 bytes at q that hold the wanted byte, as a bit mask.
+__attribute__((target("sse2"))) inline unsigned matchesAt(const unsigned char* q, __m128i wanted) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), wanted)));
+}
+
+// Reads only bytes inside [p, p + n), 16 at a time from p on (the navigation calls it for
+// short distances too, from any place: no byte-by-byte lead-in to an aligned address); the
+// last part of a range of 16 bytes or more is read as the range's last 16 bytes.
 __attribute__((target("sse2"))) const void* findByteSse2(const void* p, int c, size_t n) {
   const unsigned char* s = static_cast<const unsigned char*>(p);
-  const unsigned char* const end = s + n;
   const unsigned char byte = static_cast<unsigned char>(c);
-  while (s < end && (reinterpret_cast<uintptr_t>(s) & 15) != 0) {
-    if (*s == byte) return s;
-    ++s;
+  if (n < 16) {
+    for (size_t i = 0; i < n; ++i)
+      if (s[i] == byte) return s + i;
+    return nullptr;
   }
+  const unsigned char* const end = s + n;
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+  unsigned mask = matchesAt(s, wanted);
+  if (mask != 0) return s + __builtin_ctz(mask);
+  s += 16;
   while (end - s >= 64) {
     const __m128i* v = reinterpret_cast<const __m128i*>(s);
-    __m128i a = _mm_cmpeq_epi8(_mm_load_si128(v), wanted);
-    __m128i b = _mm_cmpeq_epi8(_mm_load_si128(v + 1), wanted);
-    __m128i d = _mm_cmpeq_epi8(_mm_load_si128(v + 2), wanted);
-    __m128i e = _mm_cmpeq_epi8(_mm_load_si128(v + 3), wanted);
+    __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(v), wanted);
+    __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(v + 1), wanted);
+    __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(v + 2), wanted);
+    __m128i e = _mm_cmpeq_epi8(_mm_loadu_si128(v + 3), wanted);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e))) != 0) break;
     s += 64;
   }
   while (end - s >= 16) {
-    int mask = _mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(s)), wanted));
-    if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    mask = matchesAt(s, wanted);
+    if (mask != 0) return s + __builtin_ctz(mask);
     s += 16;
   }
-  while (s < end) {
-    if (*s == byte) return s;
-    ++s;
-  }
-  return nullptr;
+  if (s == end) return nullptr;
+  // The last 16 bytes: those before s were read already and hold no wanted byte.
+  mask = matchesAt(end - 16, wanted);
+  return mask != 0 ? end - 16 + __builtin_ctz(mask) : nullptr;
 }
 
 // Aligned 16-byte reads: the block that holds the NUL may go on past the text's end, but an

@@ -17,7 +17,7 @@ bool getNewestItemText(String& text, size_t* length = nullptr);
 // next: a fresh block for a 16 MB item costs more than the copy itself (every page's first
 // write; about 11 ms under Wine), every time. A trigger that starts while another still reads
 // its text (the shell may pump messages while it opens a target) gets a block of its own. The
-// kept block is at most a little larger than the newest item, and goes when the plug-in does.
+// kept block holds at most twice the newest item plus 1 MB, and goes when the plug-in does.
 class NewestItemText {
  public:
   NewestItemText() = default;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -31,7 +32,7 @@ namespace {
 
 struct Node {
   enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, ASSERT } kind = EMPTY;
-  int set = -1;  // ATOM: index of its byte set; ASSERT: 1 for \b, 0 for \B; CAPTURE: group
+  int set = -1;  // ATOM: index of its byte set; ASSERT: its Assertion; CAPTURE: its group
   int min = 0;   // REPEAT
   int max = -1;  // REPEAT: -1 unbounded
   std::vector<int> kids;
@@ -45,10 +46,32 @@ struct ByteSet {
 // The most NFA nodes an expression may expand to (counted repeats are written out).
 constexpr size_t NODE_LIMIT = 20000;
 
+// The zero-width assertions, each decided from the bytes on both sides of its place.
+enum Assertion : int {
+  NOT_BOUNDARY = 0,  // \B
+  BOUNDARY = 1,      // \b
+  LINE_START,        // ^
+  LINE_END,          // $
+  TEXT_START,        // \A \` \G (a whole-text match starts at the text's start)
+  TEXT_END,          // \z \'
+  WORD_START,        // \<
+  WORD_END,          // \>
+  SOFT_END,          // \Z: only separators follow (taken only at the very end)
+};
+// Added to an assertion of the reversed expression: its sides are read the other way round.
+constexpr int REVERSED = 16;
+
 const char* const LITERAL_PUNCTUATION = ".*+?()[]{}|\\/-^$@%&#~!\",:;=";
-const char* const CLASS_ESCAPES = "dDwWsStnrf";
+// Escapes that stand for one byte of a set (the library says which): classes, and the
+// escapes of single control bytes.
+const char* const CLASS_ESCAPES = "dDwWsStnrfhHvVluLUae";
+// Escapes that stand for one byte inside a bracket class (\v is the vertical tab there).
+const char* const CLASS_MEMBER_ESCAPES = "dDwWsStnrfhvae";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isNameByte(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
 class Parser {
  public:
@@ -65,18 +88,23 @@ class Parser {
   std::vector<Node> nodes;
   std::vector<ByteSet> sets;
   int groups = 0;
-  bool assertions = false;
   bool nested = false;  // some group is not at the top level (in a repeat, alternative, group)
 
  private:
+  // What the dot matches: the library's default (every byte), "(?s)" (the same, said), or
+  // "(?-s)" (not the line separators).
+  enum DotMode { DOT_DEFAULT, DOT_ALL, DOT_NOT_SEPARATOR };
+
   int add(Node n) {
     nodes.push_back(std::move(n));
     return int(nodes.size()) - 1;
   }
 
-  // The byte set of one atom's text, asked of the library once per distinct text.
+  // The byte set of one atom's text under the options in force, asked of the library once
+  // per distinct text and options.
   bool atom(const std::string& text, int& out) {
-    auto found = known.find(text);
+    const std::string key = text + (icase ? "\1i" : "\1c");
+    auto found = known.find(key);
     if (found != known.end()) {
       out = add(atomNode(found->second));
       return true;
@@ -86,7 +114,7 @@ class Parser {
     if (!bytesOfAtom(text, icase, s.has)) return false;
     sets.push_back(s);
     int id = int(sets.size()) - 1;
-    known[text] = id;
+    known[key] = id;
     out = add(atomNode(id));
     return true;
   }
@@ -96,6 +124,17 @@ class Parser {
     n.kind = Node::ATOM;
     n.set = set;
     return n;
+  }
+
+  // A zero-width assertion; one that is repeated is declined with the other repeats of
+  // nothing.
+  bool assertion(int kind, int& out) {
+    if (pos < e.size() && std::strchr("*+?{", e[pos])) return false;
+    Node n;
+    n.kind = Node::ASSERT;
+    n.set = kind;
+    out = add(n);
+    return true;
   }
 
   bool parseAlternation(bool top, int& out) {
@@ -130,7 +169,7 @@ class Parser {
     while (pos < e.size() && e[pos] != '|' && e[pos] != ')') {
       int piece;
       if (!parseRepeat(top, piece)) return false;
-      n.kids.push_back(piece);
+      if (piece >= 0) n.kids.push_back(piece);
     }
     out = add(n);
     return true;
@@ -139,9 +178,11 @@ class Parser {
   bool parseRepeat(bool top, int& out) {
     size_t groupsBefore = size_t(groups);
     int atomNode;
-    if (!parseAtom(top, atomNode)) return false;
+    int prefix = -1;
+    if (!parseAtom(top, atomNode, prefix)) return false;
     if (pos >= e.size()) {
       out = atomNode;
+      if (prefix >= 0) out = pair(prefix, out);
       return true;
     }
     int lo = 0;
@@ -170,8 +211,11 @@ class Parser {
       pos = p + 1;
     } else {
       out = atomNode;
+      if (prefix >= 0) out = pair(prefix, out);
       return true;
     }
+    // A repeat of nothing (after a comment, an option or an empty quoted run) is declined.
+    if (atomNode < 0) return false;
     // A repeated group is not at the top level any more.
     if (size_t(groups) != groupsBefore) nested = true;
     if (pos < e.size() && e[pos] == '?') {
@@ -180,13 +224,34 @@ class Parser {
       return false;  // possessive
     }
     if (pos < e.size() && std::strchr("*+?{", e[pos])) return false;
+    // The library decides whether to enter a repeat from the byte that comes next, and for
+    // some assertions ("$" at the end of the text: "(?:$)+" fails where "$" holds) that is not
+    // what the assertion says: a repeat that holds an assertion other than \b and \B is
+    // declined.
+    if (holdsLineOrTextAssertion(atomNode)) return false;
     Node n;
     n.kind = Node::REPEAT;
     n.min = lo;
     n.max = hi;
     n.kids.push_back(atomNode);
     out = add(n);
+    if (prefix >= 0) out = pair(prefix, out);
     return true;
+  }
+
+  bool holdsLineOrTextAssertion(int id) const {
+    const Node& n = nodes[size_t(id)];
+    if (n.kind == Node::ASSERT) return n.set != BOUNDARY && n.set != NOT_BOUNDARY;
+    for (int kid : n.kids)
+      if (holdsLineOrTextAssertion(kid)) return true;
+    return false;
+  }
+
+  int pair(int first, int second) {
+    Node n;
+    n.kind = Node::CONCAT;
+    n.kids = {first, second};
+    return add(n);
   }
 
   bool readNumber(size_t& p, int& value) {
@@ -201,62 +266,226 @@ class Parser {
     return digits > 0;
   }
 
-  bool parseAtom(bool top, int& out) {
-    char c = e[pos];
-    if (c == '(') {
-      bool capture = true;
-      if (e.compare(pos, 3, "(?:") == 0) {
-        capture = false;
-        pos += 3;
-      } else if (pos + 1 < e.size() && e[pos + 1] == '?') {
-        return false;  // lookaround, atomic, options, named, comments
+  // Reads the letters of an inline option, "i", "s", "-i", "is-s" and so on, up to the ')' or
+  // ':' that ends it (e[p] after). False for any other letter (the x and m options are not
+  // read).
+  bool readOptions(size_t& p, bool& caseless, DotMode& dot) {
+    bool off = false;
+    size_t letters = 0;
+    for (; p < e.size() && e[p] != ')' && e[p] != ':'; ++p) {
+      char c = e[p];
+      if (c == '-' && !off) {
+        off = true;
+      } else if (c == 'i') {
+        caseless = !off;
+        ++letters;
+      } else if (c == 's') {
+        dot = off ? DOT_NOT_SEPARATOR : DOT_ALL;
+        ++letters;
       } else {
-        ++pos;
+        return false;
       }
-      int number = 0;
-      if (capture) {
-        if (!top) nested = true;
-        number = ++groups;
-      }
-      int inner;
-      if (!parseAlternation(false, inner)) return false;
-      if (pos >= e.size() || e[pos] != ')') return false;
-      ++pos;
-      if (!capture) {
-        out = inner;
+    }
+    return letters > 0 && p < e.size();
+  }
+
+  // One group, from its "(": its options are the enclosing ones (or those it sets) and end
+  // with it; an option set inside it holds to its end, in the later alternatives too, as the
+  // library scopes it.
+  bool parseGroup(bool top, int& out) {
+    bool capture = true;
+    bool savedCase = icase;
+    DotMode savedDot = dot;
+    if (e.compare(pos, 3, "(?:") == 0) {
+      capture = false;
+      pos += 3;
+    } else if (e.compare(pos, 3, "(?#") == 0) {
+      // A comment, to the first ')': it matches nothing and leaves no piece.
+      size_t close = e.find(')', pos);
+      if (close == std::string::npos) return false;
+      pos = close + 1;
+      out = -1;
+      return true;
+    } else if (e.compare(pos, 3, "(?<") == 0 || e.compare(pos, 3, "(?'") == 0) {
+      // A named group counts as a capturing group, numbered in order with the others.
+      const char close = e[pos + 2] == '<' ? '>' : '\'';
+      size_t p = pos + 3;
+      while (p < e.size() && isNameByte(e[p])) ++p;
+      if (p == pos + 3 || p >= e.size() || e[p] != close) return false;  // lookbehind too
+      pos = p + 1;
+    } else if (pos + 1 < e.size() && e[pos + 1] == '?') {
+      size_t p = pos + 2;
+      bool caseless = icase;
+      DotMode dotMode = dot;
+      if (!readOptions(p, caseless, dotMode)) return false;  // lookaround, atomic, ...
+      icase = caseless;
+      dot = dotMode;
+      pos = p + 1;
+      if (e[p] == ')') {
+        out = -1;  // holds to the end of the enclosing group
         return true;
       }
-      Node n;
-      n.kind = Node::CAPTURE;
-      n.set = number;
-      n.kids.push_back(inner);
-      out = add(n);
+      capture = false;
+    } else {
+      ++pos;
+    }
+    int number = 0;
+    if (capture) {
+      if (!top) nested = true;
+      number = ++groups;
+    }
+    int inner;
+    if (!parseAlternation(false, inner)) return false;
+    if (pos >= e.size() || e[pos] != ')') return false;
+    ++pos;
+    icase = savedCase;
+    dot = savedDot;
+    if (!capture) {
+      out = inner;
       return true;
     }
+    Node n;
+    n.kind = Node::CAPTURE;
+    n.set = number;
+    n.kids.push_back(inner);
+    out = add(n);
+    return true;
+  }
+
+  // "\Q...\E": the bytes up to the first "\E" (or the end) are literals. A repeat after it
+  // takes its last byte, as the library reads it; the others go to prefix.
+  bool parseQuoted(int& out, int& prefix) {
+    size_t p = pos + 2;
+    const size_t from = p;
+    size_t to;
+    for (;;) {
+      if (p >= e.size()) {
+        to = p;
+        break;
+      }
+      if (e[p] != '\\') {
+        ++p;
+        continue;
+      }
+      if (p + 1 >= e.size()) return false;
+      if (e[p + 1] == 'E') {
+        to = p;
+        p += 2;
+        break;
+      }
+      ++p;  // the byte after the backslash is looked at again
+    }
+    pos = p;
+    out = -1;
+    std::vector<int> literals;
+    for (size_t i = from; i < to; ++i) {
+      const std::string text =
+          e[i] == '\\' ? std::string("\\\\") : std::string("\\Q") + e[i] + std::string("\\E");
+      int node;
+      if (!atom(text, node)) return false;
+      literals.push_back(node);
+    }
+    if (literals.empty()) return true;
+    out = literals.back();
+    literals.pop_back();
+    if (!literals.empty()) {
+      Node n;
+      n.kind = Node::CONCAT;
+      n.kids = literals;
+      prefix = add(n);
+    }
+    return true;
+  }
+
+  // An escape from e[pos] (the backslash).
+  bool parseEscape(int& out, int& prefix) {
+    if (pos + 1 >= e.size()) return false;
+    const size_t from = pos;
+    char x = e[pos + 1];
+    pos += 2;
+    switch (x) {
+      case 'b':
+        return assertion(BOUNDARY, out);
+      case 'B':
+        return assertion(NOT_BOUNDARY, out);
+      case 'A':
+      case '`':
+      case 'G':
+        return assertion(TEXT_START, out);
+      case 'z':
+      case '\'':
+        return assertion(TEXT_END, out);
+      case 'Z':
+        return assertion(SOFT_END, out);
+      case '<':
+        return assertion(WORD_START, out);
+      case '>':
+        return assertion(WORD_END, out);
+      case 'Q':
+        pos = from;
+        return parseQuoted(out, prefix);
+      case 'x':
+        if (pos < e.size() && e[pos] == '{') {
+          size_t p = pos + 1;
+          while (p < e.size() && isHex(e[p])) ++p;
+          if (p == pos + 1 || p >= e.size() || e[p] != '}') return false;
+          pos = p + 1;
+        } else {
+          size_t digits = 0;
+          while (digits < 2 && pos < e.size() && isHex(e[pos])) ++pos, ++digits;
+          if (digits == 0) return false;
+        }
+        return atom(e.substr(from, pos - from), out);
+      case '0': {
+        size_t digits = 0;
+        while (digits < 3 && pos < e.size() && e[pos] >= '0' && e[pos] <= '7') ++pos, ++digits;
+        return atom(e.substr(from, pos - from), out);
+      }
+      case 'c':
+        if (pos >= e.size()) return false;
+        ++pos;
+        return atom(e.substr(from, 3), out);
+      case 'p':
+      case 'P':
+        if (pos < e.size() && e[pos] == '{') {
+          size_t close = e.find('}', pos);
+          if (close == std::string::npos) return false;
+          pos = close + 1;
+        } else if (pos < e.size() && isLetter(e[pos])) {
+          ++pos;
+        } else {
+          return false;
+        }
+        return atom(e.substr(from, pos - from), out);
+      default:
+        break;
+    }
+    if (std::strchr(CLASS_ESCAPES, x)) return atom(std::string("\\") + x, out);
+    if (std::strchr(LITERAL_PUNCTUATION, x)) return atom(std::string("\\") + x, out);
+    return false;
+  }
+
+  // One atom; out is -1 for a piece that matches nothing (a comment, an option), and prefix
+  // gets the literals before the last one of a quoted run.
+  bool parseAtom(bool top, int& out, int& prefix) {
+    char c = e[pos];
+    if (c == '(') return parseGroup(top, out);
     if (c == '[') return parseClass(out);
     if (c == '.') {
       ++pos;
-      return atom(".", out);
+      return atom(dot == DOT_DEFAULT ? "." : dot == DOT_ALL ? "(?s:.)" : "(?-s:.)", out);
     }
-    if (c == '\\') {
-      if (pos + 1 >= e.size()) return false;
-      char x = e[pos + 1];
-      pos += 2;
-      if (x == 'b' || x == 'B') {
-        // A repeated assertion is declined with the other repeats of nothing.
-        if (pos < e.size() && std::strchr("*+?{", e[pos])) return false;
-        Node n;
-        n.kind = Node::ASSERT;
-        n.set = x == 'b' ? 1 : 0;
-        assertions = true;
-        out = add(n);
-        return true;
-      }
-      if (std::strchr(CLASS_ESCAPES, x)) return atom(std::string("\\") + x, out);
-      if (std::strchr(LITERAL_PUNCTUATION, x)) return atom(std::string("\\") + x, out);
-      return false;
+    if (c == '\\') return parseEscape(out, prefix);
+    if (c == '^') {
+      ++pos;
+      return assertion(LINE_START, out);
     }
-    if (std::strchr("^$)*+?{}]|", c)) return false;
+    if (c == '$') {
+      ++pos;
+      return assertion(LINE_END, out);
+    }
+    // A "]" or "}" that closes nothing is a literal; a "{" that starts no repeat is declined.
+    if (std::strchr(")*+?{|", c)) return false;
     ++pos;
     if (std::strchr(LITERAL_PUNCTUATION, c)) return atom(std::string("\\") + c, out);
     return atom(std::string(1, c), out);
@@ -274,14 +503,22 @@ class Parser {
       if (c == '\\') {
         if (p + 1 >= e.size()) return false;
         char x = e[p + 1];
-        if (!std::strchr(CLASS_ESCAPES, x) && !std::strchr(LITERAL_PUNCTUATION, x)) return false;
+        if (x == 'c') {
+          // \cX names one control byte; X a letter, so that it cannot end the class.
+          if (p + 2 >= e.size() || !isLetter(e[p + 2])) return false;
+          p += 3;
+          continue;
+        }
+        // \x and \0 are followed by digits and braces, which end nothing.
+        if (!std::strchr(CLASS_MEMBER_ESCAPES, x) && !std::strchr(LITERAL_PUNCTUATION, x) &&
+            x != 'x' && x != '0')
+          return false;
         p += 2;
       } else if (c == '[') {
         if (p + 1 < e.size() && (e[p + 1] == '.' || e[p + 1] == '=')) return false;
         if (p + 1 < e.size() && e[p + 1] == ':') {
           size_t q = p + 2;
-          while (q < e.size() && ((e[q] >= 'a' && e[q] <= 'z') || (e[q] >= 'A' && e[q] <= 'Z')))
-            ++q;
+          while (q < e.size() && isLetter(e[q])) ++q;
           if (q + 1 >= e.size() || e[q] != ':' || e[q + 1] != ']') return false;
           p = q + 2;
         } else {
@@ -297,7 +534,8 @@ class Parser {
   }
 
   const std::string& e;
-  bool icase;
+  bool icase;  // the options in force
+  DotMode dot = DOT_DEFAULT;
   const AtomBytes& bytesOfAtom;
   size_t pos = 0;
   std::map<std::string, int> known;
@@ -310,7 +548,7 @@ struct NfaNode {
   int set = -1;   // BYTE: byte set
   int out = -1;   // BYTE, SPLIT, MARK
   int out1 = -1;  // SPLIT: the second way (-1 for a plain epsilon)
-  int mark = 0;   // MARK: tag number (1..2k); ASSERT: 1 for \b, 0 for \B
+  int mark = 0;   // MARK: tag number (1..2k); ASSERT: its Assertion (+ REVERSED)
 };
 
 struct Nfa {
@@ -337,7 +575,7 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
     case Node::ASSERT: {
       NfaNode a;
       a.type = NfaNode::ASSERT;
-      a.mark = n.set;
+      a.mark = n.set + (reverse ? REVERSED : 0);
       a.out = next;
       nfa.hasAssertions = true;
       out = nfa.add(a);
@@ -418,17 +656,53 @@ constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
 constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
 
+// What lies on one side of a place in the text, for the assertions: the edge of the text, a
+// word byte (as the library's \w), another byte, or one of the line separators (with line
+// assertions only; the library's are "\n", "\r" and "\f", and "\r\n" is one).
+enum Side : int { EDGE = 0, WORD = 1, OTHER = 2, LF = 3, CR = 4, FF = 5 };
+constexpr int SIDES = 6;
+
 // Byte classes shared by the program's DFAs: bytes that every set treats alike.
 struct ByteClasses {
   uint8_t of[256];
-  bool word[256];  // the library's \w, for the word-boundary assertions
+  uint8_t side[256];  // the Side of each byte
+  int sides = 3;      // the sides that occur: 3, or 6 with line assertions
   int count = 0;
   std::vector<std::vector<uint8_t>> inSet;  // inSet[set][class]
 };
 
-// What lies on one side of a place in the text, for the word-boundary assertions: the edge of
-// the text, a word byte (as the library's \w), another byte.
-enum Side : int { EDGE = 0, WORD = 1, OTHER = 2 };
+// Whether an assertion holds between a byte on side `before` and one on side `next`, as the
+// library decides it: \b where exactly one side is a word byte (an edge is none), \B
+// everywhere else; "^" at the start and after a line separator, "$" at the end and before
+// one, but neither between the "\r" and the "\n" of a "\r\n"; "\<" before a word byte
+// that follows none, "\>" after one that is followed by none. An assertion of the reversed
+// expression reads its sides the other way round.
+bool assertionHolds(int kind, int before, int next) {
+  if (kind >= REVERSED) {
+    kind -= REVERSED;
+    std::swap(before, next);
+  }
+  switch (kind) {
+    case NOT_BOUNDARY:
+      return (before == WORD) == (next == WORD);
+    case BOUNDARY:
+      return (before == WORD) != (next == WORD);
+    case LINE_START:
+      return before == EDGE || before == LF || before == FF || (before == CR && next != LF);
+    case LINE_END:
+      return next == EDGE || next == CR || next == FF || (next == LF && before != CR);
+    case TEXT_START:
+      return before == EDGE;
+    case TEXT_END:
+      return next == EDGE;
+    case WORD_START:
+      return before != WORD && next == WORD;
+    case WORD_END:
+      return before == WORD && next != WORD;
+    default:
+      return false;
+  }
+}
 
 class Dfa {
  public:
@@ -446,7 +720,8 @@ class Dfa {
         classes(classes),
         startNode(start),
         stopMark(stopMark),
-        stamp(nfa.nodes.size(), 0) {
+        stamp(nfa.nodes.size(), 0),
+        acceptAll(uint8_t((1 << classes.sides) - 1)) {
     while ((1 << rowShift) < classes.count) ++rowShift;
     reset();
   }
@@ -467,17 +742,17 @@ class Dfa {
   // Accepting here when the next byte is on side `next`.
   bool accepting(int s, int next) const { return (flags[size_t(s)] & (ACCEPT << next)) != 0; }
   // Accepting here whatever comes next.
-  bool acceptingAlways(int s) const { return (flags[size_t(s)] & ACCEPT_ALL) == ACCEPT_ALL; }
-  bool acceptingSometimes(int s) const { return (flags[size_t(s)] & ACCEPT_ALL) != 0; }
+  bool acceptingAlways(int s) const { return (flags[size_t(s)] & acceptAll) == acceptAll; }
+  bool acceptingSometimes(int s) const { return (flags[size_t(s)] & acceptAll) != 0; }
   // Accepting now and after every continuation.
   bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
   // Every start state is universal: any rest matches.
   bool anything() {
-    for (int side = EDGE; side <= OTHER; ++side)
+    for (int side = EDGE; side < classes.sides; ++side)
       if (!universal(start(side))) return false;
     return true;
   }
-  uint64_t marks(int s, int next) const { return markOf[size_t(s) * 3 + size_t(next)]; }
+  uint64_t marks(int s, int next) const { return markOf[size_t(s) * SIDES + size_t(next)]; }
 
   // The raw tables, for a loop over a long text; valid until the next new state.
   const uint8_t* classOf() const { return classes.of; }
@@ -485,7 +760,7 @@ class Dfa {
   // of two long: a shift, not a multiplication, in the loop that chains the loads).
   unsigned rowShiftOf() const { return rowShift; }
   const int* transitions() const { return trans.data(); }
-  const uint64_t* markTable() const { return markOf.data(); }  // [state * 3 + next side]
+  const uint64_t* markTable() const { return markOf.data(); }  // [state * SIDES + next side]
 
   // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
   // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
@@ -539,7 +814,7 @@ class Dfa {
   size_t resetCount() const { return resets; }
 
   // The side of byte b.
-  int sideOf(unsigned char b) const { return classes.word[b] ? WORD : OTHER; }
+  int sideOf(unsigned char b) const { return classes.side[b]; }
 
  private:
   struct State {
@@ -549,9 +824,8 @@ class Dfa {
     uint64_t marks = 0;      // passed before any assertion
   };
 
-  static constexpr uint8_t ACCEPT = 1;  // << next side: 1, 2, 4
-  static constexpr uint8_t ACCEPT_ALL = 7;
-  static constexpr uint8_t UNIVERSAL = 8;
+  static constexpr uint8_t ACCEPT = 1;  // << next side
+  static constexpr uint8_t UNIVERSAL = 64;
   static constexpr int UNKNOWN_STAY = -2;
   static constexpr int NO_STAY = -1;
 
@@ -569,7 +843,7 @@ class Dfa {
     State dead;
     states.push_back(dead);
     flags.push_back(0);
-    markOf.insert(markOf.end(), 3, 0);
+    markOf.insert(markOf.end(), SIDES, 0);
     trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
     index[key(dead)] = DEAD;
   }
@@ -580,13 +854,6 @@ class Dfa {
     k.push_back(s.accept ? 'a' : 'r');
     k.append(reinterpret_cast<const char*>(&s.marks), sizeof s.marks);
     return k;
-  }
-
-  // Whether an assertion holds between a byte on side `before` and one on side `next`, as the
-  // library decides it: \b where exactly one side is a word byte (an edge is none), \B
-  // everywhere else.
-  static bool holds(bool boundary, int before, int next) {
-    return ((before == WORD) != (next == WORD)) == boundary;
   }
 
   // The epsilon closure of seed. With next < 0 the assertions met wait in out.nodes; with a
@@ -625,7 +892,7 @@ class Dfa {
         case NfaNode::ASSERT:
           if (next < 0) {
             out.nodes.push_back(id);
-          } else if (holds(n.mark == 1, out.before, next)) {
+          } else if (assertionHolds(n.mark, out.before, next)) {
             stack.push_back(n.out);
           }
           break;
@@ -667,8 +934,8 @@ class Dfa {
     if (states.size() >= STATE_LIMIT || heldNodes + s.nodes.size() > HELD_NODE_LIMIT) reset();
     heldNodes += s.nodes.size();
     uint8_t f = 0;
-    uint64_t m[3];
-    for (int next = EDGE; next <= OTHER; ++next) {
+    uint64_t m[SIDES] = {};
+    for (int next = EDGE; next < classes.sides; ++next) {
       State decided;
       if (nfa.hasAssertions) decide(s, next, decided);
       bool accept = s.accept || decided.accept;
@@ -685,7 +952,7 @@ class Dfa {
     }
     states.push_back(s);
     flags.push_back(f);
-    markOf.insert(markOf.end(), m, m + 3);
+    markOf.insert(markOf.end(), m, m + SIDES);
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
     trans.resize(states.size() << rowShift, -1);
@@ -725,15 +992,16 @@ class Dfa {
   std::vector<std::vector<uint8_t>> stayTables;
   std::vector<int> trans;
   std::unordered_map<std::string, int> index;
-  int startState[3] = {-1, -1, -1};
+  int startState[SIDES] = {-1, -1, -1, -1, -1, -1};
   unsigned rowShift = 0;
   size_t resets = 0;
   size_t heldNodes = 0;  // NFA nodes held by all states
   std::vector<uint32_t> stamp;
   uint32_t stampValue = 0;
   std::vector<int> stack;
-  bool viable[3][256] = {};
-  bool viableKnown[3] = {false, false, false};
+  const uint8_t acceptAll;  // ACCEPT for every side that occurs
+  bool viable[SIDES][256] = {};
+  bool viableKnown[SIDES] = {};
 };
 
 }  // namespace
@@ -986,10 +1254,6 @@ bool buildTagged(const std::vector<Node>& tree, int node, int next, Nfa& nfa, in
   return false;
 }
 
-bool holdsAt(bool boundary, int before, int next) {
-  return ((before == WORD) != (next == WORD)) == boundary;
-}
-
 // The tagged NFA with what both directions need.
 struct TagGraph {
   Nfa nfa;
@@ -1026,9 +1290,7 @@ struct TagGraph {
     }
     return true;
   }
-  int side(unsigned char b) const {
-    return !nfa.hasAssertions ? EDGE : classes.word[b] ? WORD : OTHER;
-  }
+  int side(unsigned char b) const { return !nfa.hasAssertions ? int(EDGE) : int(classes.side[b]); }
 };
 
 // A lazy DFA over the tagged NFA in one direction, with a set of tags whose edges are closed.
@@ -1054,9 +1316,9 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
-    masks.resize(seedsOf.size() * 3, 0);
-    maskKnown.resize(seedsOf.size() * 3, 0);
-    ends.resize(seedsOf.size() * 3, -1);
+    masks.resize(seedsOf.size() * SIDES, 0);
+    maskKnown.resize(seedsOf.size() * SIDES, 0);
+    ends.resize(seedsOf.size() * SIDES, -1);
     reach.resize(seedsOf.size(), -1);
     universalOf.resize(seedsOf.size(), -1);
     int id = int(seedsOf.size()) - 1;
@@ -1095,7 +1357,7 @@ class TagDfa {
   // The copies of tag t met at this place with the other side's byte on side `other`:
   // forward, the MARK nodes reached; backward, those whose next node matches the rest.
   uint64_t mask(int s, int other, int t) {
-    const size_t at = size_t(s) * 3 + size_t(other);
+    const size_t at = size_t(s) * SIDES + size_t(other);
     if (t == maskTag && maskKnown[at]) return masks[at];
     return slowMask(s, other, t);
   }
@@ -1138,7 +1400,7 @@ class TagDfa {
     signed char& u = universalOf[size_t(s)];
     if (u < 0) {
       u = 1;
-      for (int side = EDGE; side <= (g.nfa.hasAssertions ? OTHER : EDGE) && u == 1; ++side) {
+      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && u == 1; ++side) {
         closure(s, side);
         bool found = false;
         for (int id : visited) found = found || loops(id);
@@ -1150,7 +1412,7 @@ class TagDfa {
 
   uint64_t slowMask(int s, int other, int t) {
     retag(t);
-    size_t at = size_t(s) * 3 + size_t(other);
+    size_t at = size_t(s) * SIDES + size_t(other);
     if (s == DEAD) {
       masks[at] = 0;
       maskKnown[at] = 1;
@@ -1173,7 +1435,7 @@ class TagDfa {
   // Forward: the match is reached here; backward: the start is.
   bool finished(int s, int other) {
     if (s == DEAD) return false;
-    signed char& e = ends[size_t(s) * 3 + size_t(other)];
+    signed char& e = ends[size_t(s) * SIDES + size_t(other)];
     if (e < 0) {
       closure(s, other);
       int probe = backward ? g.nfa.start : g.match;
@@ -1196,9 +1458,9 @@ class TagDfa {
     seedsOf.assign(1, std::vector<int>());
     sideOf.assign(1, EDGE);
     trans.assign(size_t(1) << rowShift, DEAD);
-    masks.assign(3, 0);
-    maskKnown.assign(3, 1);
-    ends.assign(3, 0);
+    masks.assign(SIDES, 0);
+    maskKnown.assign(SIDES, 1);
+    ends.assign(SIDES, 0);
     reach.assign(1, 0);
     universalOf.assign(1, 0);
     index.clear();
@@ -1274,7 +1536,7 @@ class TagDfa {
             if (!(forbid >> x.mark & 1)) stack.push_back(x.out);
             break;
           case NfaNode::ASSERT:
-            if (holdsAt(x.mark == 1, before, after)) stack.push_back(x.out);
+            if (assertionHolds(x.mark, before, after)) stack.push_back(x.out);
             break;
           default:
             break;
@@ -1283,7 +1545,7 @@ class TagDfa {
         for (int p : g.epsilonBefore[size_t(id)]) {
           const NfaNode& x = g.nfa.nodes[size_t(p)];
           if (x.type == NfaNode::MARK && (forbid >> x.mark & 1)) continue;
-          if (x.type == NfaNode::ASSERT && !holdsAt(x.mark == 1, before, after)) continue;
+          if (x.type == NfaNode::ASSERT && !assertionHolds(x.mark, before, after)) continue;
           stack.push_back(p);
         }
       }
@@ -1452,7 +1714,7 @@ class TaggedRun {
               stack.emplace_back(x.out, item.second | (required & (uint64_t(1) << x.mark)));
             break;
           case NfaNode::ASSERT:
-            if (holdsAt(x.mark == 1, before, after)) stack.emplace_back(x.out, item.second);
+            if (assertionHolds(x.mark, before, after)) stack.emplace_back(x.out, item.second);
             break;
           default:
             break;
@@ -1465,7 +1727,7 @@ class TaggedRun {
             if (forbid >> x.mark & 1) continue;
             flags |= required & (uint64_t(1) << x.mark);
           }
-          if (x.type == NfaNode::ASSERT && !holdsAt(x.mark == 1, before, after)) continue;
+          if (x.type == NfaNode::ASSERT && !assertionHolds(x.mark, before, after)) continue;
           stack.emplace_back(p, flags);
         }
       }
@@ -1860,7 +2122,7 @@ class TaggedRun {
       // The rest's first state, kept for each set of copies and side in this run of places
       // (the closed tags change only at fixed tags' places).
       TagDfa& d = t.dfa(false, forbidAt(q, false));
-      const uint64_t key = copies * 3 + uint64_t(side);
+      const uint64_t key = copies * SIDES + uint64_t(side);
       auto known = restStarts.find(key);
       if (known != restStarts.end() && known->second.dfa == &d &&
           known->second.resets == d.resetCount()) {
@@ -2000,46 +2262,77 @@ void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
 
 }  // namespace
 
+namespace {
+
+bool isAssertion(const Node& n, std::initializer_list<int> kinds) {
+  if (n.kind != Node::ASSERT) return false;
+  for (int k : kinds)
+    if (n.set == k) return true;
+  return false;
+}
+
+// Drops the start assertions ("^", "\A") that stand first in node (start) or the end ones
+// ("$", "\z", "\Z") that stand last, into its groups and alternatives; not into a repeat,
+// whose turns stand elsewhere too.
+void trimEdges(std::vector<Node>& nodes, int id, bool start) {
+  Node& n = nodes[size_t(id)];
+  if (n.kind == Node::CONCAT) {
+    std::vector<int>& kids = n.kids;
+    if (start) {
+      size_t first = 0;
+      while (first < kids.size() &&
+             isAssertion(nodes[size_t(kids[first])], {LINE_START, TEXT_START}))
+        ++first;
+      kids.erase(kids.begin(), kids.begin() + std::ptrdiff_t(first));
+    } else {
+      while (!kids.empty() &&
+             isAssertion(nodes[size_t(kids.back())], {LINE_END, TEXT_END, SOFT_END}))
+        kids.pop_back();
+    }
+    if (!kids.empty()) trimEdges(nodes, start ? kids.front() : kids.back(), start);
+  } else if (n.kind == Node::CAPTURE || n.kind == Node::ALT) {
+    const std::vector<int> kids = n.kids;
+    for (int kid : kids) trimEdges(nodes, kid, start);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom) {
-  // A leading "(?i)" is the icase option. A leading "^" or "\A" can only stand at the start
-  // of the text and a final "$", "\z" or "\Z" only at its end, where each always holds
-  // when the whole text is matched: they are dropped.
-  size_t begin = 0;
-  size_t end = match.size();
-  for (bool again = true; again;) {
-    again = false;
-    if (match.compare(begin, 4, "(?i)") == 0) {
-      icase = true;
-      begin += 4;
-      again = true;
-    } else if (match.compare(begin, 1, "^") == 0 || match.compare(begin, 2, "\\A") == 0) {
-      begin += match[begin] == '^' ? 1 : 2;
-      again = true;
-    }
-  }
-  auto escaped = [&](size_t at) {  // match[at] follows an odd run of backslashes
-    size_t slashes = 0;
-    while (at > begin + slashes && match[at - 1 - slashes] == '\\') ++slashes;
-    return slashes % 2 == 1;
-  };
-  for (;;) {
-    if (end > begin && match[end - 1] == '$' && !escaped(end - 1)) {
-      end -= 1;
-    } else if (end >= begin + 2 && match[end - 2] == '\\' && !escaped(end - 2) &&
-               (match[end - 1] == 'z' || match[end - 1] == 'Z')) {
-      end -= 2;
-    } else {
-      break;
-    }
-  }
-  const std::string body = match.substr(begin, end - begin);
-  Parser parser(body, icase, bytesOfAtom);
+  Parser parser(match, icase, bytesOfAtom);
   int root;
   if (!parser.parse(0, root)) return nullptr;
+  // A "^" or "\A" that starts the expression stands at the start of the text, and a "$", "\z"
+  // or "\Z" that ends it at the end of the text (so do those at the start or the end of a
+  // group or an alternative there), where each always holds when the whole text is matched:
+  // they are dropped. A "\Z" anywhere else is declined (whether it holds depends on all the
+  // rest of the text).
+  trimEdges(parser.nodes, root, true);
+  trimEdges(parser.nodes, root, false);
+  bool assertions = false;
+  bool lineAssertions = false;
+  {
+    std::vector<int> stack{root};
+    while (!stack.empty()) {
+      const Node& n = parser.nodes[size_t(stack.back())];
+      stack.pop_back();
+      if (n.kind == Node::ASSERT) {
+        if (n.set == SOFT_END) return nullptr;
+        assertions = true;
+        lineAssertions = lineAssertions || n.set == LINE_START || n.set == LINE_END;
+      }
+      stack.insert(stack.end(), n.kids.begin(), n.kids.end());
+    }
+  }
   ByteSet word;
   std::memset(word.has, 0, sizeof word.has);
-  if (parser.assertions && !bytesOfAtom("\\w", icase, word.has)) return nullptr;
+  if (assertions && !bytesOfAtom("\\w", icase, word.has)) return nullptr;
+  // The line separators are no word bytes; each is a side of its own.
+  const unsigned char separators[3] = {'\n', '\r', '\f'};
+  if (lineAssertions)
+    for (unsigned char c : separators)
+      if (word.has[c]) return nullptr;
   // 64 bits of marks: at most 31 groups.
   if (parser.groups > 31) return nullptr;
 
@@ -2075,12 +2368,27 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;
   program->sets = parser.sets;
-  // The word bytes are a set of their own for the classes (never a node's).
-  std::vector<ByteSet> withWord = program->sets;
-  withWord.push_back(word);
-  makeClasses(withWord, program->classes);
-  program->classes.inSet.pop_back();
-  for (int b = 0; b < 256; ++b) program->classes.word[b] = word.has[b];
+  // The word bytes, and each line separator, are sets of their own for the classes (never a
+  // node's).
+  std::vector<ByteSet> withSides = program->sets;
+  withSides.push_back(word);
+  if (lineAssertions) {
+    for (unsigned char c : separators) {
+      ByteSet one;
+      std::memset(one.has, 0, sizeof one.has);
+      one.has[c] = true;
+      withSides.push_back(one);
+    }
+  }
+  makeClasses(withSides, program->classes);
+  program->classes.inSet.resize(program->sets.size());
+  program->classes.sides = lineAssertions ? SIDES : 3;
+  for (int b = 0; b < 256; ++b) program->classes.side[b] = word.has[b] ? WORD : OTHER;
+  if (lineAssertions) {
+    program->classes.side['\n'] = LF;
+    program->classes.side['\r'] = CR;
+    program->classes.side['\f'] = FF;
+  }
   if (parser.nested) {
     // Groups anywhere: the library's ways to match as a tree, then its tagged NFA.
     std::vector<Node> unfolded = parser.nodes;
@@ -2519,7 +2827,7 @@ class Run {
     const uint64_t* marks = d.markTable();
     for (size_t q = n;; --q) {
       const size_t next = assertions && q > 0 ? size_t(side(text[q - 1])) : size_t(EDGE);
-      uint64_t m = marks[size_t(s) * 3 + next] & wanted;
+      uint64_t m = marks[size_t(s) * SIDES + next] & wanted;
       while (m != 0) {
         int i = __builtin_ctzll(m);
         m &= m - 1;
@@ -2575,7 +2883,7 @@ class Run {
 
   // The side of a byte; of the byte before place q; of the byte at place q (EDGE past the
   // ends, and always EDGE without assertions, as the DFAs then expect).
-  int side(unsigned char b) const { return p.classes.word[b] ? WORD : OTHER; }
+  int side(unsigned char b) const { return p.classes.side[b]; }
   int before(size_t q) const { return !assertions || q == 0 ? EDGE : side(text[q - 1]); }
   int next(size_t q) const { return !assertions || q >= n ? EDGE : side(text[q]); }
 

@@ -3,13 +3,18 @@
 //
 // It reads a subset of the library's Perl syntax and declines everything else (compile gives
 // null), so the library keeps what only it can do. The subset: literal bytes, ".", bracket
-// classes, the escapes \d \D \w \W \s \S \t \n \r \f and escaped punctuation, "(?:...)", "|",
-// the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not depend on it),
-// the word-boundary assertions \b and \B, a leading "(?i)", a leading "^" or "\A" and a final
-// "$", "\z" or "\Z" (they always hold there when the whole text is matched), and capturing
-// groups that stand at the top level of the expression (not inside a repeat, an alternative
-// or another group). Other anchors, back-references, lookaround, possessive and atomic parts,
-// other inline options and other escapes are declined.
+// classes, the class escapes \d \D \w \W \s \S \h \H \v \V \l \u \L \U \p{..}, the escapes of one
+// byte (\t \n \r \f \a \e, \xHH, \x{HH}, \0ooo, \cX, escaped punctuation), quoted runs \Q...\E,
+// "(?:...)", "|", the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not
+// depend on it), comments (?#...), the inline options i and s ("(?i)" holds to the end of its
+// group, in its later alternatives too; "(?i:...)", "(?-s)", ...), the assertions \b \B, "^"
+// and "$" (lines end at "\n", "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \>, and "\Z"
+// where it ends the expression (also at the end of a group or an alternative that does), and
+// capturing groups, named ones too, that stand at the top level of the
+// expression (not inside a repeat, an alternative or another group). A repeat that holds an
+// assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
+// atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes
+// nothing is a literal.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...

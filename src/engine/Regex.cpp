@@ -540,7 +540,7 @@ long long matchStateBudget() { return stateBudget; }
 namespace {
 
 // The most memchr passes over the text that the required-byte test makes for one entry: a
-// pass over 16 MB takes about 7 ms in the 32-bit build under Wine.
+// pass over 16 MB takes about 1.5 ms in the 32-bit build under Wine.
 constexpr int REQUIRED_PASSES = 4;
 
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,8 +35,12 @@ std::string describe(const MatchResult& m) {
   return out;
 }
 
+// The text with its control bytes escaped; a long one cut after its first 100 bytes.
 std::string shown(const std::string& s) {
   std::string out;
+  if (s.size() > 120)
+    return shown(s.substr(0, 100)) + "... (" + std::to_string(s.size()) + " bytes, ending '" +
+           shown(s.substr(s.size() - 10)) + "')";
   for (unsigned char c : s) {
     if (c >= 32 && c < 127) {
       out += char(c);
@@ -170,13 +175,187 @@ TEST(AutomatonDifferentialTest, RandomExpressionsOfTheSupportedPieces) {
   EXPECT_GT(c.automaton, c.compared * 9 / 10);
 }
 
+// ---- Anchors anywhere, escapes, named groups, comments and inline options ---------------
+
+// Expressions of the pieces above and of anchors placed anywhere ("^", "$", "\A", "\z", "\<",
+// "\>" and their spellings), escapes of single bytes, quoted runs, comments, named groups and
+// inline options ("(?i)" scoped to its group, "(?i:...)", "(?-s)"), over texts with line
+// separators ("\n", "\r", "\r\n", "\f") at various places.
+class LineExpressionGenerator {
+ public:
+  explicit LineExpressionGenerator(uint64_t seed) : random(seed) {}
+
+  std::string top() {
+    std::string out;
+    size_t parts = 1 + random.below(5);
+    for (size_t i = 0; i < parts; ++i) {
+      size_t kind = random.below(10);
+      if (kind < 2)
+        out += "(" + alternation(1) + ")";
+      else if (kind == 2)
+        out += (random.below(2) ? "(?<g" : "(?'g") + std::to_string(i) +
+               (out.size() % 2 ? ">" : ">") + alternation(1) + ")";
+      else
+        out += piece(1);
+    }
+    // Named with quotes: the closing quote instead of '>'.
+    for (size_t at = out.find("(?'g"); at != std::string::npos; at = out.find("(?'g", at + 1))
+      out[out.find('>', at)] = '\'';
+    return out;
+  }
+
+  std::string alternation(int depth) {
+    std::string out = concatenation(depth);
+    while (random.below(4) == 0) out += "|" + concatenation(depth);
+    return out;
+  }
+
+ private:
+  std::string concatenation(int depth) {
+    std::string out;
+    size_t pieces = random.below(4);
+    for (size_t i = 0; i < pieces; ++i) out += piece(depth);
+    return out;
+  }
+
+  std::string piece(int depth) {
+    // Zero-width pieces first: they take no repeat.
+    static const char* const zeroWidth[] = {
+        "^",   "$",   "^",   "$",    "\\A",   "\\z",  "\\<",   "\\>",   "\\b",  "\\B",   "\\G",
+        "\\`", "\\'", "\\Z", "(?i)", "(?-i)", "(?s)", "(?-s)", "(?#c)", "(?#)", "\\Q\\E"};
+    static const char* const atoms[] = {
+        "a",          "b",        "A",        ".",        "\\n",           "\\r",
+        "\\f",        "\\s",      "\\S",      "[ab]",     "[^a]",          "\\w",
+        "\\W",        "[\\r\\n]", "\\v",      "\\V",      "\\h",           "\\H",
+        "\\x61",      "\\x{42}",  "\\x0a",    "\\x0D",    "\\012",         "\\0141",
+        "\\cJ",       "\\cm",     "\\e",      "\\a",      "[\\x61-\\x63]", "[\\cJ\\cM]",
+        "[\\v]",      "[\\h]",    "\\Qa.\\E", "\\Q.|\\E", "\\Q\\\\\\E",    " ",
+        "\\l",        "\\u",      "\\x4",     "\\x411",   "\\01017",       "\\x{0041}",
+        "\\p{digit}", "\\U",      "]",        "}"};
+    static const char* const repeats[] = {"*", "+", "?", "{0,2}", "*?", "+?", "{1,}", "{2}"};
+    size_t z = sizeof zeroWidth / sizeof zeroWidth[0];
+    size_t a = sizeof atoms / sizeof atoms[0];
+    if (random.below(4) == 0) return zeroWidth[random.below(z)];
+    std::string atom;
+    size_t kind = random.below(8);
+    if (depth < 3 && kind == 0)
+      atom = "(?:" + alternation(depth + 1) + ")";
+    else if (depth < 3 && kind == 1)
+      atom = std::string(random.below(2)   ? "(?i:"
+                         : random.below(2) ? "(?-i:"
+                                           : "(?-s:") +
+             alternation(depth + 1) + ")";
+    else
+      atom = atoms[random.below(a)];
+    if (random.below(2) == 0) atom += repeats[random.below(sizeof repeats / sizeof repeats[0])];
+    return atom;
+  }
+
+  corpus::Random random;
+};
+
+std::vector<std::string> lineTexts(uint64_t seed, size_t count) {
+  static const char* const bits[] = {"a", "b", "A", "B",  "ab",  " ",    "\n",   "\r", "\r\n", "\f",
+                                     ".", "x", "1", "\t", "a\n", "\n\n", "\r\r", "_",  "a.b"};
+  corpus::Random random(seed);
+  std::vector<std::string> out = {"",    "a",   "\n",     "\r\n",   "a\n",  "\na",
+                                  "a\r", "\ra", "a\r\nb", "a\n\nb", "\f",   "ab\nab",
+                                  "A\n", "a b", "\r",     "\n\r",   "a\fb", "ab"};
+  while (out.size() < count) {
+    std::string text;
+    size_t length = random.below(7);
+    for (size_t i = 0; i < length; ++i) text += bits[random.below(sizeof bits / sizeof bits[0])];
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(AutomatonDifferentialTest, RandomExpressionsWithAnchorsEscapesAndOptions) {
+  LineExpressionGenerator generator(20261225);
+  const std::vector<std::string> texts = lineTexts(3, 60);
+  Comparison c;
+  for (int i = 0; i < 1200; ++i) {
+    std::string e = generator.top();
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+    if (i % 4 == 0) c.run(".*(" + e + ").*", i % 8 == 0, texts);  // as a search
+    if (i % 4 == 1) c.run("(?i)" + e + "(?-i)a", 0, texts);
+    // At the end of every alternative of a group at the end: "\\Z" is read there too.
+    if (i % 4 == 2) c.run("(?:" + e + "|\\r\\Z|b$\\Z)", i % 8 == 2, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 100000);
+  EXPECT_GT(c.automaton, c.compared * 7 / 10);  // the rest: a "\\Z" before the end, ...
+}
+
+// What users write over several lines: a header of an e-mail, a line of a log, a word at a
+// line's start, each over texts whose lines end in "\n", "\r\n", "\r" or "\f".
+TEST(AutomatonDifferentialTest, LineAnchoredUserExpressions) {
+  const char* const expressions[] = {
+      "(?:^|\\s)(#\\d+)",    ".*(?:^|\\s)(#\\d+).*",        "^\\s*(\\S+)\\s*$",
+      ".*^Subject: (.*)$.*", ".*^From:\\s*(.*?)\\s*$.*",    "(?s).*^(ERROR|WARN)\\b(.*?)$.*",
+      ".*?^(\\w+)=(.*)$.*",  "(?-s).*^(\\S+)$(?s).*",       ".*\\<(\\w+)\\>$.*",
+      "\\A(.*)$(?s:.*)",     ".*^(?i:subject):\\h*(.*)$.*", ".*(?<id>\\d+)\\x20items$.*",
+  };
+  std::vector<std::string> texts;
+  for (const char* eol : {"\n", "\r\n", "\r", "\f", "\n\r"}) {
+    std::string mail = std::string("From: Ann <ann@example.org>") + eol + "To: bob@example.org" +
+                       eol + "Subject: Re: build #42 failed " + eol + eol + "see #7 and #13" + eol;
+    texts.push_back(mail);
+    texts.push_back(mail.substr(0, mail.size() - std::strlen(eol)));
+    texts.push_back(std::string("ERROR disk full") + eol + "WARN retry" + eol + "key=value" + eol +
+                    "  word  " + eol + "3 items");
+    texts.push_back(std::string("#1") + eol + "x#2 #3");
+  }
+  texts.push_back("single");
+  texts.push_back("  two words ");
+  Comparison c;
+  for (const char* e : expressions) {
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
+// Texts long enough that the rest of a group is checked in one backward pass over the text
+// (the forward checks cost too much), where each assertion reads its sides the other way
+// round: "^" after the "\r" of a "\r\n" does not hold, "\>" needs a word byte before it.
+TEST(AutomatonDifferentialTest, AssertionsInTheBackwardPass) {
+  const char* const expressions[] = {
+      "(\\w*)[\\s\\S]*^b\\z",       "(\\w*)[\\s\\S]*^b$\\s*",   "(\\w*)[\\s\\S]*\\<b\\z",
+      "(\\w*)[\\s\\S]*\\sb\\>\\W*", "(\\w*)[\\s\\S]*\\r^\\n?b", "(\\w*)[\\s\\S]*$\\r\\nb\\z",
+      "(\\w*)[\\s\\S]*\\Ab",        "(\\w*)[\\s\\S]*\\bb\\B",
+  };
+  std::vector<std::string> texts;
+  for (const char* eol : {"\n", "\r\n", "\r", "\f"}) {
+    std::string body;
+    while (body.size() < 6000) body += std::string("line of text, a and b") + eol;
+    for (const char* end : {"b", "b ", "ab", " b!", "b\n", "\nb", "\r\nb", "\rb", "x"})
+      texts.push_back(body + end);
+  }
+  texts.push_back("b" + std::string(6000, ' '));
+  Comparison c;
+  for (const char* e : expressions) {
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+  EXPECT_GT(c.compared, 400);
+}
+
 // The same expressions, each with one piece the automaton does not read, so that the other
 // ways decide; and with their own texts grown and cut by a byte.
 TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   ExpressionGenerator generator(77);
   const std::vector<std::string> texts = smallTexts(5, 40);
-  static const char* const outside[] = {"^",     "$",      "\\b",  "(a)\\1", "((a))", "(a)*", "a*+",
-                                        "(?=a)", "(?>a*)", "(?i)", "\\$",    "\\\\$", "$a"};
+  // Pieces it reads (anchors, options, escaped "$") and pieces it declines: a "\\Z" before the
+  // end, a repeated anchor, the m and x options, "\\R" (it matches "\\r\\n"), lookbehind.
+  static const char* const outside[] = {
+      "^",       "$",      "\\b", "(a)\\1",  "((a))",  "(a)*", "a*+",      "(?=a)",
+      "(?>a*)",  "(?i)",   "\\$", "\\\\$",   "$a",     "\\Za", "(?:$)+",   "(?:^a)*",
+      "(?m)^a$", "(?x) a", "\\R", "(?<=a)b", "(?<!a)", "\\K",  "\\Qa\\E*", "\\Q\\E*"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
@@ -600,6 +779,55 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereOnLongTextsAreDecidedNotCut) {
                               "]");
       }
     }
+  }
+}
+
+// Anchors, escapes, named groups and inline options on a 5 MB log whose lines end in "\n" or
+// "\r\n": each expression is decided by the automaton, not cut, with the groups of the rule.
+TEST(AutomatonDifferentialTest, LongMultiLineTextsAreDecidedNotCut) {
+  std::string text;
+  for (int i = 0; text.size() < (5u << 20); ++i)
+    text += std::string("12:00:0") + char('0' + i % 10) + " INFO served #" +
+            std::to_string(i % 1000) + " in 5 ms" + (i % 3 ? "\n" : "\r\n");
+  const size_t subject = text.size();
+  text += "Subject: Build 4711 failed\r\n";
+  const size_t error = text.size();
+  text += "ERROR [disk] full\n  last line  ";
+  struct Case {
+    const char* expression;
+    int icase;
+    int start;
+    int length;
+  } cases[] = {
+      // Line anchors; the dot takes line ends too, so the longest group runs to the last "$".
+      {".*^Subject: (.*)$.*", 0, int(subject + 9), int(text.size() - subject - 9)},
+      {"(?s).*^Subject: (?-s)(.*)$(?s).*", 0, int(subject + 9), 17},
+      {".*^(?i:subject):\\h*(\\S+ \\d+).*", 0, int(subject + 9), 10},        // option group
+      {".*(?:^|\\s)(#\\d+)\\s+in.*", 0, 21, 2},                              // "^" or a space
+      {".*?\\<(ERROR)\\>.*", 1, int(error), 5},                              // word start and end
+      {".*?\\x{5B}(?<what>\\w+)\\Q]\\E\\x20full$.*", 0, int(error + 7), 4},  // escapes, named
+      {"\\A(?s:.*)^\\s*(\\S+ \\S+)\\s*\\z", 0, int(text.size() - 11), 9},    // the last line
+      {"(?-s).*?(\\d+ ms)$(?s).*", 0, 27, 4},  // "(?-s)": the first line's end
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expression);
+    MatchResult m;
+    CompiledPattern pattern = compilePattern(k.expression, k.icase);
+    ASSERT_EQ(matchWhole(text.c_str(), text.size(), pattern, m), MatchOutcome::MATCHED);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+    ASSERT_GE(m.groupCount(), 1);
+    EXPECT_EQ(m.groups[1].start, k.start);
+    EXPECT_EQ(m.groups[1].length, k.length);
+  }
+  // Whole-text forms that do not match: decided, not cut.
+  for (const char* e : {"^\\s*(\\S+)\\s*$", "(?-s)(.*)", "(.*)^Subject: \\d+$(.*)"}) {
+    SCOPED_TRACE(e);
+    MatchResult m;
+    EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern(e, 0), m),
+              MatchOutcome::NO_MATCH);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
   }
 }
 

@@ -148,6 +148,9 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {"(?i).*(ab).*", MatchPath::AUTOMATON},
       {".*\\b(ab).*", MatchPath::AUTOMATON},
       {"^(a\\Bb)$", MatchPath::AUTOMATON},
+      {".*(^ab).*", MatchPath::AUTOMATON},  // line and word anchors anywhere
+      {".*\\<(ab).*", MatchPath::AUTOMATON},
+      {".*?(?<word>\\x61\\Qb\\E)(?#c).*", MatchPath::AUTOMATON},
       // Groups inside groups and repeats: the automaton's too.
       {".*((a)b).*", MatchPath::AUTOMATON},
       {".*(ab)+.*", MatchPath::AUTOMATON},
@@ -155,11 +158,10 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: an anchor inside, a back-reference, the library's own start-of-word, a
-      // possessive repeat.
-      {".*(^ab).*", MatchPath::FULL},
+      // Neither: a "\\Z" before the end, a back-reference, a lookahead, a possessive repeat.
+      {".*(a\\Z).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
-      {".*\\<(ab).*", MatchPath::FULL},
+      {".*(?=a)(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
   };
   for (const auto& c : cases) {
