@@ -282,6 +282,8 @@ TEST(AutomatonDifferentialTest, RandomExpressionsWithAnchorsEscapesAndOptions) {
     if (i % 4 == 1) c.run("(?i)" + e + "(?-i)a", 0, texts);
     // At the end of every alternative of a group at the end: "\\Z" is read there too.
     if (i % 4 == 2) c.run("(?:" + e + "|\\r\\Z|b$\\Z)", i % 8 == 2, texts);
+    // In groups inside alternatives and other groups.
+    if (i % 4 == 3) c.run("((" + e + ")|(b\\b))(a|(" + e + "))", i % 8 == 3, texts);
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 100000);
