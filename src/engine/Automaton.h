@@ -10,8 +10,8 @@
 // group, in its later alternatives too; "(?i:...)", "(?-s)", ...), the assertions \b \B, "^"
 // and "$" (lines end at "\n", "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \>, and "\Z"
 // where it ends the expression (also at the end of a group or an alternative that does), and
-// capturing groups, named ones too, that stand at the top level of the
-// expression (not inside a repeat, an alternative or another group). A repeat that holds an
+// capturing groups, named ones too, anywhere (also inside repeats, alternatives and other
+// groups). A repeat that holds an
 // assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
 // atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes
 // nothing is a literal.
@@ -20,7 +20,11 @@
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
 //
 // The choice among the ways to match is the library's POSIX one: compare the groups in order,
-// the earlier start wins, then the longer. With every group at the top level, each way to
+// the earlier start wins, then the longer; a group's value is where its last entry began and
+// its last exit ended along the way, and a group the way never enters is unmatched (it
+// counts as starting at the end of the text, behind a group that matched empty there). The
+// library also ends a repeat after an iteration that read nothing. With every group at the
+// top level, each way to
 // match places each group's start and end exactly once, in the order of the expression, so
 // the winner is found tag by tag: the least start of group 1 that leaves a match of the rest,
 // then the greatest end of group 1 from there, then group 2, and so on. Each question is
@@ -28,6 +32,15 @@
 // rest of the expression (forward from each candidate, or once backward over the text when
 // that gets dear), so every step costs at most a few passes over the text. Where the rest
 // must read a certain byte, only the run before each place of that byte is checked.
+//
+// With groups anywhere, the library's rule for empty iterations is written into the tree (each
+// repeat: iterations that read something, then at most one that reads nothing), and the
+// groups are fixed one by one as constraints on the tagged NFA's ways ("the last entry of
+// group g at s, its last exit at e", or "never entered"): the least place of a group's last
+// entry, then the greatest of its last exit, each from one forward pass with a check of the
+// rest from every candidate, or from two passes (a backward one over the whole text and a
+// forward one that meets it) when those checks cost more than a few steps per byte. The
+// passes keep a state every few thousand places, so the memory does not grow with the text.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.

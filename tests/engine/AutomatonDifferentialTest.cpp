@@ -654,9 +654,15 @@ TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
   c.run("([ab]*a[ab]{12})(b*)", 0, texts);
   c.run("(.*)a[ab]{13}", 0, texts);
   c.run("[ab]*(a[ab]{12}b)[ab]*", 1, texts);
+  // Groups inside groups and repeats: the tagged matcher's DFAs, both ways of answering.
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    c.run("(([ab]*a[ab]{12})(b*))", 0, texts);
+    c.run("(?:(a)|b)*a[ab]{13}", way, texts);
+  }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_EQ(c.compared, 36);
-  EXPECT_EQ(c.automaton, 36);
+  EXPECT_EQ(c.compared, 84);
+  EXPECT_EQ(c.automaton, 84);
 }
 
 // Where the plain algorithm gives up (too many ways to try), the automaton still answers by
