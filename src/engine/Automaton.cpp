@@ -266,10 +266,9 @@ class Parser {
     return digits > 0;
   }
 
-  // Reads the letters of an inline option, "i", "s", "-i", "is-s" and so on, up to the ')' or
-  // ':' that ends it (e[p] after). False for any other letter (the x and m options are not
-  // read).
-  bool readOptions(size_t& p, bool& caseless, DotMode& dot) {
+  // Reads the letters of an inline option, "i", "s", "-m", "is-s" and so on, up to the ')' or
+  // ':' that ends it (e[p] after). False for any other letter (the x option is not read).
+  bool readOptions(size_t& p, bool& caseless, DotMode& dot, bool& lines) {
     bool off = false;
     size_t letters = 0;
     for (; p < e.size() && e[p] != ')' && e[p] != ':'; ++p) {
@@ -281,6 +280,9 @@ class Parser {
         ++letters;
       } else if (c == 's') {
         dot = off ? DOT_NOT_SEPARATOR : DOT_ALL;
+        ++letters;
+      } else if (c == 'm') {
+        lines = !off;
         ++letters;
       } else {
         return false;
@@ -296,6 +298,7 @@ class Parser {
     bool capture = true;
     bool savedCase = icase;
     DotMode savedDot = dot;
+    bool savedLines = multiLine;
     if (e.compare(pos, 3, "(?:") == 0) {
       capture = false;
       pos += 3;
@@ -317,9 +320,11 @@ class Parser {
       size_t p = pos + 2;
       bool caseless = icase;
       DotMode dotMode = dot;
-      if (!readOptions(p, caseless, dotMode)) return false;  // lookaround, atomic, ...
+      bool lines = multiLine;
+      if (!readOptions(p, caseless, dotMode, lines)) return false;  // lookaround, atomic, ...
       icase = caseless;
       dot = dotMode;
+      multiLine = lines;
       pos = p + 1;
       if (e[p] == ')') {
         out = -1;  // holds to the end of the enclosing group
@@ -340,6 +345,7 @@ class Parser {
     ++pos;
     icase = savedCase;
     dot = savedDot;
+    multiLine = savedLines;
     if (!capture) {
       out = inner;
       return true;
@@ -476,13 +482,14 @@ class Parser {
       return atom(dot == DOT_DEFAULT ? "." : dot == DOT_ALL ? "(?s:.)" : "(?-s:.)", out);
     }
     if (c == '\\') return parseEscape(out, prefix);
+    // "^" and "$" are line anchors; with "(?-m)" only the text's start and end.
     if (c == '^') {
       ++pos;
-      return assertion(LINE_START, out);
+      return assertion(multiLine ? LINE_START : TEXT_START, out);
     }
     if (c == '$') {
       ++pos;
-      return assertion(LINE_END, out);
+      return assertion(multiLine ? LINE_END : TEXT_END, out);
     }
     // A "]" or "}" that closes nothing is a literal; a "{" that starts no repeat is declined.
     if (std::strchr(")*+?{|", c)) return false;
@@ -536,6 +543,7 @@ class Parser {
   const std::string& e;
   bool icase;  // the options in force
   DotMode dot = DOT_DEFAULT;
+  bool multiLine = true;  // the library's default: "^" and "$" at line ends too
   const AtomBytes& bytesOfAtom;
   size_t pos = 0;
   std::map<std::string, int> known;
@@ -723,6 +731,23 @@ class Dfa {
         stamp(nfa.nodes.size(), 0),
         acceptAll(uint8_t((1 << classes.sides) - 1)) {
     while ((1 << rowShift) < classes.count) ++rowShift;
+    // Sides before that every assertion of the expression takes alike, with any side next,
+    // make one state: "^" does not tell a word byte from another, so a run of prose does not
+    // change the state at every word's edge.
+    uint32_t kinds = 0;
+    for (const NfaNode& n : nfa.nodes)
+      if (n.type == NfaNode::ASSERT) kinds |= uint32_t(1) << n.mark;
+    for (int side = 0; side < SIDES; ++side) {
+      sameBefore[side] = side;
+      for (int other = 0; other < side && sameBefore[side] == side; ++other) {
+        bool same = true;
+        for (int k = 0; k < 32; ++k)
+          if (kinds & (uint32_t(1) << k))
+            for (int next = 0; next < classes.sides; ++next)
+              same = same && assertionHolds(k, side, next) == assertionHolds(k, other, next);
+        if (same) sameBefore[side] = other;
+      }
+    }
     reset();
   }
 
@@ -765,38 +790,42 @@ class Dfa {
   // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
   // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
   // (or a search for the leaving bytes) instead of step after step.
+  // Asked at nearly every byte of a state that changes often: the answer once known costs
+  // one load.
   const uint8_t* stay(int s) {
-    if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
-    int& index = stayOf[size_t(s)];
-    if (index == UNKNOWN_STAY) {
-      // Filling the row may add states; never so many that they are all dropped (and s with
-      // them) on the way.
-      if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
-          heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
-        return nullptr;
-      // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
-      // 257, 258: those bytes.
-      std::vector<uint8_t> table(259, 0);
-      int count = 0;
-      for (int b = 0; b < 256; ++b) {
-        table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
-        count += table[size_t(b)];
-        if (!table[size_t(b)]) {
-          if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
-          if (table[256] < 3) ++table[256];
-        }
+    const int index = stayOf[size_t(s)];
+    if (index >= 0) return stayTables[size_t(index)].data();
+    if (index == NO_STAY) return nullptr;
+    return fillStay(s);
+  }
+
+  // stay(s) when not known yet.
+  const uint8_t* fillStay(int s) {
+    // Filling the row may add states; never so many that they are all dropped (and s with
+    // them) on the way.
+    if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
+        heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
+      return nullptr;
+    // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
+    // 257, 258: those bytes.
+    std::vector<uint8_t> table(259, 0);
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+      table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
+      count += table[size_t(b)];
+      if (!table[size_t(b)]) {
+        if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
+        if (table[256] < 3) ++table[256];
       }
-      if (stayOf.size() < states.size()) stayOf.resize(states.size(), UNKNOWN_STAY);
-      int& again = stayOf[size_t(s)];
-      if (count < 128) {
-        again = NO_STAY;
-      } else {
-        stayTables.push_back(table);
-        again = int(stayTables.size()) - 1;
-      }
-      return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
     }
-    return index == NO_STAY ? nullptr : stayTables[size_t(index)].data();
+    int& again = stayOf[size_t(s)];
+    if (count < 128) {
+      again = NO_STAY;
+    } else {
+      stayTables.push_back(table);
+      again = int(stayTables.size()) - 1;
+    }
+    return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
   }
 
   // Bytes on which the start state (after a byte on side `before`) does not die.
@@ -842,6 +871,7 @@ class Dfa {
     for (int& st : startState) st = -1;
     State dead;
     states.push_back(dead);
+    stayOf.push_back(UNKNOWN_STAY);
     flags.push_back(0);
     markOf.insert(markOf.end(), SIDES, 0);
     trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
@@ -926,7 +956,7 @@ class Dfa {
     closure(seed, s, -1);
     bool waiting = false;  // the side before matters only to a waiting assertion
     for (int id : s.nodes) waiting = waiting || nfa.nodes[size_t(id)].type == NfaNode::ASSERT;
-    if (!waiting) s.before = EDGE;
+    s.before = waiting ? sameBefore[s.before] : EDGE;
     auto found = index.find(key(s));
     if (found != index.end()) return found->second;
     // Bounded in states and in the NFA nodes they hold (a state of a large expression can
@@ -951,6 +981,7 @@ class Dfa {
       }
     }
     states.push_back(s);
+    stayOf.push_back(UNKNOWN_STAY);
     flags.push_back(f);
     markOf.insert(markOf.end(), m, m + SIDES);
     int idx = int(states.size()) - 1;
@@ -1000,6 +1031,7 @@ class Dfa {
   uint32_t stampValue = 0;
   std::vector<int> stack;
   const uint8_t acceptAll;  // ACCEPT for every side that occurs
+  int sameBefore[SIDES];    // the least side before that every assertion takes alike
   bool viable[SIDES][256] = {};
   bool viableKnown[SIDES] = {};
 };
@@ -2614,10 +2646,35 @@ class Run {
     fixedAt = P;
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start(before(P));
+    // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
+    // can read before it that ends at the next such byte (as in firstSuffix); with none left
+    // after q there is no candidate.
+    const Program::Required& required = requiredOf(p, j);
+    ByteFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required.wanted);
+    const bool useRequired = required.found && requiredFinder.usable();
+    size_t runAt = NONE;    // the required byte whose run is known
+    size_t runFrom = NONE;  // the first place of that run
+    auto inRun = [&](size_t q) {
+      if (!useRequired) return true;
+      const size_t at = q < n ? requiredFinder.next(q) : n;
+      if (at == n) return false;
+      if (at != runAt) {
+        size_t start = at;
+        while (start > q && required.before[text[start - 1]]) --start;
+        budget += std::ptrdiff_t(at - start);
+        runAt = at;
+        runFrom = start;
+      }
+      return q >= runFrom;
+    };
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
-        if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+        if (d.accepting(s, next(q)) && canStart(j, q)) {
+          if (useRequired && (q >= n || requiredFinder.next(q) == n)) return NONE;
+          if (inRun(q) && suffix(j, q)) return q;
+        }
         const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
         if (stay != nullptr) {
           // A run that keeps s, at whose places the rest cannot start, holds no candidate.

@@ -6,15 +6,15 @@
 // classes, the class escapes \d \D \w \W \s \S \h \H \v \V \l \u \L \U \p{..}, the escapes of one
 // byte (\t \n \r \f \a \e, \xHH, \x{HH}, \0ooo, \cX, escaped punctuation), quoted runs \Q...\E,
 // "(?:...)", "|", the repeats * + ? {n} {n,} {n,m} (lazy or greedy: the choice below does not
-// depend on it), comments (?#...), the inline options i and s ("(?i)" holds to the end of its
-// group, in its later alternatives too; "(?i:...)", "(?-s)", ...), the assertions \b \B, "^"
-// and "$" (lines end at "\n", "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \>, and "\Z"
-// where it ends the expression (also at the end of a group or an alternative that does), and
-// capturing groups, named ones too, anywhere (also inside repeats, alternatives and other
-// groups). A repeat that holds an
-// assertion other than \b and \B, other anchors, back-references, lookaround, possessive and
-// atomic parts, other inline options and other escapes are declined; a "]" or "}" that closes
-// nothing is a literal.
+// depend on it), comments (?#...), the inline options i, s and m ("(?i)" holds to the end of
+// its group, in its later alternatives too; "(?i:...)", "(?-s)", "(?-m)" for "^" and "$" at
+// the text's start and end only, ...), the assertions \b \B, "^" and "$" (lines end at "\n",
+// "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \> anywhere, "\Z" where it ends the
+// expression (also at the end of a group or an alternative that does), and capturing groups,
+// named ones too, anywhere (also inside repeats, alternatives and other groups). A "]" or "}"
+// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B,
+// other anchors, back-references, lookaround, possessive and atomic parts, the x option and
+// other escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...

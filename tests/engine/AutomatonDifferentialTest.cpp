@@ -220,9 +220,10 @@ class LineExpressionGenerator {
 
   std::string piece(int depth) {
     // Zero-width pieces first: they take no repeat.
-    static const char* const zeroWidth[] = {
-        "^",   "$",   "^",   "$",    "\\A",   "\\z",  "\\<",   "\\>",   "\\b",  "\\B",   "\\G",
-        "\\`", "\\'", "\\Z", "(?i)", "(?-i)", "(?s)", "(?-s)", "(?#c)", "(?#)", "\\Q\\E"};
+    static const char* const zeroWidth[] = {"^",     "$",    "^",      "$",     "\\A",   "\\z",
+                                            "\\<",   "\\>",  "\\b",    "\\B",   "\\G",   "\\`",
+                                            "\\'",   "\\Z",  "(?i)",   "(?-i)", "(?s)",  "(?-s)",
+                                            "(?#c)", "(?#)", "\\Q\\E", "(?m)",  "(?-m)", "(?-m)"};
     static const char* const atoms[] = {
         "a",          "b",        "A",        ".",        "\\n",           "\\r",
         "\\f",        "\\s",      "\\S",      "[ab]",     "[^a]",          "\\w",
@@ -242,6 +243,7 @@ class LineExpressionGenerator {
       atom = "(?:" + alternation(depth + 1) + ")";
     else if (depth < 3 && kind == 1)
       atom = std::string(random.below(2)   ? "(?i:"
+                         : random.below(3) ? "(?-m:"
                          : random.below(2) ? "(?-i:"
                                            : "(?-s:") +
              alternation(depth + 1) + ")";
@@ -288,6 +290,80 @@ TEST(AutomatonDifferentialTest, RandomExpressionsWithAnchorsEscapesAndOptions) {
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 100000);
   EXPECT_GT(c.automaton, c.compared * 7 / 10);  // the rest: a "\\Z" before the end, ...
+}
+
+// The library's own reading of each new piece, case by case (each compared with the plain
+// algorithm, on the text given and on it with a line break before and after): options scoped
+// to their group and its later alternatives, "(?-m)" anchors at the text's edges only, the
+// "\r\n" pair, "\Z" before final separators, quoted runs, comments, escapes, named groups.
+TEST(AutomatonDifferentialTest, EachPieceAsTheLibraryReadsIt) {
+  struct Case {
+    const char* expression;
+    const char* text;
+  } cases[] = {
+      {"a(?i)b|c", "C"},
+      {"c|a(?i)b", "C"},
+      {"(?:b(?i)a)c", "baC"},
+      {"(?i:a)b", "AB"},
+      {"(?i)a(?-i)b", "AB"},
+      {"(?i)a(?-i:b)c", "AbC"},
+      {"(?-s).", "\n"},
+      {"(?-s).", "\r"},
+      {"(?-s).", "\f"},
+      {"(?-s).", "\v"},
+      {"(?s)a.b", "a\nb"},
+      {"(?-s:a.)(?s).", "a\r\n"},
+      {"(?-m)a$\nb", "a\nb"},
+      {"(?-m)a$\n", "a\n"},
+      {"(?-m)\n^a", "\na"},
+      {"(?-m)(?m)a$\nb", "a\nb"},
+      {"(?-m:a$)\nb", "a\nb"},
+      {"(?:(?-m)a)$\nb", "a\nb"},
+      {"a(?-m)|b$\nc", "b\nc"},
+      {"(a)(?m)$\n^(b)", "a\nb"},
+      {"x\r^\ny", "x\r\ny"},
+      {"x\r$\ny", "x\r\ny"},
+      {"x\r^", "x\r"},
+      {"$\r\ny", "\r\ny"},
+      {"\n^\ry", "\n\ry"},
+      {"x\n$\ry", "x\n\ry"},
+      {"(x\\Z)", "x\n\r\f\n"},
+      {"(?:x|y\\Z)", "y\r\n"},
+      {"(x\\Z)\n", "x\n"},
+      {"a\\>", "a"},
+      {"a\\> b", "a b"},
+      {"_\\>", "_"},
+      {"a\\<", "a"},
+      {"\\Qa.b", "a.b"},
+      {"\\Qa.b\\E.", "a.bx"},
+      {"\\Q\\\\E", "\\"},
+      {"\\Qa\\b\\E", "a\\b"},
+      {"\\Qab\\E*", "abbb"},
+      {"\\Qab\\E*", "abab"},
+      {"a(?#x)b", "ab"},
+      {"a(?#\\)b", "ab"},
+      {"a(?#x)*", "aaa"},
+      {"\\x4g", "\x04g"},
+      {"\\x411", "A1"},
+      {"\\01017", "A7"},
+      {"\\08", "8"},
+      {"\\cj\\c[", "\n\x1b"},
+      {"\\v\\V", "\r "},
+      {"[\\v]", "\v"},
+      {"[\\v]", "\n"},
+      {"\\h\\H", "\tx"},
+      {"a]}", "a]}"},
+      {"(a)(?<n>b)(?'m'c)(d)", "abcd"},
+      {"(?<n>a)|b", "b"},
+  };
+  Comparison c;
+  for (const Case& k : cases) {
+    const std::string text = k.text;
+    c.run(k.expression, 0, {text, "\n" + text, text + "\n", text + "\r\n"});
+    c.run(k.expression, 1, {text});
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 8 / 10);
 }
 
 // What users write over several lines: a header of an e-mail, a line of a log, a word at a
@@ -355,9 +431,9 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
   // Pieces it reads (anchors, options, escaped "$") and pieces it declines: a "\\Z" before the
   // end, a repeated anchor, the m and x options, "\\R" (it matches "\\r\\n"), lookbehind.
   static const char* const outside[] = {
-      "^",       "$",      "\\b", "(a)\\1",  "((a))",  "(a)*", "a*+",      "(?=a)",
-      "(?>a*)",  "(?i)",   "\\$", "\\\\$",   "$a",     "\\Za", "(?:$)+",   "(?:^a)*",
-      "(?m)^a$", "(?x) a", "\\R", "(?<=a)b", "(?<!a)", "\\K",  "\\Qa\\E*", "\\Q\\E*"};
+      "^",    "$",       "\\b",    "(a)\\1", "((a))",    "(a)*",    "a*+",     "(?=a)",   "(?>a*)",
+      "(?i)", "\\$",     "\\\\$",  "$a",     "\\Za",     "(?:$)+",  "(?:^a)*", "(?m)^a$", "(?x) a",
+      "\\R",  "(?<=a)b", "(?<!a)", "\\K",    "\\Qa\\E*", "\\Q\\E*", "(?-m)a$b"};
   Comparison c;
   for (int i = 0; i < 300; ++i) {
     std::string e = generator.top();
