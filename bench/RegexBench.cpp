@@ -15,7 +15,8 @@
 // timed alone), and writes both as CSV when asked; "with targets" is a hotkey press with
 // navigateAll set, each matching entry's target built too (template, trim, URL encoding).
 //
-//   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [benchmark options]
+//   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [--nested=FILE.csv] [benchmark options]
+//   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
 //                                         the Wine run of scripts/bench.sh
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
@@ -337,6 +338,71 @@ void writeHostile(FILE* out, bool csv) {
   }
 }
 
+// Expressions with groups inside repeats, alternatives and other groups, as users write them,
+// each alone on a text it matches (or prose with the targets at the start) of 1 KB, 1 MB and
+// 16 MB: ms of one matchWhole (the least of three), the outcome and the way it was decided.
+struct NestedCase {
+  const char* name;
+  const char* match;
+  int icase;
+  const char* text;  // a piece repeated to the size, then `tail`; "prose" for prose with targets
+  const char* tail;
+};
+
+const NestedCase NESTED_CASES[] = {
+    {"host-labels", "(\\w+\\.)+\\w+", 0, "ab.", "com"},
+    {"optional-prefix", "(?:(\\d+)-)?(\\d+)", 0, "1", "-42"},
+    {"alternative-in-repeat", "((a)|b)*", 0, "ab", ""},
+    {"query-pairs", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "key=value&", "last=1"},
+    {"words", "(?:(\\S+)\\s+)*(\\S+)", 0, "prose", ""},
+    {"url-host-labels", ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", 1, "prose", ""},
+    {"mail-parts", ".*?((\\w+(?:\\.\\w+)*)@((\\w+)\\.)+\\w+).*", 1, "prose", ""},
+    {"optional-version", ".*?bug\\s+(\\d+)(\\.(\\d+))?.*", 1, "prose", ""},
+};
+
+std::string nestedText(const NestedCase& c, size_t size) {
+  if (std::strcmp(c.text, "prose") == 0)
+    return corpus::proseWithTargets(size, corpus::Placement::START);
+  std::string out;
+  const size_t piece = std::strlen(c.text);
+  out.reserve(size + piece + std::strlen(c.tail));
+  while (out.size() + piece <= size) out += c.text;
+  return out + c.tail;
+}
+
+void writeNested(FILE* out, bool csv) {
+  if (csv)
+    std::fprintf(out, "case,expression,icase,bytes,ms,outcome,path\n");
+  else
+    std::fprintf(out,
+                 "| case | expression | icase | bytes | ms | outcome | path "
+                 "|\n|---|---|---:|---:|---:|---|---|\n");
+  for (const NestedCase& c : NESTED_CASES) {
+    for (size_t size : {size_t(1) << 10, size_t(1) << 20, size_t(16) << 20}) {
+      const std::string text = nestedText(c, size);
+      CompiledPattern p = compilePattern(c.match, c.icase);
+      MatchResult result;
+      double best = -1;
+      MatchOutcome outcome = MatchOutcome::NO_MATCH;
+      for (int run = 0; run < 3; ++run) {
+        double ms =
+            millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
+        if (best < 0 || ms < best) best = ms;
+      }
+      const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                            : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                                : "cut";
+      const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+      if (csv)
+        std::fprintf(out, "%s,\"%s\",%d,%zu,%.2f,%s,%s\n", c.name, c.match, c.icase, text.size(),
+                     best, verdict, path);
+      else
+        std::fprintf(out, "| %s | `%s` | %d | %zu | %.2f | %s | %s |\n", c.name, c.match, c.icase,
+                     text.size(), best, verdict, path);
+    }
+  }
+}
+
 }  // namespace
 
 // The one call that callgrind counts (--toggle-collect=benchMeasured).
@@ -353,6 +419,8 @@ int main(int argc, char** argv) {
   std::string boundFile;
   std::string hostileFile;
   bool hostileOnly = false;
+  std::string nestedFile;
+  bool nestedOnly = false;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--table=", 8) == 0) {
@@ -363,6 +431,10 @@ int main(int argc, char** argv) {
       hostileFile = argv[i] + 10;
     } else if (std::strcmp(argv[i], "--hostile-only") == 0) {
       hostileOnly = true;
+    } else if (std::strncmp(argv[i], "--nested=", 9) == 0) {
+      nestedFile = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--nested-only") == 0) {
+      nestedOnly = true;
     } else if (std::strncmp(argv[i], "--hostile-wine=", 15) == 0) {
       // The Wine run of the hostile entries: DIR/hostile.ini with one section per case (the
       // entry alone), DIR/<case>-<size>.txt with its texts, and DIR/hostile-triggers.txt, the
@@ -457,6 +529,10 @@ int main(int argc, char** argv) {
   for (size_t size : {1 << 10, 10 << 10}) registerTrigger("user-mail", size, userList(), true);
   for (int count : {10, 100, 1000}) registerSettings(count);
 
+  if (nestedOnly) {
+    writeNested(stdout, false);
+    return 0;
+  }
   if (hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
@@ -482,6 +558,15 @@ int main(int argc, char** argv) {
     FILE* f = std::fopen(tableFile.c_str(), "w");
     if (f) {
       writeTable(reporter, f, true);
+      std::fclose(f);
+    }
+  }
+  std::printf("\nGroups anywhere, each entry alone (the least of three runs):\n\n");
+  writeNested(stdout, false);
+  if (!nestedFile.empty()) {
+    FILE* f = std::fopen(nestedFile.c_str(), "w");
+    if (f) {
+      writeNested(f, true);
       std::fclose(f);
     }
   }

@@ -37,10 +37,12 @@ inline void expectNoReport() {
     std::fprintf(stderr, "box: %s\n%s\n", box.caption.c_str(), box.text.c_str());
     report = true;
   }
+  // An assertion report: "Expression: ...\nFile: ...\nLine: ..." (a line that only names a
+  // pattern holding such words, as a cut report does, is not one: it has no line break).
   for (const std::string& line : os::stub::debugLines()) {
-    if (line.find("Expression:") == std::string::npos &&
-        line.find("Assertion") == std::string::npos)
-      continue;
+    const bool assertion = line.find("Expression: ") != std::string::npos &&
+                           line.find("\nFile: ") != std::string::npos;
+    if (!assertion && line.compare(0, 9, "Assertion") != 0) continue;
     std::fprintf(stderr, "debug: %s\n", line.c_str());
     report = true;
   }

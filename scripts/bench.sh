@@ -16,6 +16,8 @@
 #      alone, natively (docs/performance-hostile.csv) and through the DLL under Wine
 #      (docs/performance-wine-hostile.txt; "baseline" is an entry that is decided at once, so
 #      its time is the trigger's own handling of the text)
+#   7. expressions with groups inside repeats, alternatives and groups, each alone on 1 KB,
+#      1 MB and 16 MB of a text it matches: docs/performance-nested.csv
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
 # ZIRROW_BUILD_DIR as for scripts/test.sh; ZIRROW_BENCH_CPUS, a taskset list of processors
@@ -45,7 +47,7 @@ bench=$build/bench/regex_bench
 mkdir -p "$docs"
 
 "$bench" --table="$docs/performance-table.csv" --bound="$docs/performance-bound.csv" \
-  --hostile="$docs/performance-hostile.csv" "$@" \
+  --hostile="$docs/performance-hostile.csv" --nested="$docs/performance-nested.csv" "$@" \
   | tee "$docs/performance-run.txt"
 
 echo "size,engine,instructions" >"$docs/performance-callgrind.csv"

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -31,7 +32,7 @@ namespace {
 
 struct Node {
   enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, ASSERT } kind = EMPTY;
-  int set = -1;  // ATOM: index of its byte set; ASSERT: its Assertion
+  int set = -1;  // ATOM: index of its byte set; ASSERT: its Assertion; CAPTURE: its group
   int min = 0;   // REPEAT
   int max = -1;  // REPEAT: -1 unbounded
   std::vector<int> kids;
@@ -87,6 +88,7 @@ class Parser {
   std::vector<Node> nodes;
   std::vector<ByteSet> sets;
   int groups = 0;
+  bool nested = false;  // some group is not at the top level (in a repeat, alternative, group)
 
  private:
   // What the dot matches: the library's default (every byte), "(?s)" (the same, said), or
@@ -136,6 +138,7 @@ class Parser {
   }
 
   bool parseAlternation(bool top, int& out) {
+    const int groupsBefore = groups;
     std::vector<int> branches;
     for (;;) {
       int branch;
@@ -151,9 +154,8 @@ class Parser {
       out = branches[0];
       return true;
     }
-    // Groups must stand at the top level, outside every alternative.
-    if (top && topGroupsSeen > 0) return false;
-    if (top) noTopGroups = true;
+    // A group in an alternative is not at the top level.
+    if (groups > groupsBefore) nested = true;
     Node n;
     n.kind = Node::ALT;
     n.kids = branches;
@@ -215,7 +217,7 @@ class Parser {
     // A repeat of nothing (after a comment, an option or an empty quoted run) is declined.
     if (atomNode < 0) return false;
     // A repeated group is not at the top level any more.
-    if (size_t(groups) != groupsBefore) return false;
+    if (size_t(groups) != groupsBefore) nested = true;
     if (pos < e.size() && e[pos] == '?') {
       ++pos;  // lazy: the same language, and the choice does not depend on it
     } else if (pos < e.size() && e[pos] == '+') {
@@ -332,10 +334,10 @@ class Parser {
     } else {
       ++pos;
     }
+    int number = 0;
     if (capture) {
-      if (!top || noTopGroups) return false;
-      ++groups;
-      ++topGroupsSeen;
+      if (!top) nested = true;
+      number = ++groups;
     }
     int inner;
     if (!parseAlternation(false, inner)) return false;
@@ -350,6 +352,7 @@ class Parser {
     }
     Node n;
     n.kind = Node::CAPTURE;
+    n.set = number;
     n.kids.push_back(inner);
     out = add(n);
     return true;
@@ -543,8 +546,6 @@ class Parser {
   bool multiLine = true;  // the library's default: "^" and "$" at line ends too
   const AtomBytes& bytesOfAtom;
   size_t pos = 0;
-  int topGroupsSeen = 0;
-  bool noTopGroups = false;  // the top level is an alternation: no group may appear
   std::map<std::string, int> known;
 };
 
@@ -1037,6 +1038,1214 @@ class Dfa {
 
 }  // namespace
 
+namespace {
+
+// ---- Groups anywhere ----------------------------------------------------------------------
+//
+// With a group inside a repeat, an alternative or another group, a way to match may enter a
+// group many times or never. The library's value of a group is where its last entry began and
+// where its last exit ended along the chosen way (unmatched when the way never enters it), and
+// the chosen way is the best by its groups in number order: the earlier start, then the
+// longer; an unmatched group counts as starting at the end of the text, behind a group that
+// matched empty there.
+//
+// The library also ends a repeat after an iteration that read nothing: such an iteration may
+// happen but is the last of its repeat, and it counts as having reached the repeat's maximum
+// (so it also satisfies the minimum). That rule is written into the tree first (Unfolder):
+// every repeat becomes its iterations that read something, then at most one that reads
+// nothing, and the NFA of that tree has exactly the library's ways to match, with no cycle
+// that reads nothing.
+//
+// The groups are then fixed one by one. A fixed group is a constraint on the ways: the tag of
+// its entry is taken at place s and at no later place, that of its exit at e and at no later
+// place (or neither ever, for an unmatched group). "The least place at which tag t can be
+// taken for the last time" is answered by meeting two passes: one backward over the whole
+// text, with t forbidden, gives at each place the NFA nodes from which the rest matches; one
+// forward, with t allowed, gives the nodes reached from the start; t's last edge is a copy of
+// its MARK node whose node before is reached forward and whose node after matches the rest.
+// The greatest place is found the same way round. Both passes are lazy DFAs (one per set of
+// forbidden tags); a pass keeps its states only every BLOCK places and the meeting pass
+// recomputes the other side's nodes block by block, so the memory does not grow with the
+// text. At the few places where a fixed tag must be taken, the nodes are followed one by one
+// with a bit per such tag.
+
+constexpr int NOTHING = -1;  // the tree of no way at all
+
+std::ptrdiff_t checkBudget = 4096;  // setCheckBudget
+
+class Unfolder {
+ public:
+  explicit Unfolder(std::vector<Node>& tree)
+      : tree(tree), original(tree.size()), memo(tree.size() * 3, UNKNOWN) {}
+
+  int all(int id) { return get(id, ALL); }
+
+ private:
+  enum Which { ALL = 0, NON_EMPTY = 1, EMPTY_ONLY = 2 };
+  static constexpr int UNKNOWN = -2;
+
+  int get(int id, int which) {
+    int& known = memo[size_t(id) * 3 + size_t(which)];
+    if (known == UNKNOWN) {
+      int value = compute(id, which);
+      memo[size_t(id) * 3 + size_t(which)] = value;  // the vector did not move: sized at start
+      return value;
+    }
+    return known;
+  }
+
+  int add(Node n) {
+    tree.push_back(std::move(n));
+    return int(tree.size()) - 1;
+  }
+  int emptyNode() { return add(Node()); }
+  int concat(const std::vector<int>& kids) {
+    Node n;
+    n.kind = Node::CONCAT;
+    for (int k : kids) {
+      if (k == NOTHING) return NOTHING;
+      n.kids.push_back(k);
+    }
+    if (n.kids.size() == 1) return n.kids[0];
+    return add(n);
+  }
+  int alt(const std::vector<int>& kids) {
+    Node n;
+    n.kind = Node::ALT;
+    for (int k : kids)
+      if (k != NOTHING) n.kids.push_back(k);
+    if (n.kids.empty()) return NOTHING;
+    if (n.kids.size() == 1) return n.kids[0];
+    return add(n);
+  }
+  int repeat(int kid, int lo, int hi) {
+    if (kid == NOTHING) return NOTHING;
+    if (lo == 1 && hi == 1) return kid;
+    Node n;
+    n.kind = Node::REPEAT;
+    n.min = lo;
+    n.max = hi;
+    n.kids.push_back(kid);
+    return add(n);
+  }
+
+  int compute(int id, int which) {
+    const Node n = tree[size_t(id)];
+    switch (n.kind) {
+      case Node::EMPTY:
+      case Node::ASSERT:
+        return which == NON_EMPTY ? NOTHING : id;
+      case Node::ATOM:
+        return which == EMPTY_ONLY ? NOTHING : id;
+      case Node::CAPTURE: {
+        int inner = get(n.kids[0], which);
+        if (inner == NOTHING) return NOTHING;
+        if (inner == n.kids[0]) return id;
+        Node c;
+        c.kind = Node::CAPTURE;
+        c.set = n.set;
+        c.kids.push_back(inner);
+        return add(c);
+      }
+      case Node::ALT: {
+        std::vector<int> kids;
+        for (int k : n.kids) kids.push_back(get(k, which));
+        return alt(kids);
+      }
+      case Node::CONCAT: {
+        if (which != NON_EMPTY) {
+          std::vector<int> kids;
+          for (int k : n.kids) kids.push_back(get(k, which));
+          return concat(kids);
+        }
+        // The first byte is read in kid i; the kids before it read nothing.
+        std::vector<int> terms;
+        for (size_t i = 0; i < n.kids.size(); ++i) {
+          std::vector<int> kids;
+          for (size_t j = 0; j < n.kids.size(); ++j)
+            kids.push_back(get(n.kids[j], j < i ? EMPTY_ONLY : j == i ? NON_EMPTY : ALL));
+          terms.push_back(concat(kids));
+          if (get(n.kids[i], EMPTY_ONLY) == NOTHING) break;
+        }
+        return alt(terms);
+      }
+      case Node::REPEAT: {
+        const int x = n.kids[0];
+        if (which == ALL) return alt({get(id, NON_EMPTY), get(id, EMPTY_ONLY)});
+        if (which == EMPTY_ONLY)
+          return alt(
+              {n.min == 0 ? emptyNode() : NOTHING, n.max != 0 ? get(x, EMPTY_ONLY) : NOTHING});
+        // Iterations that read something, at least one; then perhaps one that reads nothing,
+        // which ends the repeat whatever the count.
+        const int some = get(x, NON_EMPTY);
+        if (some == NOTHING || n.max == 0) return NOTHING;
+        const int none = get(x, EMPTY_ONLY);
+        int counted = repeat(some, std::max(n.min, 1), n.max);
+        int closed = NOTHING;
+        if (none != NOTHING && (n.max < 0 || n.max >= 2))
+          closed = concat({repeat(some, 1, n.max < 0 ? -1 : n.max - 1), none});
+        return alt({counted, closed});
+      }
+    }
+    return NOTHING;
+  }
+
+  std::vector<Node>& tree;
+  size_t original;
+  std::vector<int> memo;
+};
+
+// The NFA of a tree with a MARK at each entry (tag 2g - 1) and exit (tag 2g) of group g.
+bool buildTagged(const std::vector<Node>& tree, int node, int next, Nfa& nfa, int& out) {
+  if (nfa.nodes.size() > NODE_LIMIT) return false;
+  const Node& n = tree[size_t(node)];
+  switch (n.kind) {
+    case Node::EMPTY:
+      out = next;
+      return true;
+    case Node::ASSERT:
+    case Node::ATOM: {
+      NfaNode a;
+      a.type = n.kind == Node::ATOM ? NfaNode::BYTE : NfaNode::ASSERT;
+      if (n.kind == Node::ATOM) {
+        a.set = n.set;
+      } else {
+        a.mark = n.set;
+        nfa.hasAssertions = true;
+      }
+      a.out = next;
+      out = nfa.add(a);
+      return true;
+    }
+    case Node::CAPTURE: {
+      NfaNode close;
+      close.type = NfaNode::MARK;
+      close.mark = 2 * n.set;
+      close.out = next;
+      int inner;
+      if (!buildTagged(tree, n.kids[0], nfa.add(close), nfa, inner)) return false;
+      NfaNode open;
+      open.type = NfaNode::MARK;
+      open.mark = 2 * n.set - 1;
+      open.out = inner;
+      out = nfa.add(open);
+      return true;
+    }
+    case Node::CONCAT: {
+      int cur = next;
+      for (size_t i = n.kids.size(); i-- > 0;)
+        if (!buildTagged(tree, n.kids[i], cur, nfa, cur)) return false;
+      out = cur;
+      return true;
+    }
+    case Node::ALT: {
+      int cur;
+      if (!buildTagged(tree, n.kids.back(), next, nfa, cur)) return false;
+      for (size_t i = n.kids.size() - 1; i-- > 0;) {
+        int branch;
+        if (!buildTagged(tree, n.kids[i], next, nfa, branch)) return false;
+        NfaNode s;
+        s.type = NfaNode::SPLIT;
+        s.out = branch;
+        s.out1 = cur;
+        cur = nfa.add(s);
+      }
+      out = cur;
+      return true;
+    }
+    case Node::REPEAT: {
+      // The body never matches empty here (Unfolder), so the loop has no empty cycle.
+      int kid = n.kids[0];
+      int cur = next;
+      if (n.max < 0) {
+        NfaNode s;
+        s.type = NfaNode::SPLIT;
+        s.out1 = next;
+        int loop = nfa.add(s);
+        int body;
+        if (!buildTagged(tree, kid, loop, nfa, body)) return false;
+        nfa.nodes[size_t(loop)].out = body;
+        cur = loop;
+      } else {
+        for (int i = n.min; i < n.max; ++i) {
+          int body;
+          if (!buildTagged(tree, kid, cur, nfa, body)) return false;
+          NfaNode s;
+          s.type = NfaNode::SPLIT;
+          s.out = body;
+          s.out1 = next;
+          cur = nfa.add(s);
+        }
+      }
+      for (int i = 0; i < n.min; ++i)
+        if (!buildTagged(tree, kid, cur, nfa, cur)) return false;
+      out = cur;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tagged NFA with what both directions need.
+struct TagGraph {
+  Nfa nfa;
+  int match = -1;
+  int tags = 0;
+  std::vector<ByteSet> sets;
+  ByteClasses classes;
+  std::vector<std::vector<int>> epsilonBefore;  // per node: the nodes with an empty edge to it
+  std::vector<std::vector<int>> byteBefore;     // per node: the BYTE nodes whose edge leads to it
+  std::vector<std::vector<int>> copies;         // per tag: its MARK nodes
+  std::vector<int> copyBit;                     // per MARK node: its index among its tag's
+
+  bool prepare() {
+    const size_t size = nfa.nodes.size();
+    epsilonBefore.assign(size, {});
+    byteBefore.assign(size, {});
+    copies.assign(size_t(tags) + 1, {});
+    copyBit.assign(size, -1);
+    for (size_t id = 0; id < size; ++id) {
+      const NfaNode& x = nfa.nodes[id];
+      if (x.type == NfaNode::BYTE) {
+        byteBefore[size_t(x.out)].push_back(int(id));
+      } else if (x.type != NfaNode::MATCH) {
+        epsilonBefore[size_t(x.out)].push_back(int(id));
+        if (x.type == NfaNode::SPLIT && x.out1 >= 0)
+          epsilonBefore[size_t(x.out1)].push_back(int(id));
+      }
+      if (x.type == NfaNode::MARK) {
+        std::vector<int>& c = copies[size_t(x.mark)];
+        copyBit[id] = int(c.size());
+        c.push_back(int(id));
+        if (c.size() > 64) return false;
+      }
+    }
+    return true;
+  }
+  int side(unsigned char b) const { return !nfa.hasAssertions ? int(EDGE) : int(classes.side[b]); }
+};
+
+// A lazy DFA over the tagged NFA in one direction, with a set of tags whose edges are closed.
+// A state is the set of nodes at a place before (forward) or after (backward) the empty edges
+// there, with the side of the byte already read; the empty edges are followed when the byte on
+// the other side is known.
+class TagDfa {
+ public:
+  TagDfa(const TagGraph& g, bool backward, uint64_t forbid)
+      : g(g), backward(backward), forbid(forbid), stamp(g.nfa.nodes.size(), 0) {
+    while ((1 << rowShift) < g.classes.count) ++rowShift;
+    reset();
+  }
+
+  int intern(const std::vector<int>& seeds, int side) {
+    if (seeds.empty()) return DEAD;
+    key.assign(reinterpret_cast<const char*>(seeds.data()), seeds.size() * sizeof(int));
+    key.push_back(char('0' + side));
+    auto found = index.find(key);
+    if (found != index.end()) return found->second;
+    if (seedsOf.size() >= TAG_STATE_LIMIT || held + seeds.size() > HELD_NODE_LIMIT) reset();
+    held += seeds.size();
+    seedsOf.push_back(seeds);
+    sideOf.push_back(side);
+    trans.resize(seedsOf.size() << rowShift, -1);
+    masks.resize(seedsOf.size() * SIDES, 0);
+    maskKnown.resize(seedsOf.size() * SIDES, 0);
+    ends.resize(seedsOf.size() * SIDES, -1);
+    reach.resize(seedsOf.size(), -1);
+    universalOf.resize(seedsOf.size(), -1);
+    int id = int(seedsOf.size()) - 1;
+    index.emplace(key, id);
+    return id;
+  }
+
+  int step(int s, unsigned char b) {
+    int t = trans[(size_t(s) << rowShift) + g.classes.of[b]];
+    return t >= 0 ? t : slowStep(s, b);
+  }
+
+  int slowStep(int s, unsigned char b) {
+    const int c = g.classes.of[b];
+    const int side = g.side(b);
+    closure(s, side);
+    std::vector<int> seeds;
+    for (int id : visited) {
+      if (!backward) {
+        const NfaNode& x = g.nfa.nodes[size_t(id)];
+        if (x.type == NfaNode::BYTE && g.classes.inSet[size_t(x.set)][size_t(c)])
+          seeds.push_back(x.out);
+      } else {
+        for (int u : g.byteBefore[size_t(id)])
+          if (g.classes.inSet[size_t(g.nfa.nodes[size_t(u)].set)][size_t(c)]) seeds.push_back(u);
+      }
+    }
+    std::sort(seeds.begin(), seeds.end());
+    seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+    size_t before = resets;
+    int next = intern(seeds, side);
+    if (resets == before) trans[(size_t(s) << rowShift) + size_t(c)] = next;
+    return next;
+  }
+
+  // The copies of tag t met at this place with the other side's byte on side `other`:
+  // forward, the MARK nodes reached; backward, those whose next node matches the rest.
+  uint64_t mask(int s, int other, int t) {
+    const size_t at = size_t(s) * SIDES + size_t(other);
+    if (t == maskTag && maskKnown[at]) return masks[at];
+    return slowMask(s, other, t);
+  }
+
+  // Forward: whether a copy of tag t can still be reached from s, over any bytes (the
+  // assertions taken as holding, so "no" is sure).
+  bool reaches(int s, int t) {
+    if (s == DEAD) return false;
+    retag(t);
+    signed char& r = reach[size_t(s)];
+    if (r < 0) {
+      if (++stampValue == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        stampValue = 1;
+      }
+      r = 0;
+      stack = seedsOf[size_t(s)];
+      while (!stack.empty() && r == 0) {
+        int id = stack.back();
+        stack.pop_back();
+        if (id < 0 || stamp[size_t(id)] == stampValue) continue;
+        stamp[size_t(id)] = stampValue;
+        const NfaNode& x = g.nfa.nodes[size_t(id)];
+        if (x.type == NfaNode::MARK) {
+          if (x.mark == t) r = 1;
+          if (forbid >> x.mark & 1) continue;
+        }
+        if (x.type == NfaNode::SPLIT) stack.push_back(x.out1);
+        if (x.type != NfaNode::MATCH) stack.push_back(x.out);
+      }
+    }
+    return r != 0;
+  }
+
+  // Forward: every continuation of the text matches from s (a node that takes every byte
+  // loops back to itself and reaches the match, with no assertion on the way), whichever
+  // side the next byte is on.
+  bool universal(int s) {
+    if (s == DEAD) return false;
+    signed char& u = universalOf[size_t(s)];
+    if (u < 0) {
+      u = 1;
+      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && u == 1; ++side) {
+        closure(s, side);
+        bool found = false;
+        for (int id : visited) found = found || loops(id);
+        u = found;
+      }
+    }
+    return u != 0;
+  }
+
+  uint64_t slowMask(int s, int other, int t) {
+    retag(t);
+    size_t at = size_t(s) * SIDES + size_t(other);
+    if (s == DEAD) {
+      masks[at] = 0;
+      maskKnown[at] = 1;
+      return 0;
+    }
+    if (!maskKnown[at]) {
+      closure(s, other);
+      uint64_t m = 0;
+      for (int c = 0; c < int(g.copies[size_t(t)].size()); ++c) {
+        int id = g.copies[size_t(t)][size_t(c)];
+        int probe = backward ? g.nfa.nodes[size_t(id)].out : id;
+        if (stamp[size_t(probe)] == stampValue) m |= uint64_t(1) << c;
+      }
+      masks[at] = m;
+      maskKnown[at] = 1;
+    }
+    return masks[at];
+  }
+
+  // Forward: the match is reached here; backward: the start is.
+  bool finished(int s, int other) {
+    if (s == DEAD) return false;
+    signed char& e = ends[size_t(s) * SIDES + size_t(other)];
+    if (e < 0) {
+      closure(s, other);
+      int probe = backward ? g.nfa.start : g.match;
+      e = stamp[size_t(probe)] == stampValue;
+    }
+    return e != 0;
+  }
+
+  const std::vector<int>& seeds(int s) const { return seedsOf[size_t(s)]; }
+  int side(int s) const { return sideOf[size_t(s)]; }
+  // How many times the states were dropped (a state's number means nothing across that).
+  size_t resetCount() const { return resets; }
+
+ private:
+  static constexpr size_t TAG_STATE_LIMIT = 3000;
+
+  void reset() {
+    ++resets;
+    held = 0;
+    seedsOf.assign(1, std::vector<int>());
+    sideOf.assign(1, EDGE);
+    trans.assign(size_t(1) << rowShift, DEAD);
+    masks.assign(SIDES, 0);
+    maskKnown.assign(SIDES, 1);
+    ends.assign(SIDES, 0);
+    reach.assign(1, 0);
+    universalOf.assign(1, 0);
+    index.clear();
+  }
+
+  void retag(int t) {
+    if (t == maskTag) return;
+    std::fill(maskKnown.begin(), maskKnown.end(), 0);
+    std::fill(reach.begin(), reach.end(), -1);
+    reach[DEAD] = 0;
+    maskTag = t;
+  }
+
+  // A BYTE node that takes every byte and, by empty edges without assertions or closed tags,
+  // comes back to itself and reaches the match.
+  bool loops(int id) {
+    if (loopOf.empty()) loopOf.assign(g.nfa.nodes.size(), -1);
+    signed char& l = loopOf[size_t(id)];
+    if (l >= 0) return l != 0;
+    l = 0;
+    const NfaNode& n = g.nfa.nodes[size_t(id)];
+    if (n.type != NfaNode::BYTE) return false;
+    for (int b = 0; b < 256; ++b)
+      if (!g.sets[size_t(n.set)].has[b]) return false;
+    std::vector<uint8_t> seen(g.nfa.nodes.size(), 0);
+    std::vector<int> todo{n.out};
+    bool back = false;
+    bool match = false;
+    while (!todo.empty()) {
+      int x = todo.back();
+      todo.pop_back();
+      if (x < 0 || seen[size_t(x)]) continue;
+      seen[size_t(x)] = 1;
+      const NfaNode& y = g.nfa.nodes[size_t(x)];
+      if (x == id) back = true;
+      if (y.type == NfaNode::MATCH) match = true;
+      if (y.type == NfaNode::SPLIT) {
+        todo.push_back(y.out);
+        todo.push_back(y.out1);
+      } else if (y.type == NfaNode::MARK && !(forbid >> y.mark & 1)) {
+        todo.push_back(y.out);
+      }
+    }
+    l = back && match;
+    return l != 0;
+  }
+
+  // Marks (stamp) every node reached by the empty edges at the place of state s, the other
+  // side's byte on side `other`; visited lists them.
+  void closure(int s, int other) {
+    if (++stampValue == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      stampValue = 1;
+    }
+    const int before = backward ? other : sideOf[size_t(s)];
+    const int after = backward ? sideOf[size_t(s)] : other;
+    visited.clear();
+    stack = seedsOf[size_t(s)];
+    while (!stack.empty()) {
+      int id = stack.back();
+      stack.pop_back();
+      if (id < 0 || stamp[size_t(id)] == stampValue) continue;
+      stamp[size_t(id)] = stampValue;
+      visited.push_back(id);
+      if (!backward) {
+        const NfaNode& x = g.nfa.nodes[size_t(id)];
+        switch (x.type) {
+          case NfaNode::SPLIT:
+            stack.push_back(x.out1);
+            stack.push_back(x.out);
+            break;
+          case NfaNode::MARK:
+            if (!(forbid >> x.mark & 1)) stack.push_back(x.out);
+            break;
+          case NfaNode::ASSERT:
+            if (assertionHolds(x.mark, before, after)) stack.push_back(x.out);
+            break;
+          default:
+            break;
+        }
+      } else {
+        for (int p : g.epsilonBefore[size_t(id)]) {
+          const NfaNode& x = g.nfa.nodes[size_t(p)];
+          if (x.type == NfaNode::MARK && (forbid >> x.mark & 1)) continue;
+          if (x.type == NfaNode::ASSERT && !assertionHolds(x.mark, before, after)) continue;
+          stack.push_back(p);
+        }
+      }
+    }
+  }
+
+  const TagGraph& g;
+  const bool backward;
+  const uint64_t forbid;
+  unsigned rowShift = 0;
+  std::vector<std::vector<int>> seedsOf;
+  std::vector<int> sideOf;
+  std::vector<int> trans;
+  std::vector<uint64_t> masks;
+  std::vector<uint8_t> maskKnown;
+  std::vector<signed char> ends;
+  std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
+  std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
+  std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
+  int maskTag = -1;
+  std::unordered_map<std::string, int> index;
+  std::string key;
+  size_t resets = 0;
+  size_t held = 0;
+  std::vector<uint32_t> stamp;
+  uint32_t stampValue = 0;
+  std::vector<int> stack;
+  std::vector<int> visited;
+};
+
+class Tagged {
+ public:
+  TagGraph graph;
+
+  TagDfa& dfa(bool backward, uint64_t forbid) {
+    std::unique_ptr<TagDfa>& d = dfas[std::make_pair(backward, forbid)];
+    if (!d) d.reset(new TagDfa(graph, backward, forbid));
+    return *d;
+  }
+  // Between calls: DFAs of sets of forbidden tags that came up in earlier texts go when
+  // there are many (never during a call: the passes hold them).
+  void trim() {
+    if (dfas.size() > 48) dfas.clear();
+  }
+
+ private:
+  std::map<std::pair<bool, uint64_t>, std::unique_ptr<TagDfa>> dfas;
+};
+
+// One call of the tagged matcher: the text, the constraints of the groups fixed so far, and
+// the passes that answer "least / greatest place of a tag's last edge".
+class TaggedRun {
+ public:
+  TaggedRun(Tagged& t, const unsigned char* text, size_t n)
+      : t(t), g(t.graph), text(text), n(n), fixed(size_t(g.tags) + 1, FREE) {}
+
+  bool run(std::vector<Span>& out) {
+    if (!matches()) return false;
+    const int groups = g.tags / 2;
+    for (int group = 1; group <= groups; ++group) {
+      const int open = 2 * group - 1;
+      const int close = 2 * group;
+      size_t s = search(open, true);
+      if (s == NOWHERE) {
+        fixed[size_t(open)] = NEVER;
+        fixed[size_t(close)] = NEVER;
+        out.push_back(Span{0, 0, false});
+        continue;
+      }
+      fix(open, s);
+      size_t e = search(close, false);
+      if (e == NOWHERE) return false;  // cannot be: a way that enters the group leaves it
+      fix(close, e);
+      out.push_back(Span{s, e, true});
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t FREE = size_t(-1);
+  static constexpr size_t NEVER = size_t(-2);
+  static constexpr size_t NOWHERE = size_t(-1);
+  static constexpr size_t BLOCK = 4096;
+
+  struct At {
+    TagDfa* dfa;
+    int id;
+  };
+
+  void fix(int tag, size_t q) {
+    fixed[size_t(tag)] = q;
+    if (!std::binary_search(specials.begin(), specials.end(), q))
+      specials.insert(std::upper_bound(specials.begin(), specials.end(), q), q);
+    if (specialBits.empty()) specialBits.assign(n / 64 + 2, 0);
+    specialBits[q / 64] |= uint64_t(1) << (q % 64);
+  }
+  bool special(size_t q) const {
+    return !specialBits.empty() && q <= n && (specialBits[q / 64] >> (q % 64) & 1) != 0;
+  }
+
+  // The tags whose edges are closed at place q (the one asked about too, backward), and those
+  // that must be taken there.
+  uint64_t forbidAt(size_t q, bool backward) const {
+    uint64_t m = 0;
+    for (int i = 1; i <= g.tags; ++i) {
+      size_t f = fixed[size_t(i)];
+      if (f == NEVER || (f != FREE && f < q)) m |= uint64_t(1) << i;
+    }
+    if ((backward || closing) && asked > 0) m |= uint64_t(1) << asked;
+    return m;
+  }
+  uint64_t requiredAt(size_t q) const {
+    uint64_t m = 0;
+    for (int i = 1; i <= g.tags; ++i)
+      if (fixed[size_t(i)] == q) m |= uint64_t(1) << i;
+    return m;
+  }
+  int sideBefore(size_t q) const { return q == 0 ? EDGE : g.side(text[q - 1]); }
+  int sideAfter(size_t q) const { return q >= n ? EDGE : g.side(text[q]); }
+
+  At startForward() {
+    TagDfa& d = t.dfa(false, forbidAt(0, false));
+    return At{&d, d.intern({g.nfa.start}, EDGE)};
+  }
+  At startBackward() {
+    TagDfa& d = t.dfa(true, forbidAt(n, true));
+    return At{&d, d.intern({g.match}, EDGE)};
+  }
+  At restore(bool backward, size_t q, const std::vector<int>& seeds, int side) {
+    TagDfa& d = t.dfa(backward, forbidAt(q, backward));
+    return At{&d, d.intern(seeds, side)};
+  }
+
+  // The nodes reached by the empty edges at place q from seeds, each with the required tags
+  // passed on the way (one by one: only at the places of fixed tags).
+  std::vector<std::pair<int, uint64_t>> flagged(bool backward, const std::vector<int>& seeds,
+                                                size_t q) const {
+    std::vector<std::pair<int, uint64_t>> start;
+    for (int s : seeds) start.emplace_back(s, 0);
+    return flaggedFrom(start, q, backward);
+  }
+  std::vector<std::pair<int, uint64_t>> flaggedFrom(
+      const std::vector<std::pair<int, uint64_t>>& start, size_t q, bool backward = false) const {
+    const uint64_t forbid = forbidAt(q, backward);
+    const uint64_t required = requiredAt(q);
+    const int before = sideBefore(q);
+    const int after = sideAfter(q);
+    std::vector<std::pair<int, uint64_t>> out;
+    std::set<std::pair<int, uint64_t>> seen;
+    std::vector<std::pair<int, uint64_t>> stack = start;
+    while (!stack.empty()) {
+      auto item = stack.back();
+      stack.pop_back();
+      if (item.first < 0 || !seen.insert(item).second) continue;
+      out.push_back(item);
+      const int id = item.first;
+      if (!backward) {
+        const NfaNode& x = g.nfa.nodes[size_t(id)];
+        switch (x.type) {
+          case NfaNode::SPLIT:
+            stack.emplace_back(x.out, item.second);
+            stack.emplace_back(x.out1, item.second);
+            break;
+          case NfaNode::MARK:
+            if (!(forbid >> x.mark & 1))
+              stack.emplace_back(x.out, item.second | (required & (uint64_t(1) << x.mark)));
+            break;
+          case NfaNode::ASSERT:
+            if (assertionHolds(x.mark, before, after)) stack.emplace_back(x.out, item.second);
+            break;
+          default:
+            break;
+        }
+      } else {
+        for (int p : g.epsilonBefore[size_t(id)]) {
+          const NfaNode& x = g.nfa.nodes[size_t(p)];
+          uint64_t flags = item.second;
+          if (x.type == NfaNode::MARK) {
+            if (forbid >> x.mark & 1) continue;
+            flags |= required & (uint64_t(1) << x.mark);
+          }
+          if (x.type == NfaNode::ASSERT && !assertionHolds(x.mark, before, after)) continue;
+          stack.emplace_back(p, flags);
+        }
+      }
+    }
+    return out;
+  }
+
+  // Forward from place q to q + 1.
+  At forwardStep(At a, size_t q) {
+    if (a.id == DEAD) return a;
+    if (!special(q) && !special(q + 1)) {
+      a.id = a.dfa->step(a.id, text[q]);
+      return a;
+    }
+    const uint64_t required = requiredAt(q);
+    std::vector<int> seeds;
+    for (const auto& item : flagged(false, a.dfa->seeds(a.id), q)) {
+      const NfaNode& x = g.nfa.nodes[size_t(item.first)];
+      if (x.type == NfaNode::BYTE && (item.second & required) == required &&
+          g.sets[size_t(x.set)].has[text[q]])
+        seeds.push_back(x.out);
+    }
+    std::sort(seeds.begin(), seeds.end());
+    seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+    return restore(false, q + 1, seeds, g.side(text[q]));
+  }
+
+  // Backward from place q + 1 to q (over the byte at q).
+  At backwardStep(At a, size_t q) {
+    if (a.id == DEAD) return a;
+    if (!special(q) && !special(q + 1)) {
+      a.id = a.dfa->step(a.id, text[q]);
+      return a;
+    }
+    const uint64_t required = requiredAt(q + 1);
+    std::vector<int> seeds;
+    for (const auto& item : flagged(true, a.dfa->seeds(a.id), q + 1)) {
+      if ((item.second & required) != required) continue;
+      for (int u : g.byteBefore[size_t(item.first)])
+        if (g.sets[size_t(g.nfa.nodes[size_t(u)].set)].has[text[q]]) seeds.push_back(u);
+    }
+    std::sort(seeds.begin(), seeds.end());
+    seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+    return restore(true, q, seeds, g.side(text[q]));
+  }
+
+  // At the place q of a fixed tag: does some way take the asked tag's last edge there, with
+  // the nodes of both sides followed one by one, with their bits?
+  bool meets(const std::vector<int>& ahead, const std::vector<int>& behind, size_t q) const {
+    const uint64_t required = requiredAt(q);
+    const auto from = flagged(false, ahead, q);
+    const auto to = flagged(true, behind, q);
+    for (const auto& x : from) {
+      if (g.copyBit[size_t(x.first)] < 0 || g.nfa.nodes[size_t(x.first)].mark != asked) continue;
+      const int after = g.nfa.nodes[size_t(x.first)].out;
+      for (const auto& y : to)
+        if (y.first == after && ((x.second | y.second) & required) == required) return true;
+    }
+    return false;
+  }
+
+  // The step from place i to i + 1 touches a place of a fixed tag: it is taken one by one.
+  bool slow(size_t i) const { return special(i) || special(i + 1); }
+  // The least slow step at or after i; the greatest before i (NOWHERE when none).
+  size_t firstSlowFrom(size_t i) const {
+    size_t best = NOWHERE;
+    for (size_t p : specials) {
+      size_t at = p >= i + 1 ? p - 1 : p >= i ? p : NOWHERE;
+      best = std::min(best, at);
+    }
+    return best;
+  }
+  size_t lastSlowBelow(size_t i) const {
+    size_t best = NOWHERE;
+    for (size_t p : specials) {
+      size_t at = p < i ? p : (p >= 1 && p - 1 < i) ? p - 1 : NOWHERE;
+      if (at != NOWHERE && (best == NOWHERE || at > best)) best = at;
+    }
+    return best;
+  }
+
+  // Forward from place `from` to place `to`, nothing asked on the way.
+  At forwardRange(At f, size_t from, size_t to) {
+    size_t q = from;
+    while (q < to && f.id != DEAD) {
+      if (slow(q)) {
+        f = forwardStep(f, q++);
+        continue;
+      }
+      size_t stop = std::min(to, firstSlowFrom(q));
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      for (; q < stop; ++q) s = d.step(s, text[q]);
+      f.id = s;
+    }
+    return f;
+  }
+  // Backward from place `from` down to place `to`.
+  At backwardRange(At b, size_t from, size_t to) {
+    size_t q = from;
+    while (q > to && b.id != DEAD) {
+      if (slow(q - 1)) {
+        b = backwardStep(b, --q);
+        continue;
+      }
+      size_t below = lastSlowBelow(q - 1);
+      size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
+      TagDfa& d = *b.dfa;
+      int s = b.id;
+      for (; q > stop; --q) s = d.step(s, text[q - 1]);
+      b.id = s;
+    }
+    return b;
+  }
+
+  // The least (or greatest) place at which the last edge of tag `tag` can be taken by a way
+  // that keeps the constraints; NOWHERE when no such way takes it.
+  size_t find(int tag, bool least) {
+    asked = tag;
+    const bool words = g.nfa.hasAssertions;
+    const size_t blocks = n / BLOCK + 1;
+    std::vector<std::vector<int>> kept(blocks);
+    std::vector<int> keptSide(blocks, EDGE);
+    std::vector<uint8_t> keptLive(blocks, 0);
+    std::vector<uint8_t> hits(blocks, 0);  // some place of the block may hold the edge
+    std::vector<uint64_t> masks(BLOCK);
+    std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
+    auto keep = [&](size_t q, At a) {
+      kept[q / BLOCK] = a.dfa->seeds(a.id);
+      keptSide[q / BLOCK] = a.dfa->side(a.id);
+      keptLive[q / BLOCK] = 1;
+    };
+    if (least) {
+      // Backward over everything, keeping a state every BLOCK places and which blocks can
+      // hold the edge.
+      At b = startBackward();
+      for (size_t q = n;;) {
+        if (b.id == DEAD) break;
+        if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
+        if (q % BLOCK == 0) keep(q, b);
+        if (q == 0) break;
+        if (slow(q - 1)) {
+          b = backwardStep(b, q - 1);
+          --q;
+          continue;
+        }
+        size_t stop = ((q - 1) / BLOCK) * BLOCK;
+        size_t below = lastSlowBelow(q - 1);
+        if (below != NOWHERE && below + 1 > stop) stop = below + 1;
+        TagDfa& d = *b.dfa;
+        int s = b.id;
+        uint64_t any = 0;
+        for (size_t i = q - 1; i > stop; --i) {
+          s = d.step(s, text[i]);
+          any |= d.mask(s, words ? g.side(text[i - 1]) : EDGE, asked);
+        }
+        b.id = d.step(s, text[stop]);
+        if (any != 0) hits[stop / BLOCK] = 1;
+        q = stop;
+      }
+      // Forward, block by block: the blocks that can hold the edge get their backward side
+      // again from the state kept at their end.
+      At f = startForward();
+      for (size_t block = 0; block < blocks; ++block) {
+        const size_t a = block * BLOCK;
+        const size_t e = std::min(a + BLOCK, n + 1);
+        if (f.id == DEAD) return NOWHERE;
+        if (!hits[block]) {
+          f = forwardRange(f, a, std::min(e, n));
+          continue;
+        }
+        At back{nullptr, DEAD};
+        if (e == n + 1) {
+          back = startBackward();
+        } else if (keptLive[e / BLOCK]) {
+          back = restore(true, e, kept[e / BLOCK], keptSide[e / BLOCK]);
+          back = backwardStep(back, e - 1);
+        }
+        specialSeeds.clear();
+        for (size_t q = e - 1;; --q) {
+          masks[q - a] = 0;
+          if (back.id != DEAD) {
+            if (special(q))
+              specialSeeds[q] = back.dfa->seeds(back.id);
+            else
+              masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
+          }
+          if (q == a) break;
+          back = backwardStep(back, q - 1);
+        }
+        for (size_t q = a; q < e; ++q) {
+          if (f.id == DEAD) return NOWHERE;
+          if (special(q)) {
+            auto found = specialSeeds.find(q);
+            if (found != specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
+              return q;
+          } else if (masks[q - a] != 0 &&
+                     (f.dfa->mask(f.id, sideAfter(q), asked) & masks[q - a]) != 0) {
+            return q;
+          }
+          if (q < n) f = forwardStep(f, q);
+        }
+      }
+      return NOWHERE;
+    }
+    // Forward over everything, keeping a state every BLOCK places and which blocks can hold
+    // the edge.
+    At f = startForward();
+    for (size_t q = 0;;) {
+      if (f.id == DEAD) break;
+      if (special(q) || f.dfa->mask(f.id, sideAfter(q), asked) != 0) hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) keep(q, f);
+      if (q == n) break;
+      if (slow(q)) {
+        f = forwardStep(f, q);
+        ++q;
+        continue;
+      }
+      size_t stop = std::min(n, (q / BLOCK + 1) * BLOCK);
+      size_t next = firstSlowFrom(q + 1);
+      if (next != NOWHERE && next < stop) stop = next;
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      uint64_t any = 0;
+      for (size_t i = q; i + 1 < stop; ++i) {
+        s = d.step(s, text[i]);
+        any |= d.mask(s, words ? g.side(text[i + 1]) : EDGE, asked);
+      }
+      f.id = d.step(s, text[stop - 1]);
+      if (any != 0) hits[q / BLOCK] = 1;
+      q = stop;
+    }
+    // Backward, block by block from the end.
+    At b = startBackward();
+    for (size_t block = blocks; block-- > 0;) {
+      const size_t a = block * BLOCK;
+      const size_t e = std::min(a + BLOCK, n + 1);
+      if (b.id == DEAD) return NOWHERE;
+      if (hits[block]) {
+        At ahead{nullptr, DEAD};
+        if (keptLive[block]) ahead = restore(false, a, kept[block], keptSide[block]);
+        specialSeeds.clear();
+        for (size_t q = a; q < e; ++q) {
+          masks[q - a] = 0;
+          if (ahead.id != DEAD) {
+            if (special(q))
+              specialSeeds[q] = ahead.dfa->seeds(ahead.id);
+            else
+              masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
+          }
+          if (q + 1 < e) ahead = forwardStep(ahead, q);
+        }
+        for (size_t q = e - 1;; --q) {
+          if (b.id == DEAD) return NOWHERE;
+          if (special(q)) {
+            auto found = specialSeeds.find(q);
+            if (found != specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
+              return q;
+          } else if (masks[q - a] != 0 &&
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & masks[q - a]) != 0) {
+            return q;
+          }
+          if (q == a) break;
+          b = backwardStep(b, q - 1);
+        }
+      } else {
+        b = backwardRange(b, e - 1, a);
+      }
+      if (a > 0) b = backwardStep(b, a - 1);
+    }
+    return NOWHERE;
+  }
+
+  // Whether the whole text matches at all (nothing is fixed yet).
+  bool matches() {
+    asked = 0;
+    At f = startForward();
+    size_t q = 0;
+    while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
+      size_t stop = std::min(n, q + 256);
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      for (; q < stop; ++q) s = d.step(s, text[q]);
+      f.id = s;
+    }
+    return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
+  }
+
+  // The answer of find, most often from one forward pass: each place where the asked tag's
+  // edge is reached is a candidate, and the rest of the expression is checked forward from
+  // its copies with the tag closed (a check ends when it dies, or when every continuation
+  // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
+  // greatest. The checks are paid from a budget that grows with the places scanned; when it
+  // runs out, find's two passes decide.
+  size_t search(int tag, bool least) {
+    if (checkBudget <= 0) return find(tag, least);
+    asked = tag;
+    restStarts.clear();
+    budget = checkBudget;
+    // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
+    struct Candidate {
+      size_t q;
+      int side;
+      uint64_t copies;  // the asked tag's copies reached there
+    };
+    const size_t RING = 4096;
+    std::vector<Candidate> ring(least ? 0 : RING);
+    size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
+    std::map<size_t, std::vector<int>> candidateSeeds;
+    const bool words = g.nfa.hasAssertions;
+    At f = startForward();
+    for (size_t q = 0;;) {
+      if (f.id == DEAD) break;
+      bool candidate = false;
+      uint64_t copies = 0;
+      if (special(q)) {
+        for (const auto& x : flagged(false, f.dfa->seeds(f.id), q))
+          candidate = candidate || (g.copyBit[size_t(x.first)] >= 0 &&
+                                    g.nfa.nodes[size_t(x.first)].mark == asked);
+      } else {
+        copies = f.dfa->mask(f.id, sideAfter(q), asked);
+        candidate = copies != 0;
+      }
+      if (candidate) {
+        if (least) {
+          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies);
+          if (verdict < 0) return find(tag, least);
+          if (verdict > 0) return q;
+        } else {
+          ring[ringCount++ % RING] = Candidate{q, f.dfa->side(f.id), copies};
+          if (special(q)) candidateSeeds[q] = f.dfa->seeds(f.id);
+          if (ringCount > RING) return find(tag, least);  // many: the two passes are cheaper
+        }
+      }
+      if (q == n || !f.dfa->reaches(f.id, asked)) break;
+      if (slow(q)) {
+        f = forwardStep(f, q++);
+        budget += 1;
+        continue;
+      }
+      // Up to the next candidate or slow step, the DFA alone.
+      const size_t stop = std::min(n, firstSlowFrom(q + 1));
+      TagDfa& d = *f.dfa;
+      int s = f.id;
+      size_t p = q;
+      if (least) {
+        while (p < stop) {
+          s = d.step(s, text[p++]);
+          if (d.mask(s, words && p < n ? g.side(text[p]) : EDGE, asked) != 0) break;
+          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+        }
+      } else {
+        // Candidates are only noted; the loop stops before the slow step.
+        while (p + 1 < stop) {
+          s = d.step(s, text[p++]);
+          uint64_t m = d.mask(s, words ? g.side(text[p]) : EDGE, asked);
+          if (m != 0) {
+            ring[ringCount++ % RING] = Candidate{p, words ? g.side(text[p - 1]) : EDGE, m};
+            if (ringCount > RING) return find(tag, least);
+          }
+          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+        }
+        s = d.step(s, text[p++]);
+      }
+      budget += std::ptrdiff_t(p - q);
+      f.id = s;
+      q = p;
+    }
+    for (size_t i = ringCount; i-- > 0;) {
+      const Candidate& c = ring[i % RING];
+      auto seeds = candidateSeeds.find(c.q);
+      int verdict = check(c.q, seeds != candidateSeeds.end() ? seeds->second : std::vector<int>(),
+                          c.side, c.copies);
+      if (verdict < 0) return find(tag, least);
+      if (verdict > 0) return c.q;
+    }
+    return NOWHERE;
+  }
+
+  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
+  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+    budget -= 8;  // a check's own cost, whatever its length
+    struct Closing {
+      bool& flag;
+      explicit Closing(bool& f) : flag(f) { flag = true; }
+      ~Closing() { flag = false; }
+    } closed(closing);
+    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
+    At v{nullptr, DEAD};
+    if (!special(q)) {
+      // The rest's first state, kept for each set of copies and side in this run of places
+      // (the closed tags change only at fixed tags' places).
+      TagDfa& d = t.dfa(false, forbidAt(q, false));
+      const uint64_t key = copies * SIDES + uint64_t(side);
+      auto known = restStarts.find(key);
+      if (known != restStarts.end() && known->second.dfa == &d &&
+          known->second.resets == d.resetCount()) {
+        v = At{&d, known->second.id};
+      } else {
+        std::vector<int> reached;  // the nodes after the copies reached at q
+        const std::vector<int>& all = g.copies[size_t(asked)];
+        for (size_t c = 0; c < all.size(); ++c)
+          if (copies >> c & 1) reached.push_back(g.nfa.nodes[size_t(all[c])].out);
+        std::sort(reached.begin(), reached.end());
+        reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        v = At{&d, d.intern(reached, side)};
+        restStarts[key] = RestStart{&d, v.id, d.resetCount()};
+      }
+    } else {
+      // At a fixed tag's place: the bits of the way up to the copy and of the rest together.
+      const uint64_t required = requiredAt(q);
+      std::vector<std::pair<int, uint64_t>> from;
+      closing = false;
+      for (const auto& x : flagged(false, seeds, q))
+        if (g.copyBit[size_t(x.first)] >= 0 && g.nfa.nodes[size_t(x.first)].mark == asked)
+          from.emplace_back(g.nfa.nodes[size_t(x.first)].out, x.second);
+      closing = true;
+      std::vector<int> next;
+      bool ends = false;
+      for (const auto& y : flaggedFrom(from, q)) {
+        if ((y.second & required) != required) continue;
+        const NfaNode& x = g.nfa.nodes[size_t(y.first)];
+        if (q == n && x.type == NfaNode::MATCH) ends = true;
+        if (q < n && x.type == NfaNode::BYTE && g.sets[size_t(x.set)].has[text[q]])
+          next.push_back(x.out);
+      }
+      if (q == n) return ends;
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      v = restore(false, q + 1, next, g.side(text[q]));
+      ++q;
+    }
+    for (;;) {
+      if (v.id == DEAD) return 0;
+      if ((lastSpecial == NOWHERE || q > lastSpecial) && v.dfa->universal(v.id)) return 1;
+      if (q < n && !slow(q)) {
+        // Up to the next slow step, the DFA alone.
+        const size_t stop = std::min(n, firstSlowFrom(q));
+        TagDfa& d = *v.dfa;
+        int s = v.id;
+        const bool last = lastSpecial == NOWHERE || q > lastSpecial;
+        while (q < stop) {
+          s = d.step(s, text[q++]);
+          if (s == DEAD) return 0;
+          if (last && d.universal(s)) return 1;
+          if (--budget < 0) return -1;
+        }
+        v.id = s;
+        continue;
+      }
+      if (q == n) {
+        if (!special(n)) return v.dfa->finished(v.id, EDGE);
+        const uint64_t required = requiredAt(n);
+        for (const auto& y : flagged(false, v.dfa->seeds(v.id), n))
+          if (g.nfa.nodes[size_t(y.first)].type == NfaNode::MATCH &&
+              (y.second & required) == required)
+            return 1;
+        return 0;
+      }
+      if (--budget < 0) return -1;
+      v = forwardStep(v, q);
+      ++q;
+    }
+  }
+
+  Tagged& t;
+  const TagGraph& g;
+  const unsigned char* text;
+  size_t n;
+  std::vector<size_t> fixed;          // per tag: FREE, NEVER, or the place of its last edge
+  std::vector<size_t> specials;       // the places of fixed tags, in order
+  std::vector<uint64_t> specialBits;  // the same, a bit per place
+  int asked = 0;                      // the tag asked about
+  struct RestStart {
+    TagDfa* dfa;
+    int id;
+    size_t resets;
+  };
+  std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  bool closing = false;       // forward with the asked tag's edges closed (a check of a rest)
+  std::ptrdiff_t budget = 0;  // steps the checks of the rest may still take
+};
+
+}  // namespace
+
 // ---- Program ----------------------------------------------------------------------------
 
 class Program {
@@ -1062,6 +2271,9 @@ class Program {
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
+
+  // Groups not all at the top level: the tagged matcher instead of the segments above.
+  std::unique_ptr<Tagged> tagged;
 };
 
 namespace {
@@ -1211,6 +2423,24 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
     program->classes.side['\r'] = CR;
     program->classes.side['\f'] = FF;
   }
+  if (parser.nested) {
+    // Groups anywhere: the library's ways to match as a tree, then its tagged NFA.
+    std::vector<Node> unfolded = parser.nodes;
+    const int all = Unfolder(unfolded).all(root);
+    if (all == NOTHING || unfolded.size() > 4 * NODE_LIMIT) return nullptr;
+    auto tagged = std::unique_ptr<Tagged>(new Tagged());
+    TagGraph& g = tagged->graph;
+    g.tags = 2 * parser.groups;
+    g.sets = program->sets;
+    g.classes = program->classes;
+    NfaNode accept;
+    accept.type = NfaNode::MATCH;
+    g.match = g.nfa.add(accept);
+    if (!buildTagged(unfolded, all, g.match, g.nfa, g.nfa.start)) return nullptr;
+    if (!g.prepare()) return nullptr;
+    program->tagged = std::move(tagged);
+    return program;
+  }
 
   // Forward: seg[0] M1 seg[1] M2 ... M2k seg[2k] MATCH.
   Nfa& f = program->forward;
@@ -1259,6 +2489,12 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
 }
 
 int groupCount(const Program& program) { return program.groups; }
+
+std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps) {
+  std::ptrdiff_t old = checkBudget;
+  checkBudget = steps;
+  return old;
+}
 
 namespace {
 
@@ -1760,6 +2996,10 @@ class Run {
 
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
+  if (program.tagged) {
+    program.tagged->trim();
+    return TaggedRun(*program.tagged, text, n).run(groups);
+  }
   Run run(program, text, n);
   if (program.groups == 0) return run.whole();
   const int tags = 2 * program.groups;

@@ -11,16 +11,20 @@
 // the text's start and end only, ...), the assertions \b \B, "^" and "$" (lines end at "\n",
 // "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \> anywhere, "\Z" where it ends the
 // expression (also at the end of a group or an alternative that does), and capturing groups,
-// named ones too, that stand at the top level of the expression (not inside a repeat, an
-// alternative or another group). A "]" or "}" that closes nothing is a literal. A repeat that
-// holds an assertion other than \b and \B, other anchors, back-references, lookaround,
-// possessive and atomic parts, the x option and other escapes are declined.
+// named ones too, anywhere (also inside repeats, alternatives and other groups). A "]" or "}"
+// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B,
+// other anchors, back-references, lookaround, possessive and atomic parts, the x option and
+// other escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
 //
 // The choice among the ways to match is the library's POSIX one: compare the groups in order,
-// the earlier start wins, then the longer. With every group at the top level, each way to
+// the earlier start wins, then the longer; a group's value is where its last entry began and
+// its last exit ended along the way, and a group the way never enters is unmatched (it
+// counts as starting at the end of the text, behind a group that matched empty there). The
+// library also ends a repeat after an iteration that read nothing. With every group at the
+// top level, each way to
 // match places each group's start and end exactly once, in the order of the expression, so
 // the winner is found tag by tag: the least start of group 1 that leaves a match of the rest,
 // then the greatest end of group 1 from there, then group 2, and so on. Each question is
@@ -28,6 +32,15 @@
 // rest of the expression (forward from each candidate, or once backward over the text when
 // that gets dear), so every step costs at most a few passes over the text. Where the rest
 // must read a certain byte, only the run before each place of that byte is checked.
+//
+// With groups anywhere, the library's rule for empty iterations is written into the tree (each
+// repeat: iterations that read something, then at most one that reads nothing), and the
+// groups are fixed one by one as constraints on the tagged NFA's ways ("the last entry of
+// group g at s, its last exit at e", or "never entered"): the least place of a group's last
+// entry, then the greatest of its last exit, each from one forward pass with a check of the
+// rest from every candidate, or from two passes (a backward one over the whole text and a
+// forward one that meets it) when those checks cost more than a few steps per byte. The
+// passes keep a state every few thousand places, so the memory does not grow with the text.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.
@@ -60,11 +73,19 @@ int groupCount(const Program& program);
 struct Span {
   size_t start;
   size_t end;
+  bool matched = true;  // false: the chosen way never enters the group (start, end mean nothing)
 };
 
 // Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
 // group (each takes part in every match of a supported expression). The program keeps its
 // DFA states between calls, which is why it is not const; one caller at a time.
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
+
+// With groups not all at the top level, each group's place is first sought in one forward
+// pass with a check of the rest from each candidate; the checks may take this many steps
+// beyond four per place scanned before two passes over the whole text decide instead (the
+// answer is the same). 0: always the two passes. Returns the previous value. For tests and
+// benchmarks; the default is 4096.
+std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 
 }  // namespace automaton

@@ -716,7 +716,8 @@ MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, s
     return MatchOutcome::NO_MATCH;
   result.groups.assign(1, MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
-    result.groups.push_back(MatchGroup{int(s.start), int(s.end - s.start)});
+    result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
+                                      : MatchGroup{-1, 0});
   return MatchOutcome::MATCHED;
 }
 

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Automaton.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
@@ -79,11 +81,21 @@ struct Comparison {
   }
 };
 
+// With groups anywhere, each group's place is sought in one pass with checks of the rest, or
+// (when those cost too much) in two passes over the whole text: both ways must give the same.
+// In the scope of one of these, always the two passes.
+struct TwoPasses {
+  std::ptrdiff_t old = automaton::setCheckBudget(0);
+  ~TwoPasses() { automaton::setCheckBudget(old); }
+};
+
 // ---- A seeded generator of expressions from the supported pieces ------------------------
 
 class ExpressionGenerator {
  public:
-  explicit ExpressionGenerator(uint64_t seed) : random(seed) {}
+  // With groupsAnywhere, groups also stand inside repeats, alternatives and other groups.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false)
+      : random(seed), groupsAnywhere(groupsAnywhere) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -119,8 +131,8 @@ class ExpressionGenerator {
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     std::string atom;
-    if (depth < 3 && random.below(6) == 0)
-      atom = "(?:" + alternation(depth + 1) + ")";
+    if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
+      atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
     else
       atom = atoms[random.below(sizeof atoms / sizeof atoms[0])];
     if (random.below(2) == 0 && atom[1] != 'b' && atom[1] != 'B')
@@ -129,6 +141,7 @@ class ExpressionGenerator {
   }
 
   corpus::Random random;
+  bool groupsAnywhere;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -271,6 +284,8 @@ TEST(AutomatonDifferentialTest, RandomExpressionsWithAnchorsEscapesAndOptions) {
     if (i % 4 == 1) c.run("(?i)" + e + "(?-i)a", 0, texts);
     // At the end of every alternative of a group at the end: "\\Z" is read there too.
     if (i % 4 == 2) c.run("(?:" + e + "|\\r\\Z|b$\\Z)", i % 8 == 2, texts);
+    // In groups inside alternatives and other groups.
+    if (i % 4 == 3) c.run("((" + e + ")|(b\\b))(a|(" + e + "))", i % 8 == 3, texts);
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 100000);
@@ -428,8 +443,82 @@ TEST(AutomatonDifferentialTest, NearMissesOfTheSupportedPieces) {
     c.run("(" + inner + ")+" + e, i % 2, texts);
     c.run(e + "(?:" + inner + ")", i % 2, texts);  // still supported
   }
+  // Groups anywhere, with a piece the automaton does not read.
+  ExpressionGenerator nested(78, true);
+  for (int i = 0; i < 300; ++i) {
+    std::string e = nested.top();
+    std::string with = std::string(outside[size_t(i) % (sizeof outside / sizeof outside[0])]);
+    c.run(e + with, i % 2, texts);
+    c.run(with + e, i % 2, texts);
+  }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.compared, 30000);
+  EXPECT_GT(c.compared, 50000);
+}
+
+// Groups inside repeats (greedy, lazy, counted), alternatives and other groups, with bodies
+// that can match empty: a way may enter a group many times or never, and the library keeps
+// each group's last entry and exit, ends a repeat after an iteration that read nothing, and
+// leaves a group it never entered unmatched.
+TEST(AutomatonDifferentialTest, RandomExpressionsWithGroupsAnywhere) {
+  ExpressionGenerator generator(1313, true);
+  const std::vector<std::string> texts = smallTexts(31, 60);
+  Comparison c;
+  for (int i = 0; i < 900; ++i) {
+    std::string e = generator.top();
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+    if (i % 8 == 0) c.run("(?i)" + e, 0, texts);
+    if (i % 8 == 1) c.run("^" + e + "$", i % 3 == 0, texts);
+    if (i % 3 == 0) {
+      TwoPasses twoPasses;
+      c.run(e, i % 2, texts);
+    }
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 100000);
+  EXPECT_GT(c.automaton, c.compared * 9 / 10);
+}
+
+// The library's values in the cases that show its rule, one by one.
+TEST(AutomatonDifferentialTest, GroupsAnywhereTakeTheLibrarysValues) {
+  const struct {
+    const char* expression;
+    const char* text;
+  } cases[] = {
+      {"((a)|b)*", "ab"},          // a group keeps the value of an earlier iteration
+      {"((a)|(b))*", "aba"},       //
+      {"(x)?y", "y"},              // never entered: unmatched
+      {"(a)|(b)", "b"},            //
+      {"(a{1,3}){1,3}", "aaaaa"},  // the last iteration starts as early as it can
+      {"(?:(a)|(a))*", "aa"},      //
+      {"(a?)*", "aa"},             // an empty iteration ends the repeat
+      {"(a*?)*", "aa"},            //
+      {"(?:a|(b?))*", "a"},        // a group matched empty at the end beats an unmatched one
+      {"(?:a|(x*)){2}", "a"},      // an empty copy of a counted repeat ends it
+      {"(a|(b?))*", "a"},          //
+      {"(a*)*", ""},               //
+      {"(a*)+", "b"},              // no match
+      {"(a|ab)(c|bcd)(d*)", "abcd"},
+      {"((a*)b)*", "abb"},
+      {"(\\w+\\.)+\\w+", "www.example.com"},
+      {"(?:(\\d+)-)?(\\d+)", "12-34"},
+      {"(?:(\\d+)-)?(\\d+)", "1234"},
+      {"(\\b(\\w+)\\b\\W*)+", "one, two three"},
+      {"(a(b)?)+", "aba"},
+      {"((a)|(b)|c)*", "abc"},
+      {"(?:(a)|b)*?c", "abac"},
+      {"(()|a)*", "aa"},
+      {"((a)(b)?){2}", "aba"},
+  };
+  Comparison c;
+  for (const auto& k : cases) {
+    c.run(k.expression, 0, {k.text});
+    c.run(k.expression, 1, {k.text});
+    TwoPasses twoPasses;
+    c.run(k.expression, 0, {k.text});
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
 }
 
 // ---- The Fowler data --------------------------------------------------------------------
@@ -524,7 +613,11 @@ TEST(AutomatonDifferentialTest, FowlerDataInWholeSearchAndLeadForms) {
   }
   EXPECT_GT(cases, 300u) << "the data files are missing";
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.automaton, c.compared / 6);
+  RecordProperty("compared", c.compared);
+  RecordProperty("automaton", c.automaton);
+  std::printf("Fowler data: %d pairs compared, %d decided by the automaton\n", c.compared,
+              c.automaton);
+  EXPECT_GT(c.automaton, c.compared * 8 / 10);
 }
 
 // A group that must hold a byte ('@' below) is looked for from the places of that byte. The
@@ -593,6 +686,36 @@ TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
   EXPECT_EQ(c.automaton, 3);
 }
 
+// Groups anywhere on texts of several thousand bytes: the passes keep their states only every
+// few thousand places and recompute the other side block by block; the places of fixed tags
+// fall on every side of a block's edge.
+TEST(AutomatonDifferentialTest, GroupsAnywhereOnTextsLongerThanABlock) {
+  static const char* const pieces[] = {"ab.", "a.", "b", "ba.", "x ", "a"};
+  corpus::Random random(4096);
+  std::vector<std::string> texts;
+  for (size_t length : {4095, 4096, 4097, 8191, 8192, 8193, 9000, 12289}) {
+    std::string text;
+    while (text.size() < length) text += pieces[random.below(6)];
+    text.resize(length);
+    texts.push_back(text);
+    texts.push_back(std::string(length - 2, 'a') + ".b");
+  }
+  Comparison c;
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    for (const char* e : {"(?:(a)|(b)|[. x])*", "(?:(\\w)|(\\W))*", "((a)|b|[. x])*",
+                          "(?:(a)|(b)|[. x])*?(?:(x)|\\.|b|a)", "(?:(a|x)|(b)|(\\.)| )*"})
+      c.run(e, way, texts);
+    // A search form: the plain algorithm walks every start, so on fewer texts.
+    const std::vector<std::string> some(texts.begin(), texts.begin() + 6);
+    for (const char* e : {".*(a(b)?\\.).*", ".*(x (a)?).*", ".*?(a\\.|(b)\\.|(\\.b)).*"})
+      c.run(e, 0, some);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 150);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Expressions whose DFAs need more states than are kept: the states are dropped and made
 // again on the way, and the answers stay those of the plain algorithm.
 TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
@@ -607,9 +730,15 @@ TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
   c.run("([ab]*a[ab]{12})(b*)", 0, texts);
   c.run("(.*)a[ab]{13}", 0, texts);
   c.run("[ab]*(a[ab]{12}b)[ab]*", 1, texts);
+  // Groups inside groups and repeats: the tagged matcher's DFAs, both ways of answering.
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    c.run("(([ab]*a[ab]{12})(b*))", 0, texts);
+    c.run("(?:(a)|b)*a[ab]{13}", way, texts);
+  }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_EQ(c.compared, 36);
-  EXPECT_EQ(c.automaton, 36);
+  EXPECT_EQ(c.compared, 84);
+  EXPECT_EQ(c.automaton, 84);
 }
 
 // Where the plain algorithm gives up (too many ways to try), the automaton still answers by
@@ -624,6 +753,24 @@ TEST(AutomatonDifferentialTest, AnswersWhereThePlainAlgorithmGivesUp) {
   ASSERT_EQ(matchWhole(text.c_str(), compilePattern(".*(.*)(.*)(.*).*", 0), m),
             MatchOutcome::MATCHED);
   EXPECT_EQ(describe(m), "matched [0,200] [0,200] [200,0] [200,0]");
+  // Groups inside groups and repeats, where the library gives up too.
+  const std::string tail = text + "x0";
+  const struct {
+    const char* expression;
+    const char* expected;
+  } nested[] = {
+      {"(.*)*x", "no match"},
+      {"(\\w+\\s?)*$", "matched [0,202] [0,202]"},
+      {".*((.*)(.*)(.*)).*", "matched [0,202] [0,202] [0,202] [202,0] [202,0]"},
+  };
+  for (const auto& k : nested) {
+    SCOPED_TRACE(k.expression);
+    ASSERT_EQ(matchWholeReference(tail.c_str(), k.expression, 0, reference),
+              MatchOutcome::LIBRARY_ERROR);
+    matchWhole(tail.c_str(), compilePattern(k.expression, 0), m);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_EQ(describe(m), k.expected);
+  }
 }
 
 // No length cliff: on a 5 MB text that starts with the targets, the lead searches and the
@@ -663,6 +810,60 @@ TEST(AutomatonDifferentialTest, LongTextsAreDecidedNotCut) {
   EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern("(.*\\w)", 0), m),
             MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
+}
+
+// Groups inside repeats, alternatives and groups on megabytes that match: decided, not cut.
+TEST(AutomatonDifferentialTest, GroupsAnywhereOnLongTextsAreDecidedNotCut) {
+  const size_t n = size_t(3) << 20;
+  std::string labels;  // "ab.ab.ab. ... ab.com"
+  while (labels.size() < n) labels += "ab.";
+  labels += "com";
+  const std::string digits = std::string(n, '1') + "-" + std::string(n, '2');
+  std::string letters;
+  while (letters.size() < n) letters += "ab";
+  std::string words = "see http://a.example.org/x first " + corpus::prose(n);
+  words += " end";
+  const std::string run = std::string(100000, 'a') + "c";
+  const struct {
+    const std::string& text;
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {labels, "(\\w+\\.)+\\w+", "[3145725,3]"},
+      {labels, "(?:(\\w+)\\.)+(\\w+)", "[3145725,2] [3145728,3]"},
+      {digits, "(?:(\\d+)-)?(\\d+)", "[0,3145728] [3145729,3145728]"},
+      {letters, "((a)|b)*", "[3145727,1] [3145726,1]"},
+      {words, ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", "[4,20] [13,8] [13,7]"},
+      {words, "(?:(\\S+)\\s+)*(\\S+)", nullptr},  // the last two words
+      {run, "(?:(a)|[ab])*c", "[0,1]"},           // a check of the rest as long as the text
+  };
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    for (const auto& k : cases) {
+      SCOPED_TRACE(k.expression);
+      SCOPED_TRACE(way);
+      MatchResult m;
+      CompiledPattern pattern = compilePattern(k.expression, 0);
+      ASSERT_EQ(matchWhole(k.text.c_str(), k.text.size(), pattern, m), MatchOutcome::MATCHED);
+      EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+      EXPECT_FALSE(lastMatchStats().cut);
+      std::string groups;
+      for (int g = 1; g <= m.groupCount(); ++g)
+        groups += (g > 1 ? " [" : "[") + std::to_string(m.groups[size_t(g)].start) + "," +
+                  std::to_string(m.groups[size_t(g)].length) + "]";
+      if (k.expected != nullptr) {
+        EXPECT_EQ(groups, k.expected);
+      } else {
+        const char* space = " \t\r\n\f\v";
+        size_t last = k.text.find_last_of(space) + 1;  // the last word
+        size_t end = k.text.find_last_not_of(space, last - 1) + 1;
+        size_t start = k.text.find_last_of(space, end - 1) + 1;  // the word before it
+        EXPECT_EQ(groups, "[" + std::to_string(start) + "," + std::to_string(end - start) + "] [" +
+                              std::to_string(last) + "," + std::to_string(k.text.size() - last) +
+                              "]");
+      }
+    }
+  }
 }
 
 // Anchors, escapes, named groups and inline options on a 5 MB log whose lines end in "\n" or

@@ -151,17 +151,18 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*(^ab).*", MatchPath::AUTOMATON},  // line and word anchors anywhere
       {".*\\<(ab).*", MatchPath::AUTOMATON},
       {".*?(?<word>\\x61\\Qb\\E)(?#c).*", MatchPath::AUTOMATON},
+      // Groups inside groups and repeats: the automaton's too.
+      {".*((a)b).*", MatchPath::AUTOMATON},
+      {".*(ab)+.*", MatchPath::AUTOMATON},
+      {"(?:(\\w+)\\.)+(\\w+)", MatchPath::AUTOMATON},
       // Too large for the automaton (a counted repeat is written out): the searches.
       {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
-      // Neither: a group inside a group, a "\\Z" before the end, a back-reference, a lookahead,
-      // a repeated group, a possessive repeat.
-      {".*((a)b).*", MatchPath::FULL},
+      // Neither: a "\\Z" before the end, a back-reference, a lookahead, a possessive repeat.
       {".*(a\\Z).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
       {".*(?=a)(ab).*", MatchPath::FULL},
       {".*(a++b).*", MatchPath::FULL},
-      {".*(ab)+.*", MatchPath::FULL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.match);
@@ -191,8 +192,8 @@ TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
 // back the same entry on a small text completes as the plain algorithm does.
 TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   const std::string text = corpus::proseWithTargets(3000, corpus::Placement::START);
-  const char* expensive = "((.*) (.*) (.*))";  // a group in a group: the library's way
-  AssertTrap trap;                             // reads the debug output in both builds
+  const char* expensive = "((.*) (.*) (.*))(?!x)";  // a lookahead: the library's way
+  AssertTrap trap;                                  // reads the debug output in both builds
   struct Restore {
     long long budget;
     ~Restore() { setMatchStateBudget(budget); }
@@ -456,13 +457,14 @@ TEST(RegexDifferentialTest, LongTextsAreDecidedNotCut) {
               MatchOutcome::MATCHED);
     EXPECT_FALSE(lastMatchStats().cut);
   }
-  // The library's ways (a group inside a group is not the automaton's) decide where their work fits
-  // in the budget, and where it does not the budget, not the length, stops them: "(.*)"
+  // The library's ways (a lookahead is not the automaton's) decide where their work fits in
+  // the budget, and where it does not the budget, not the length, stops them: "(.*)"
   // followed by more is walked back byte by byte, a state each.
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))\\b.*", 1), m), MatchOutcome::NO_MATCH);
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern("((bug))(?!x)\\b.*", 1), m),
+            MatchOutcome::NO_MATCH);
   EXPECT_FALSE(lastMatchStats().cut);
   EXPECT_TRUE(trap.debugLines().empty());
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))\\b.*", 1), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*((bug))(?!x)\\b.*", 1), m),
             MatchOutcome::LIBRARY_ERROR);
   EXPECT_EQ(lastMatchStats().reason, CutReason::BUDGET);
   EXPECT_EQ(trap.debugLines().size(), 1u);

@@ -165,7 +165,8 @@ TEST(MatchWholeTest, LibraryGivingUpIsAnErrorResultNotAnException) {
   std::string digitsAndLetters;
   for (int i = 0; i < 200; ++i) digitsAndLetters += (i % 3 == 0) ? 'a' : char('0' + i % 10);
   digitsAndLetters += "x0";  // holds the literal "x", so its absence does not decide at once
-  const char* expressions[] = {"(.*)*x", "(\\w+\\s?)*$", ".*((.*)(.*)(.*)).*"};
+  // (A lookahead keeps each of them from the engine's own matcher.)
+  const char* expressions[] = {"(.*)*(?!y)x", "(\\w+\\s?)*(?!y)$", ".*((.*)(.*)(.*))(?!y).*"};
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);
     CompiledPattern pattern = compilePattern(expression, 0);
