@@ -1625,7 +1625,7 @@ class Tagged {
   // Between calls: DFAs of sets of forbidden tags that came up in earlier texts go when
   // there are many (never during a call: the passes hold them).
   void trim() {
-    if (dfas.size() > 48) dfas.clear();
+    if (dfas.size() > 24) dfas.clear();
   }
 
   // False when the text lacks a byte that every match reads (a rare one, with its other case
