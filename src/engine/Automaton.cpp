@@ -2265,8 +2265,10 @@ class Program {
   struct Required {
     bool known = false;
     bool found = false;
-    bool wanted[256] = {};  // the required byte (and its other case)
-    bool before[256] = {};  // the bytes a match can read before it
+    bool wanted[256] = {};            // the required byte (and its other case)
+    bool before[256] = {};            // the bytes a match can read before it
+    unsigned char bytes[2] = {0, 0};  // the wanted bytes, one or two
+    int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
 
@@ -2566,6 +2568,9 @@ const Program::Required& requiredOf(Program& p, int j) {
     if (score < bestScore) {
       bestScore = score;
       r.found = true;
+      r.count = 0;
+      for (int c = 0; c < 256; ++c)
+        if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
       std::memcpy(r.wanted, wanted, sizeof wanted);
       std::memcpy(r.before, before, sizeof before);
     }
@@ -2594,6 +2599,11 @@ class ByteFinder {
       }
       bytes[count++] = static_cast<unsigned char>(b);
     }
+  }
+  // The same from a list of one or two bytes.
+  void look(const unsigned char* list, int listed) {
+    count = listed;
+    for (int i = 0; i < listed; ++i) bytes[i] = list[i];
   }
   bool usable() const { return count <= 2; }
   // The first place at or after from holding a wanted byte; n when there is none.
@@ -2634,6 +2644,7 @@ class Run {
       if (d.universal(s)) return true;
       i = cross(d, s, i);
       if (i == n) break;
+      if (i >= FAR && noRequiredByte()) return false;
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
     }
@@ -2648,11 +2659,12 @@ class Run {
     int s = d.start(before(P));
     // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
-    // after q there is no candidate.
-    const Program::Required& required = requiredOf(p, j);
+    // after q there is no candidate. (Not on a short text, where the checks cost less.)
+    static const Program::Required none;
+    const Program::Required& required = n - P >= SHORT ? requiredOf(p, j) : none;
     ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.wanted);
-    const bool useRequired = required.found && requiredFinder.usable();
+    if (required.found) requiredFinder.look(required.bytes, required.count);
+    const bool useRequired = required.found;
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
     auto inRun = [&](size_t q) {
@@ -2669,6 +2681,7 @@ class Run {
       return q >= runFrom;
     };
     for (size_t q = P;; ++q) {
+      if (j == 1 && q >= FAR && noRequiredByte()) return NONE;
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
         if (d.accepting(s, next(q)) && canStart(j, q)) {
@@ -2741,6 +2754,24 @@ class Run {
   }
 
  private:
+  // How far the first walk goes before it asks whether the text holds a byte that every
+  // match must read: a match found earlier never pays for the search.
+  static constexpr size_t FAR = 65536;
+  static constexpr size_t SHORT = 4096;
+
+  // True when the text lacks a byte (a letter in either case) that every match reads: then
+  // there is no match, however long the walk would take to find that out. Searched once.
+  bool noRequiredByte() {
+    if (requiredKnown) return requiredMissing;
+    requiredKnown = true;
+    const Program::Required& r = requiredOf(p, 0);
+    bool present = !r.found;
+    for (int i = 0; i < r.count && !present; ++i)
+      present = findByte(text, r.bytes[i], n) != nullptr;
+    requiredMissing = !present;
+    return requiredMissing;
+  }
+
   // The first place from q on whose byte takes d out of state s (n when none does): the run
   // in between stays in s.
   size_t cross(Dfa& d, int s, size_t q) {
@@ -2957,6 +2988,8 @@ class Run {
     size_t at = 0;
   };
   Seen seenByte[256];
+  bool requiredKnown = false;
+  bool requiredMissing = false;
 };
 
 }  // namespace

@@ -905,7 +905,9 @@ TEST(AutomatonDifferentialTest, LongMultiLineTextsAreDecidedNotCut) {
     EXPECT_EQ(m.groups[1].length, k.length);
   }
   // Whole-text forms that do not match: decided, not cut.
-  for (const char* e : {"^\\s*(\\S+)\\s*$", "(?-s)(.*)", "(.*)^Subject: \\d+$(.*)"}) {
+  // (The last two need a byte the text lacks: "=", "@".)
+  for (const char* e : {"^\\s*(\\S+)\\s*$", "(?-s)(.*)", "(.*)^Subject: \\d+$(.*)",
+                        ".*?\\bid\\x3d(\\d+).*", "\\w+@\\S+\\s.*"}) {
     SCOPED_TRACE(e);
     MatchResult m;
     EXPECT_EQ(matchWhole(text.c_str(), text.size(), compilePattern(e, 0), m),
