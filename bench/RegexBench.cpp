@@ -531,6 +531,13 @@ int main(int argc, char** argv) {
 
   if (nestedOnly) {
     writeNested(stdout, false);
+    if (!nestedFile.empty()) {
+      FILE* f = std::fopen(nestedFile.c_str(), "w");
+      if (f) {
+        writeNested(f, true);
+        std::fclose(f);
+      }
+    }
     return 0;
   }
   if (hostileOnly) {

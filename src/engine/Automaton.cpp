@@ -1040,6 +1040,11 @@ class Dfa {
 
 namespace {
 
+// Below, with the top-level matcher's other helpers.
+bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const bool* wanted,
+              bool* before);
+bool common(int b);
+
 // ---- Groups anywhere ----------------------------------------------------------------------
 //
 // With a group inside a repeat, an alternative or another group, a way to match may enter a
@@ -1620,10 +1625,38 @@ class Tagged {
   // Between calls: DFAs of sets of forbidden tags that came up in earlier texts go when
   // there are many (never during a call: the passes hold them).
   void trim() {
-    if (dfas.size() > 48) dfas.clear();
+    if (dfas.size() > 24) dfas.clear();
+  }
+
+  // False when the text lacks a byte that every match reads (a rare one, with its other case
+  // for a letter; found on the NFA when first asked, assertions taken as holding).
+  bool mayMatch(const unsigned char* text, size_t n) {
+    if (!requiredKnown) {
+      requiredKnown = true;
+      if (graph.nfa.nodes.size() <= 4000) {
+        for (int b = 1; b < 256 && requiredCount == 0; ++b) {
+          if ((b >= 'A' && b <= 'Z') || common(b)) continue;
+          bool wanted[256] = {};
+          wanted[b] = true;
+          if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
+          bool before[256] = {};
+          if (!requires(graph.nfa, graph.sets, graph.nfa.start, wanted, before)) continue;
+          requiredBytes[requiredCount++] = static_cast<unsigned char>(b);
+          if (b >= 'a' && b <= 'z')
+            requiredBytes[requiredCount++] = static_cast<unsigned char>(b - 'a' + 'A');
+        }
+      }
+    }
+    if (requiredCount == 0) return true;
+    for (int i = 0; i < requiredCount; ++i)
+      if (n > 0 && std::memchr(text, requiredBytes[i], n) != nullptr) return true;
+    return false;
   }
 
  private:
+  bool requiredKnown = false;
+  int requiredCount = 0;
+  unsigned char requiredBytes[2] = {0, 0};
   std::map<std::pair<bool, uint64_t>, std::unique_ptr<TagDfa>> dfas;
 };
 
@@ -2035,6 +2068,7 @@ class TaggedRun {
 
   // Whether the whole text matches at all (nothing is fixed yet).
   bool matches() {
+    if (!t.mayMatch(text, n)) return false;
     asked = 0;
     At f = startForward();
     size_t q = 0;

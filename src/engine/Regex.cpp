@@ -426,12 +426,27 @@ bool atomBytes(const std::string& atom, bool icase, bool bytes[256]) {
   }
 }
 
+// Once match has compiled as it stands: the same expression with its word starts and ends
+// written as lookarounds, which the library's walk gets right (spellWordEdges).
+void assignWordEdgesSpelledOut(Regex& expression, const char* match,
+                               boost::regex::flag_type flags) {
+  const std::string spelled = expression::spellWordEdges(match);
+  if (spelled == match) return;
+  try {
+    Regex longer(spelled.data(), spelled.data() + spelled.size(), flags);
+    if (longer.mark_count() == expression.mark_count()) expression.swap(longer);
+  } catch (const boost::regex_error&) {
+    // kept as written
+  }
+}
+
 std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, bool icase) {
   try {
     boost::regex::flag_type flags = boost::regex::normal;
     if (icase) flags |= boost::regex::icase;
     auto impl = std::make_shared<CompiledPattern::Impl>();
     impl->expression.assign(match, match + std::strlen(match), flags);
+    assignWordEdgesSpelledOut(impl->expression, match, flags);
     impl->perlNoIsFinal = perlNoMatchIsFinal(match);
     impl->byteWeight = icase || mayIgnoreCase(match) ? ICASE_BYTE_WEIGHT : 1;
     analyse(*impl, match, icase);

@@ -305,4 +305,39 @@ std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
   return out;
 }
 
+std::string spellWordEdges(const std::string& e) {
+  if (e.find("\\<") == std::string::npos && e.find("\\>") == std::string::npos) return e;
+  std::string out;
+  out.reserve(e.size() + 64);
+  size_t i = 0;
+  while (i < e.size()) {
+    const char c = e[i];
+    const char next = i + 1 < e.size() ? e[i + 1] : '\0';
+    size_t keep = 1;  // bytes copied as they are
+    if (c == '\\' && next == '<') {
+      out += "(?:(?<!\\w)(?=\\w))";
+      i += 2;
+      continue;
+    } else if (c == '\\' && next == '>') {
+      out += "(?:(?<=\\w)(?!\\w))";
+      i += 2;
+      continue;
+    } else if (c == '\\' && next == 'Q') {
+      const size_t close = e.find("\\E", i + 2);
+      keep = (close == std::string::npos ? e.size() : close + 2) - i;
+    } else if (c == '\\') {
+      keep = next != '\0' ? 2 : 1;
+    } else if (c == '[') {
+      const size_t close = bracketEnd(e, i, e.size());
+      keep = (close == std::string::npos ? e.size() : close) - i;
+    } else if (c == '(' && next == '?' && i + 2 < e.size() && e[i + 2] == '#') {
+      const size_t close = e.find(')', i);
+      keep = (close == std::string::npos ? e.size() : close + 1) - i;
+    }
+    out.append(e, i, keep);
+    i += keep;
+  }
+  return out;
+}
+
 }  // namespace expression

@@ -77,4 +77,13 @@ bool mayIgnoreCase(const std::string& e);
 // (spaces and comments stop being literal) or anything not known for certain.
 std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase);
 
+// e with the word start \< and the word end \> written as the lookarounds they mean,
+// (?:(?<!\w)(?=\w)) and (?:(?<=\w)(?!\w)); e itself when it has neither. The library's walk
+// misses ways to match with the short spellings when they follow a repeat
+// ("(?:(\w){1,3})+\>" finds nothing in "bbbb", and other expressions get the wrong groups),
+// and gets the long ones right. Bracket expressions, \Q...\E and (?#...) comments are kept
+// as they are. Only for an expression that compiles as it stands: the long spelling also
+// compiles where a quantifier after \< or \> is an error.
+std::string spellWordEdges(const std::string& e);
+
 }  // namespace expression

@@ -657,10 +657,22 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
   }
   const char* const expressions[] = {
       g_presets[10].match,  // Email
-      ".*([a-z]+@[a-z]+)(.*)", ".*(a+@b)x.*",         ".*([ab.]*@[ab]+\\.[ab]{2}).*",
-      ".*(a@|b@b)(.*)",        ".*?(\\w+@\\w+)\\b.*", ".*(x@)",
-      ".*([^@]*@@).*",         ".*(a@b|@ )(.*)",      ".*([a ]*@)([ab]*)(@.*)",
+      ".*([a-z]+@[a-z]+)(.*)",
+      ".*(a+@b)x.*",
+      ".*([ab.]*@[ab]+\\.[ab]{2}).*",
+      ".*(a@|b@b)(.*)",
+      ".*?(\\w+@\\w+)\\b.*",
+      ".*(x@)",
+      ".*([^@]*@@).*",
+      ".*(a@b|@ )(.*)",
+      ".*([a ]*@)([ab]*)(@.*)",
       "(.*)(a@)(.*)",
+      // Groups inside groups and repeats: the byte every match reads is looked for first.
+      ".*?((\\w+)@((\\w+)\\.)+\\w+).*",
+      "(?:(a)|(@))*",
+      "((a@)|b)*(@)?",
+      ".*(a(@)?b).*",
+      "(?:([ab]+)@)+(x|(\\.))?",
   };
   Comparison c;
   for (const char* e : expressions) {

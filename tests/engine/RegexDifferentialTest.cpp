@@ -258,6 +258,39 @@ TEST(RegexDifferentialTest, BackReferencesAndKeepOutGiveThePlainAlgorithmsAnswer
   }
 }
 
+// A word start or end right after a repeat: the library's own walk misses ways to match with
+// the short spellings \< and \> (no match at all, or a later group), and gets the lookarounds
+// they stand for right. The engine gives the lookarounds' answer whichever way it decides: by
+// its own matcher, or by the library (the lookahead sends the last rows there).
+TEST(RegexDifferentialTest, WordStartsAndEndsAfterARepeatMatchAsTheyMean) {
+  const struct {
+    const char* match;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"(?:(\\w){1,3})+\\>", "bbbb", "matched [0,4] [3,1]"},
+      {"(?:\\w{1,3})+\\>\n", "bbbb\n", "matched [0,5]"},
+      {"(\\w{1,3} ?\\b|[^a]{2,}){1,3}\\>", "\n bB\nbba", "matched [0,8] [5,3]"},
+      {"(?:\\W{1,3})+\\<(\\w)", "....b", "matched [0,5] [4,1]"},
+      {"(?:\\B.*){2}\\<..", "\n\nbb", "matched [0,4]"},
+      {"(?:(\\w){1,3})+\\>(?=$)", "bbbb", "matched [0,4] [3,1]"},
+      {"(?:\\W{1,3})+\\<(\\w)(?!x)", "....b", "matched [0,5] [4,1]"},
+      {"(?:(\\w){1,3})+\\>", "bbb b", "no match"},
+      {"[\\<\\>]\\Q\\<\\E(?#\\>)", ">\\<", "matched [0,3]"},  // kept literal
+  };
+  for (const auto& c : cases) {
+    for (int icase : {0, 1}) {
+      SCOPED_TRACE(std::string(c.match) + " icase " + std::to_string(icase));
+      MatchResult m;
+      matchWhole(c.text, compilePattern(c.match, icase), m);
+      EXPECT_EQ(describe(m), c.expected);
+      MatchResult reference;
+      matchWholeReference(c.text, c.match, icase, reference);
+      EXPECT_EQ(describe(reference), c.expected);
+    }
+  }
+}
+
 // Seeded random expressions of the pieces whose modes may differ (back-references, \K, atomic
 // groups, possessive repeats, lookaround, conditions) on short texts: the same answer as the
 // plain algorithm wherever it completes. The ones without back-references or \K keep the Perl

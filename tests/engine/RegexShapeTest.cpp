@@ -161,6 +161,24 @@ TEST(RegexShapeTest, PerlNoMatchIsFinalUnlessTheModesCanDisagree) {
 
 // The lenient reading of any expression: groups, classes, anchors and back-references are
 // skipped, literals kept unless a quantifier can drop them; nothing when it cannot be sure.
+TEST(RegexShapeTest, WordEdgesAreSpelledAsLookaroundsOutsideLiteralText) {
+  const struct {
+    const char* expression;
+    const char* spelled;
+  } cases[] = {
+      {"(\\w+)\\b", "(\\w+)\\b"},
+      {"\\<(\\w+)\\>", "(?:(?<!\\w)(?=\\w))(\\w+)(?:(?<=\\w)(?!\\w))"},
+      {"\\\\<a", "\\\\<a"},  // an escaped backslash, then '<'
+      {"[\\<\\>]\\>", "[\\<\\>](?:(?<=\\w)(?!\\w))"},
+      {"[]\\>]", "[]\\>]"},
+      {"\\Q\\<\\E\\<", "\\Q\\<\\E(?:(?<!\\w)(?=\\w))"},
+      {"\\Q\\<", "\\Q\\<"},
+      {"(?#\\<)a\\>", "(?#\\<)a(?:(?<=\\w)(?!\\w))"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expression::spellWordEdges(c.expression), c.spelled) << c.expression;
+}
+
 TEST(RegexShapeTest, LooseRequiredBytesReadAnyExpressionCautiously) {
   const struct {
     const char* expression;
