@@ -2306,6 +2306,12 @@ class Program {
   };
   std::vector<Required> required;  // per tag, computed when first asked
 
+  // Else a set of bytes (the smallest of the expression's own sets that is so) of which every
+  // match reads one, computed when first asked.
+  bool setKnown = false;
+  bool setFound = false;
+  bool set[256] = {};
+
   // Groups not all at the top level: the tagged matcher instead of the segments above.
   std::unique_ptr<Tagged> tagged;
 };
@@ -2581,6 +2587,28 @@ bool common(int b) {
          std::strchr(" \t\r\n.,-_/", b) != nullptr;
 }
 
+// Whether every match of the whole expression reads a byte of one of the expression's own
+// sets (the smallest such set goes to p.set), for expressions without a single required byte.
+bool requiredSetOf(Program& p) {
+  if (p.setKnown) return p.setFound;
+  p.setKnown = true;
+  if (p.forward.nodes.size() > 4000) return false;
+  int best = 129;  // at most half the bytes
+  for (const ByteSet& candidate : p.sets) {
+    int members = 0;
+    for (int b = 1; b < 256; ++b) members += candidate.has[b];
+    if (members == 0 || members >= best) continue;
+    bool wanted[256] = {};
+    for (int b = 1; b < 256; ++b) wanted[b] = candidate.has[b];
+    bool before[256] = {};
+    if (!requires(p.forward, p.sets, p.forward.markOut[0], wanted, before)) continue;
+    best = members;
+    p.setFound = true;
+    std::memcpy(p.set, wanted, sizeof wanted);
+  }
+  return p.setFound;
+}
+
 // The required byte of the rest of tag j, if any: a rare one first, then the one before
 // which the fewest bytes can stand.
 const Program::Required& requiredOf(Program& p, int j) {
@@ -2672,13 +2700,14 @@ class Run {
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
+    const size_t askAt = n > FAR ? FAR : NONE;
     Dfa& d = *p.suf[0];
     int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
       if (d.universal(s)) return true;
       i = cross(d, s, i);
       if (i == n) break;
-      if (i >= FAR && noRequiredByte()) return false;
+      if (i >= askAt && noRequiredByte()) return false;
       s = d.step(s, text[i]);
       if (s == DEAD) return false;
     }
@@ -2714,8 +2743,9 @@ class Run {
       }
       return q >= runFrom;
     };
+    const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
-      if (j == 1 && q >= FAR && noRequiredByte()) return NONE;
+      if (q >= askAt && noRequiredByte()) return NONE;
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
         if (d.accepting(s, next(q)) && canStart(j, q)) {
@@ -2799,9 +2829,21 @@ class Run {
     if (requiredKnown) return requiredMissing;
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
-    bool present = !r.found;
-    for (int i = 0; i < r.count && !present; ++i)
-      present = findByte(text, r.bytes[i], n) != nullptr;
+    bool present = true;
+    if (r.found) {
+      present = false;
+      for (int i = 0; i < r.count && !present; ++i)
+        present = findByte(text, r.bytes[i], n) != nullptr;
+    } else if (requiredSetOf(p)) {
+      // Eight bytes a step, one table each: no branch per byte.
+      const bool* in = p.set;
+      size_t i = 0;
+      present = false;
+      for (; i + 8 <= n && !present; i += 8)
+        present = in[text[i]] | in[text[i + 1]] | in[text[i + 2]] | in[text[i + 3]] |
+                  in[text[i + 4]] | in[text[i + 5]] | in[text[i + 6]] | in[text[i + 7]];
+      for (; i < n && !present; ++i) present = in[text[i]];
+    }
     requiredMissing = !present;
     return requiredMissing;
   }

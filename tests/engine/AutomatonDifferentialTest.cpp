@@ -929,4 +929,39 @@ TEST(AutomatonDifferentialTest, LongMultiLineTextsAreDecidedNotCut) {
   }
 }
 
+// A walk that goes far without a match asks once whether the text holds a byte (or a byte of
+// a set: any digit) that every match reads. Without one there is no match; with one far
+// behind the place where it asked, the match is still found.
+TEST(AutomatonDifferentialTest, AFarWalkAsksForTheBytesEveryMatchReads) {
+  const std::string prose = corpus::prose(1 << 20);  // no digit, no "="
+  struct Case {
+    const char* expression;
+    const char* tail;
+    int length;  // group 1's length in the tail, 0: no match
+  } cases[] = {
+      {".*\\b(\\d{5})\\b.*", "", 0},
+      {".*\\b(\\d{5})\\b.*", " 12345 end", 5},
+      {".*?\\bid\\x3d(\\d+).*", "", 0},
+      {".*?\\bid\\x3d(\\d+).*", " id=42", 2},
+      {"(?:\\w|\\s|[.,])*(\\d)", "7", 1},
+      {"(?:;|\\w|\\s|[.,])*(\\d)", "7", 1},  // ";" is absent, and no match needs it
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.expression) + " + '" + k.tail + "'");
+    const std::string text = prose + k.tail;
+    MatchResult m;
+    MatchOutcome outcome =
+        matchWhole(text.c_str(), text.size(), compilePattern(k.expression, 0), m);
+    EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+    EXPECT_FALSE(lastMatchStats().cut);
+    if (k.length == 0) {
+      EXPECT_EQ(outcome, MatchOutcome::NO_MATCH);
+    } else {
+      ASSERT_EQ(outcome, MatchOutcome::MATCHED);
+      EXPECT_EQ(m.groups[1].length, k.length);
+      EXPECT_EQ(m.groups[1].start, int(text.size() - k.length - (k.tail[1] == '1' ? 4 : 0)));
+    }
+  }
+}
+
 }  // namespace
