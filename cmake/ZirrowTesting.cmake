@@ -61,8 +61,13 @@ set(ZIRROW_SANITIZER_TEST_ENV
 # Properties every test of this build gets; display tests are labelled so they can be selected.
 function(_zirrow_test_properties name needs_display)
   set(labels)
-  # A hung test (a modal box nobody closes) must not eat the whole CI budget.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # A hung test (a modal box nobody closes) must not eat the whole CI budget. The sanitizer
+  # build runs the differential tests several times slower, near 300 s on a loaded machine.
+  if(ZIRROW_SANITIZE)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     set_property(GLOBAL PROPERTY ZIRROW_WINE_TESTS_USED TRUE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
