@@ -571,11 +571,17 @@ struct Nfa {
   }
 };
 
-// Builds node's NFA in front of `next` (continuation style); reverse reads concatenations
-// backwards, for the NFA of the reversed language. False when the node limit is passed.
-bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa& nfa, int& out) {
+// How build reads a tree: forward; backward, reading concatenations the other way, for the
+// NFA of the reversed language; or forward with a MARK at each entry (tag 2g - 1) and exit
+// (tag 2g) of group g, for the matcher of groups anywhere.
+enum class BuildWay { FORWARD, BACKWARD, TAGGED };
+
+// Builds node's NFA in front of `next` (continuation style). False when the node limit is
+// passed.
+bool build(const std::vector<Node>& tree, int node, int next, BuildWay way, Nfa& nfa, int& out) {
   if (nfa.nodes.size() > NODE_LIMIT) return false;
   const Node& n = tree[size_t(node)];
+  const bool reverse = way == BuildWay::BACKWARD;
   switch (n.kind) {
     case Node::EMPTY:
       out = next;
@@ -597,25 +603,40 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
       out = nfa.add(b);
       return true;
     }
-    case Node::CONCAT:
-    case Node::CAPTURE: {
+    case Node::CAPTURE:
+      if (way == BuildWay::TAGGED) {
+        NfaNode close;
+        close.type = NfaNode::MARK;
+        close.mark = 2 * n.set;
+        close.out = next;
+        int inner;
+        if (!build(tree, n.kids[0], nfa.add(close), way, nfa, inner)) return false;
+        NfaNode open;
+        open.type = NfaNode::MARK;
+        open.mark = 2 * n.set - 1;
+        open.out = inner;
+        out = nfa.add(open);
+        return true;
+      }
+      [[fallthrough]];
+    case Node::CONCAT: {
       int cur = next;
       if (!reverse) {
         for (size_t i = n.kids.size(); i-- > 0;)
-          if (!build(tree, n.kids[i], cur, reverse, nfa, cur)) return false;
+          if (!build(tree, n.kids[i], cur, way, nfa, cur)) return false;
       } else {
         for (size_t i = 0; i < n.kids.size(); ++i)
-          if (!build(tree, n.kids[i], cur, reverse, nfa, cur)) return false;
+          if (!build(tree, n.kids[i], cur, way, nfa, cur)) return false;
       }
       out = cur;
       return true;
     }
     case Node::ALT: {
       int cur;
-      if (!build(tree, n.kids.back(), next, reverse, nfa, cur)) return false;
+      if (!build(tree, n.kids.back(), next, way, nfa, cur)) return false;
       for (size_t i = n.kids.size() - 1; i-- > 0;) {
         int branch;
-        if (!build(tree, n.kids[i], next, reverse, nfa, branch)) return false;
+        if (!build(tree, n.kids[i], next, way, nfa, branch)) return false;
         NfaNode s;
         s.type = NfaNode::SPLIT;
         s.out = branch;
@@ -626,6 +647,8 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
       return true;
     }
     case Node::REPEAT: {
+      // In a tagged tree the body never matches empty (Unfolder), so the loop has no empty
+      // cycle.
       int kid = n.kids[0];
       int cur = next;
       if (n.max < 0) {
@@ -635,13 +658,13 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
         s.out1 = next;
         int loop = nfa.add(s);
         int body;
-        if (!build(tree, kid, loop, reverse, nfa, body)) return false;
+        if (!build(tree, kid, loop, way, nfa, body)) return false;
         nfa.nodes[size_t(loop)].out = body;
         cur = loop;
       } else {
         for (int i = n.min; i < n.max; ++i) {
           int body;
-          if (!build(tree, kid, cur, reverse, nfa, body)) return false;
+          if (!build(tree, kid, cur, way, nfa, body)) return false;
           NfaNode s;
           s.type = NfaNode::SPLIT;
           s.out = body;
@@ -650,7 +673,7 @@ bool build(const std::vector<Node>& tree, int node, int next, bool reverse, Nfa&
         }
       }
       for (int i = 0; i < n.min; ++i)
-        if (!build(tree, kid, cur, reverse, nfa, cur)) return false;
+        if (!build(tree, kid, cur, way, nfa, cur)) return false;
       out = cur;
       return true;
     }
@@ -1199,97 +1222,6 @@ class Unfolder {
   size_t original;
   std::vector<int> memo;
 };
-
-// The NFA of a tree with a MARK at each entry (tag 2g - 1) and exit (tag 2g) of group g.
-bool buildTagged(const std::vector<Node>& tree, int node, int next, Nfa& nfa, int& out) {
-  if (nfa.nodes.size() > NODE_LIMIT) return false;
-  const Node& n = tree[size_t(node)];
-  switch (n.kind) {
-    case Node::EMPTY:
-      out = next;
-      return true;
-    case Node::ASSERT:
-    case Node::ATOM: {
-      NfaNode a;
-      a.type = n.kind == Node::ATOM ? NfaNode::BYTE : NfaNode::ASSERT;
-      if (n.kind == Node::ATOM) {
-        a.set = n.set;
-      } else {
-        a.mark = n.set;
-        nfa.hasAssertions = true;
-      }
-      a.out = next;
-      out = nfa.add(a);
-      return true;
-    }
-    case Node::CAPTURE: {
-      NfaNode close;
-      close.type = NfaNode::MARK;
-      close.mark = 2 * n.set;
-      close.out = next;
-      int inner;
-      if (!buildTagged(tree, n.kids[0], nfa.add(close), nfa, inner)) return false;
-      NfaNode open;
-      open.type = NfaNode::MARK;
-      open.mark = 2 * n.set - 1;
-      open.out = inner;
-      out = nfa.add(open);
-      return true;
-    }
-    case Node::CONCAT: {
-      int cur = next;
-      for (size_t i = n.kids.size(); i-- > 0;)
-        if (!buildTagged(tree, n.kids[i], cur, nfa, cur)) return false;
-      out = cur;
-      return true;
-    }
-    case Node::ALT: {
-      int cur;
-      if (!buildTagged(tree, n.kids.back(), next, nfa, cur)) return false;
-      for (size_t i = n.kids.size() - 1; i-- > 0;) {
-        int branch;
-        if (!buildTagged(tree, n.kids[i], next, nfa, branch)) return false;
-        NfaNode s;
-        s.type = NfaNode::SPLIT;
-        s.out = branch;
-        s.out1 = cur;
-        cur = nfa.add(s);
-      }
-      out = cur;
-      return true;
-    }
-    case Node::REPEAT: {
-      // The body never matches empty here (Unfolder), so the loop has no empty cycle.
-      int kid = n.kids[0];
-      int cur = next;
-      if (n.max < 0) {
-        NfaNode s;
-        s.type = NfaNode::SPLIT;
-        s.out1 = next;
-        int loop = nfa.add(s);
-        int body;
-        if (!buildTagged(tree, kid, loop, nfa, body)) return false;
-        nfa.nodes[size_t(loop)].out = body;
-        cur = loop;
-      } else {
-        for (int i = n.min; i < n.max; ++i) {
-          int body;
-          if (!buildTagged(tree, kid, cur, nfa, body)) return false;
-          NfaNode s;
-          s.type = NfaNode::SPLIT;
-          s.out = body;
-          s.out1 = next;
-          cur = nfa.add(s);
-        }
-      }
-      for (int i = 0; i < n.min; ++i)
-        if (!buildTagged(tree, kid, cur, nfa, cur)) return false;
-      out = cur;
-      return true;
-    }
-  }
-  return false;
-}
 
 // The tagged NFA with what both directions need.
 struct TagGraph {
@@ -2476,7 +2408,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
     NfaNode accept;
     accept.type = NfaNode::MATCH;
     g.match = g.nfa.add(accept);
-    if (!buildTagged(unfolded, all, g.match, g.nfa, g.nfa.start)) return nullptr;
+    if (!build(unfolded, all, g.match, BuildWay::TAGGED, g.nfa, g.nfa.start)) return nullptr;
     if (!g.prepare()) return nullptr;
     program->tagged = std::move(tagged);
     return program;
@@ -2489,7 +2421,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   int next = f.add(accept);
   f.markOut.assign(size_t(tags) + 1, -1);
   for (int j = tags; j >= 0; --j) {
-    if (!build(tree, segments[size_t(j)], next, false, f, next)) return nullptr;
+    if (!build(tree, segments[size_t(j)], next, BuildWay::FORWARD, f, next)) return nullptr;
     f.markOut[size_t(j)] = next;
     if (j > 0) {
       NfaNode m;
@@ -2512,7 +2444,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
       m.out = next;
       next = b.add(m);
     }
-    if (!build(tree, segments[size_t(j)], next, true, b, next)) return nullptr;
+    if (!build(tree, segments[size_t(j)], next, BuildWay::BACKWARD, b, next)) return nullptr;
   }
   b.start = next;
 
