@@ -2677,6 +2677,19 @@ class Run {
     };
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
+      if (useRequired && q < n) {
+        // The places before the run that ends at the next required byte hold no candidate:
+        // the piece before the tag is read over them in a tight loop, with no check at each.
+        if (requiredFinder.next(q) == n) return NONE;
+        inRun(q);
+        if (q < runFrom) {
+          budget += std::ptrdiff_t(2 * (runFrom - q));
+          for (; q < runFrom; ++q) {
+            s = d.step(s, text[q]);
+            if (s == DEAD) return NONE;
+          }
+        }
+      }
       if (q >= askAt && noRequiredByte()) return NONE;
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
