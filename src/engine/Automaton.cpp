@@ -2224,6 +2224,8 @@ class Program {
   std::vector<std::unique_ptr<Dfa>> pre;  // pre[j]: seg[j-1], accepting at tag j (j = 1..2k)
   std::vector<std::unique_ptr<Dfa>> suf;  // suf[j]: seg[j] .. seg[2k] (j = 0..2k)
   std::unique_ptr<Dfa> reverse;           // the reversed expression, with the tags as marks
+  // preBack[j]: seg[j-1] read backwards from tag j, accepting where it began (j = 1..2k).
+  std::vector<std::unique_ptr<Dfa>> preBack;
 
   // A byte that every match of the rest of tag j must read (with its other case, for a
   // letter), and the bytes such a match can read before the first of them: a place q can
@@ -2436,6 +2438,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   // Backward: seg[2k]' M2k ... M1 seg[0]' MATCH, each segment reversed.
   Nfa& b = program->backward;
   next = b.add(accept);
+  std::vector<int> backFirst(size_t(tags) + 1, -1);  // the first node of seg[j]'
   for (int j = 0; j <= tags; ++j) {
     if (j > 0) {
       NfaNode m;
@@ -2445,16 +2448,21 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
       next = b.add(m);
     }
     if (!build(tree, segments[size_t(j)], next, BuildWay::BACKWARD, b, next)) return nullptr;
+    backFirst[size_t(j)] = next;
   }
   b.start = next;
 
   const ByteClasses& c = program->classes;
   program->pre.resize(size_t(tags) + 1);
+  program->preBack.resize(size_t(tags) + 1);
   program->suf.resize(size_t(tags) + 1);
   for (int j = 0; j <= tags; ++j) {
     program->suf[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j)], 0));
-    if (j > 0)
+    if (j > 0) {
       program->pre[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
+      program->preBack[size_t(j)].reset(
+          new Dfa(b, program->sets, c, backFirst[size_t(j - 1)], j - 1));
+    }
   }
   program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
   return program;
@@ -2675,6 +2683,12 @@ class Run {
       }
       return q >= runFrom;
     };
+    if (useRequired) {
+      ByteFinder runFinder(text, n);  // its own: the walk below starts again at P
+      runFinder.look(required.bytes, required.count);
+      const size_t q = leastInRuns(j, P, required, runFinder);
+      if (q != FORWARD) return q;
+    }
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
       if (useRequired && q < n) {
@@ -2712,6 +2726,47 @@ class Run {
       s = d.step(s, text[q]);
       if (s == DEAD) return NONE;
       budget += 2;
+    }
+  }
+
+  // least(j, P) where the rest of tag j must read a required byte: only the places in the
+  // run before each of its places can be candidates, found with memchr, and for each the piece
+  // before the tag is read backwards from it (a piece that begins with ".*" is decided after
+  // a few bytes). FORWARD when those backward reads get dear: then the one forward walk of
+  // least decides, and the reads cost at most about two steps per place skipped.
+  static constexpr size_t FORWARD = size_t(-2);
+  size_t leastInRuns(int j, size_t P, const Program::Required& required, ByteFinder& finder) {
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t q = P;;) {
+      if (q >= n) return NONE;  // the empty rest reads no required byte
+      const size_t at = finder.next(q);
+      if (at == n) return NONE;
+      size_t from = at;
+      while (from > q && required.before[text[from - 1]]) --from;
+      allowance += std::ptrdiff_t(2 * (from - q));
+      budget += std::ptrdiff_t(2 * (from - q));  // as if the forward walk had crossed them
+      for (size_t c = from; c <= at; ++c) {
+        if (!canStart(j, c)) continue;
+        const int holds = heldBefore(back, P, c, allowance);
+        if (holds < 0) return FORWARD;
+        if (holds > 0 && suffix(j, c)) return c;
+      }
+      q = at + 1;
+    }
+  }
+
+  // Whether text[P, q) is in seg[j-1], read backwards from q by back (1 yes, 0 no), or -1 when
+  // the allowance ran out first.
+  int heldBefore(Dfa& back, size_t P, size_t q, std::ptrdiff_t& allowance) {
+    // Read backwards, the byte before a place is the one after it in the text.
+    int s = back.start(next(q));
+    for (size_t i = q;; --i) {
+      if (back.universal(s)) return 1;
+      if (i == P) return back.accepting(s, before(P)) ? 1 : 0;
+      s = back.step(s, text[i - 1]);
+      if (s == DEAD) return 0;
+      if (--allowance < 0) return -1;
     }
   }
 

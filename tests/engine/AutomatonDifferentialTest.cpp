@@ -685,6 +685,53 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 
 // ---- Long texts -------------------------------------------------------------------------
 
+// Over a few kilobytes, a group whose rest must read a certain byte ("#", "-", ":", "/") is
+// sought only in the runs before that byte's places, with the piece before the group read
+// backwards from each: the first candidate that holds must win, also when near misses ("#12a",
+// "x#y", a dash between digits) come first, a candidate sits at a run's first or last place,
+// or the piece before cannot be read backwards cheaply ("[^#]*").
+TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
+  const char* const words[] = {"the ", "fix ", "#12a ", "see #", "#4711 ", "1-2 ", "ab-12 ",
+                               "x#y ", "\n", "a#b ", "#", "  ", "PROJ-9 ", "foo", "#99x", "x"};
+  corpus::Random random(11);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10; ++i) {
+    const size_t length = 4200 + random.below(2000);
+    const bool sparse = i % 3 == 0;  // plain words only, and at most one target
+    std::string text;
+    while (text.size() < length) {
+      const char* word = words[random.below(16)];
+      if (sparse && std::strpbrk(word, "#-") != nullptr) continue;
+      text += word;
+    }
+    if (sparse && i % 2 == 0) text.insert(random.below(text.size()), " #42 ");
+    texts.push_back(text);
+  }
+  // Many places of "#" where the piece before holds and the rest does not, before the one
+  // where both do: reading backwards from each costs too much, so the forward walk decides.
+  std::string misses;
+  for (int i = 0; i < 1500; ++i) misses += "x#y ";
+  texts.push_back(misses + "#5 end");
+  const char* const expressions[] = {
+      ".*\\s(#\\d+)\\b.*",
+      ".*(?:^|\\s)(#\\d+)\\b.*",
+      ".*?([A-Z]{2,}-\\d+).*",
+      ".*\\b(\\w+-\\d+)\\b.*",
+      "[^#]*#(\\d*)\\b.*",
+      "[^#]*(#\\w+).*",
+      "[^!]*(#\\d).*",
+      "(?:.*\\s)?(#\\d*)(?:\\s.*)?",
+      ".*?(#\\d+)\\s+(\\w+-\\d+).*",
+      ".*?(\\d+)-(\\d+)\\b.*",
+      ".*(a#b)$.*",
+  };
+  Comparison c;
+  for (const char* e : expressions) c.run(e, 0, texts);
+  c.run(".*?([a-z]{2,}-\\d+).*", 1, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Where the plain algorithm still completes on prose of a few kilobytes, the answers agree;
 // the old general way was cut here.
 TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
