@@ -2239,6 +2239,14 @@ class Program {
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
+  // Every byte (with its other case) that each match of the whole expression reads.
+  std::vector<Required> everyRequired;
+  // Bytes of which every match of seg[0] reads one, each with the bytes such a match can
+  // read after the last of them ("before", read backwards): the first group's start lies in
+  // the run of those bytes right after a place of the byte. Computed when first asked.
+  bool leadsKnown = false;
+  std::vector<Required> leads;
+  std::vector<int> backFirst;  // backward: the first node of seg[j]'
 
   // Else a set of bytes (the smallest of the expression's own sets that is so) of which every
   // match reads one, computed when first asked.
@@ -2451,6 +2459,7 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
     backFirst[size_t(j)] = next;
   }
   b.start = next;
+  program->backFirst = backFirst;
 
   const ByteClasses& c = program->classes;
   program->pre.resize(size_t(tags) + 1);
@@ -2521,6 +2530,30 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
   return true;
 }
 
+// The bytes of which every match of seg[0] reads one, read backwards from its end (the
+// first group's start), each with the bytes read before reaching it (Program::leads).
+const std::vector<Program::Required>& leadsOf(Program& p) {
+  if (p.leadsKnown) return p.leads;
+  p.leadsKnown = true;
+  if (p.backward.nodes.size() > 4000 || p.groups == 0) return p.leads;
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
+    bool wanted[256] = {};
+    wanted[b] = true;
+    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
+    bool after[256] = {};
+    if (!requires(p.backward, p.sets, p.backFirst[0], wanted, after)) continue;
+    p.leads.emplace_back();
+    Program::Required& r = p.leads.back();
+    r.known = r.found = true;
+    for (int c = 0; c < 256; ++c)
+      if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
+    std::memcpy(r.wanted, wanted, sizeof wanted);
+    std::memcpy(r.before, after, sizeof after);
+  }
+  return p.leads;
+}
+
 // Common bytes: a required one of these would stop the search too often to help.
 bool common(int b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
@@ -2565,6 +2598,12 @@ const Program::Required& requiredOf(Program& p, int j) {
     if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
     bool before[256] = {};
     if (!requires(p.forward, p.sets, p.forward.markOut[size_t(j)], wanted, before)) continue;
+    if (j == 0) {
+      p.everyRequired.emplace_back();
+      Program::Required& every = p.everyRequired.back();
+      for (int c = 0; c < 256; ++c)
+        if (wanted[c]) every.bytes[every.count++] = static_cast<unsigned char>(c);
+    }
     int score = common(b) ? 1000 : 0;
     for (int c = 0; c < 256; ++c) score += before[c];
     if (score < bestScore) {
@@ -2688,6 +2727,12 @@ class Run {
       runFinder.look(required.bytes, required.count);
       const size_t q = leastInRuns(j, P, required, runFinder);
       if (q != FORWARD) return q;
+    } else if (j == 1 && n >= SHORT) {
+      const Program::Required* lead = rareLead();
+      if (lead != nullptr) {
+        const size_t q = leastAfterLeads(*lead);
+        if (q != FORWARD) return q;
+      }
     }
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
@@ -2753,6 +2798,58 @@ class Run {
         if (holds > 0 && suffix(j, c)) return c;
       }
       q = at + 1;
+    }
+  }
+
+  // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
+  // often (counted in its first 64 KB), when it is rarer than one byte in 32; else null.
+  const Program::Required* rareLead() {
+    const std::vector<Program::Required>& leads = leadsOf(p);
+    if (leads.empty()) return nullptr;
+    const size_t sample = std::min(n, size_t(65536));
+    size_t count[256] = {};
+    for (size_t i = 0; i < sample; ++i) ++count[text[i]];
+    const Program::Required* best = nullptr;
+    size_t least = sample / 32;
+    for (const Program::Required& lead : leads) {
+      size_t c = 0;
+      for (int i = 0; i < lead.count; ++i) c += count[lead.bytes[i]];
+      if (c < least) {
+        least = c;
+        best = &lead;
+      }
+    }
+    return best;
+  }
+
+  // least(1, 0) where the rest reads no required byte but every match of seg[0] reads the
+  // lead's byte and then only bytes of lead.before: the candidates lie in the runs of those
+  // bytes right after each place of the lead's byte (memchr), and seg[0] is read backwards
+  // from each. FORWARD when those reads get dear, as in leastInRuns.
+  size_t leastAfterLeads(const Program::Required& lead) {
+    Dfa& back = *p.preBack[1];
+    ByteFinder finder(text, n);
+    finder.look(lead.bytes, lead.count);
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    size_t tried = 0;  // the places below this one were tried
+    for (size_t from = 0;;) {
+      const size_t x = from < n ? finder.next(from) : n;
+      if (x == n) return NONE;  // every candidate lies after a place of the lead's byte
+      allowance += std::ptrdiff_t(2 * (x + 1 - from));
+      budget += std::ptrdiff_t(2 * (x + 1 - from));
+      // Candidates q = x + 1, x + 2, ... while text(x, q) holds only bytes of lead.before.
+      for (size_t q = std::max(x + 1, tried);; ++q) {
+        if (canStart(1, q)) {
+          const int holds = heldBefore(back, 0, q, allowance);
+          if (holds < 0) return FORWARD;
+          if (holds > 0 && suffix(1, q)) return q;
+        }
+        if (q == n || !lead.before[text[q]]) {
+          tried = q + 1;
+          break;
+        }
+      }
+      from = x + 1;
     }
   }
 
@@ -2824,16 +2921,22 @@ class Run {
   static constexpr size_t SHORT = 4096;
 
   // True when the text lacks a byte (a letter in either case) that every match reads: then
-  // there is no match, however long the walk would take to find that out. Searched once.
+  // there is no match, however long the walk would take to find that out. Searched once:
+  // the rare byte first, then every other such byte ("ticket" in a text without a "k").
   bool noRequiredByte() {
     if (requiredKnown) return requiredMissing;
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
     bool present = true;
+    auto holds = [&](const Program::Required& each) {
+      for (int i = 0; i < each.count; ++i)
+        if (findByte(text, each.bytes[i], n) != nullptr) return true;
+      return false;
+    };
     if (r.found) {
-      present = false;
-      for (int i = 0; i < r.count && !present; ++i)
-        present = findByte(text, r.bytes[i], n) != nullptr;
+      present = holds(r);
+      for (size_t e = 0; e < p.everyRequired.size() && present; ++e)
+        present = holds(p.everyRequired[e]);
     } else if (requiredSetOf(p)) {
       // Eight bytes a step, one table each: no branch per byte.
       const bool* in = p.set;

@@ -686,10 +686,11 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 // ---- Long texts -------------------------------------------------------------------------
 
 // Over a few kilobytes, a group whose rest must read a certain byte ("#", "-", ":", "/") is
-// sought only in the runs before that byte's places, with the piece before the group read
-// backwards from each: the first candidate that holds must win, also when near misses ("#12a",
-// "x#y", a dash between digits) come first, a candidate sits at a run's first or last place,
-// or the piece before cannot be read backwards cheaply ("[^#]*").
+// sought only in the runs before that byte's places, and a first group whose piece before
+// must read one ("see", "fix") only in the runs after them, with the piece before the group
+// read backwards from each: the first candidate that holds must win, also when near misses
+// ("#12a", "x#y", a dash between digits) come first, a candidate sits at a run's first or
+// last place, or the piece before cannot be read backwards cheaply ("[^#]*").
 TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   const char* const words[] = {"the ", "fix ", "#12a ", "see #", "#4711 ", "1-2 ", "ab-12 ",
                                "x#y ", "\n", "a#b ", "#", "  ", "PROJ-9 ", "foo", "#99x", "x"};
@@ -707,11 +708,12 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
     if (sparse && i % 2 == 0) text.insert(random.below(text.size()), " #42 ");
     texts.push_back(text);
   }
-  // Many places of "#" where the piece before holds and the rest does not, before the one
-  // where both do: reading backwards from each costs too much, so the forward walk decides.
+  // Many places of "#" (and "x#") where the piece before holds and the rest does not, before
+  // the one where both do: reading backwards from each costs too much, so the forward walk
+  // decides.
   std::string misses;
-  for (int i = 0; i < 1500; ++i) misses += "x#y ";
-  texts.push_back(misses + "#5 end");
+  for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
+  texts.push_back(misses + "#5 end x#y5");
   const char* const expressions[] = {
       ".*\\s(#\\d+)\\b.*",
       ".*(?:^|\\s)(#\\d+)\\b.*",
@@ -724,6 +726,13 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       ".*?(#\\d+)\\s+(\\w+-\\d+).*",
       ".*?(\\d+)-(\\d+)\\b.*",
       ".*(a#b)$.*",
+      // The rest reads no certain byte; the piece before does.
+      ".*?see\\s*#?(\\d+).*",
+      ".*\\bfix\\s+(\\w+)\\b.*",
+      ".*?x#(\\w*).*",
+      ".*[^a]#(\\d*)(\\w).*",
+      "(?:.*\\s)?fi?x?\\s*([a-z]+)\\s.*",
+      "[^!]*x#(\\w)\\d.*",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);
