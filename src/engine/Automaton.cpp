@@ -2722,31 +2722,48 @@ class Run {
       }
       return q >= runFrom;
     };
-    if (useRequired) {
-      ByteFinder runFinder(text, n);  // its own: the walk below starts again at P
-      runFinder.look(required.bytes, required.count);
-      const size_t q = leastInRuns(j, P, required, runFinder);
-      if (q != FORWARD) return q;
-    } else if (j == 1 && n >= SHORT) {
-      const Program::Required* lead = rareLead();
-      if (lead != nullptr) {
-        const size_t q = leastAfterLeads(*lead);
-        if (q != FORWARD) return q;
+    // After the first SHORT places (where most whole-text forms are decided or die), the
+    // candidates from q on are sought from the places of a byte the rest or the piece before
+    // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
+    // FORWARD when that got dear, and the walk below goes on from q.
+    bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
+    auto backward = [&](size_t q) {
+      backwardTried = true;
+      if (useRequired) {
+        ByteFinder runFinder(text, n);  // its own: the walk may go on from q
+        runFinder.look(required.bytes, required.count);
+        return leastInRuns(j, P, q, required, runFinder);
       }
-    }
+      const Program::Required* lead = rareLead(q);
+      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
+    };
+    // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
+    auto walk = [&](size_t& q, size_t to) {
+      budget += std::ptrdiff_t(2 * (to - q));
+      for (; q < to; ++q) {
+        s = d.step(s, text[q]);
+        if (s == DEAD) return false;
+      }
+      return true;
+    };
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
+      if (!backwardTried && q - P >= SHORT) {
+        const size_t found = backward(q);
+        if (found != FORWARD) return found;
+      }
       if (useRequired && q < n) {
         // The places before the run that ends at the next required byte hold no candidate:
         // the piece before the tag is read over them in a tight loop, with no check at each.
         if (requiredFinder.next(q) == n) return NONE;
         inRun(q);
         if (q < runFrom) {
-          budget += std::ptrdiff_t(2 * (runFrom - q));
-          for (; q < runFrom; ++q) {
-            s = d.step(s, text[q]);
-            if (s == DEAD) return NONE;
+          if (!backwardTried && runFrom - P > SHORT) {
+            if (!walk(q, std::max(q, P + SHORT))) return NONE;
+            const size_t found = backward(q);
+            if (found != FORWARD) return found;
           }
+          if (!walk(q, runFrom)) return NONE;
         }
       }
       if (q >= askAt && noRequiredByte()) return NONE;
@@ -2780,10 +2797,11 @@ class Run {
   // a few bytes). FORWARD when those backward reads get dear: then the one forward walk of
   // least decides, and the reads cost at most about two steps per place skipped.
   static constexpr size_t FORWARD = size_t(-2);
-  size_t leastInRuns(int j, size_t P, const Program::Required& required, ByteFinder& finder) {
+  size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
+                     ByteFinder& finder) {
     Dfa& back = *p.preBack[size_t(j)];
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
-    for (size_t q = P;;) {
+    for (size_t q = from0;;) {
       if (q >= n) return NONE;  // the empty rest reads no required byte
       const size_t at = finder.next(q);
       if (at == n) return NONE;
@@ -2802,21 +2820,28 @@ class Run {
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
-  // often (counted in its first 64 KB), when it is rarer than one byte in 32; else null.
-  const Program::Required* rareLead() {
+  // often in the 4 KB from q, when that is rarer than one byte in 32; else null. Counted by
+  // hopping from place to place of each (memchr), never more hops than that limit; one the
+  // sample lacks is taken at once.
+  const Program::Required* rareLead(size_t q) {
     const std::vector<Program::Required>& leads = leadsOf(p);
-    if (leads.empty()) return nullptr;
-    const size_t sample = std::min(n, size_t(65536));
-    size_t count[256] = {};
-    for (size_t i = 0; i < sample; ++i) ++count[text[i]];
+    const size_t end = std::min(n, q + SHORT);
     const Program::Required* best = nullptr;
-    size_t least = sample / 32;
+    size_t least = (end - q) / 32;
     for (const Program::Required& lead : leads) {
-      size_t c = 0;
-      for (int i = 0; i < lead.count; ++i) c += count[lead.bytes[i]];
-      if (c < least) {
-        least = c;
+      size_t count = 0;
+      for (int i = 0; i < lead.count && count < least; ++i) {
+        for (size_t at = q; at < end && count < least; ++at) {
+          const void* hit = findByte(text + at, lead.bytes[i], end - at);
+          if (hit == nullptr) break;
+          at = size_t(static_cast<const unsigned char*>(hit) - text);
+          ++count;
+        }
+      }
+      if (count < least) {
+        least = count;
         best = &lead;
+        if (count == 0) break;
       }
     }
     return best;
@@ -2826,13 +2851,17 @@ class Run {
   // lead's byte and then only bytes of lead.before: the candidates lie in the runs of those
   // bytes right after each place of the lead's byte (memchr), and seg[0] is read backwards
   // from each. FORWARD when those reads get dear, as in leastInRuns.
-  size_t leastAfterLeads(const Program::Required& lead) {
+  size_t leastAfterLeads(const Program::Required& lead, size_t from0) {
     Dfa& back = *p.preBack[1];
     ByteFinder finder(text, n);
     finder.look(lead.bytes, lead.count);
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
-    size_t tried = 0;  // the places below this one were tried
-    for (size_t from = 0;;) {
+    size_t tried = from0;  // the places below this one were tried
+    // A run that goes on at from0 began after the last place of the lead's byte before it.
+    size_t from = from0;
+    while (from > 0 && lead.before[text[from - 1]]) --from;
+    from = from > 0 && lead.wanted[text[from - 1]] ? from - 1 : from0;
+    for (;;) {
       const size_t x = from < n ? finder.next(from) : n;
       if (x == n) return NONE;  // every candidate lies after a place of the lead's byte
       allowance += std::ptrdiff_t(2 * (x + 1 - from));

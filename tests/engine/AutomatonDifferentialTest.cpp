@@ -690,7 +690,8 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 // must read one ("see", "fix") only in the runs after them, with the piece before the group
 // read backwards from each: the first candidate that holds must win, also when near misses
 // ("#12a", "x#y", a dash between digits) come first, a candidate sits at a run's first or
-// last place, or the piece before cannot be read backwards cheaply ("[^#]*").
+// last place or just after the first 4 KB (which the forward walk reads alone), or the piece
+// before cannot be read backwards cheaply ("[^#]*").
 TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   const char* const words[] = {"the ", "fix ", "#12a ", "see #", "#4711 ", "1-2 ", "ab-12 ",
                                "x#y ", "\n", "a#b ", "#", "  ", "PROJ-9 ", "foo", "#99x", "x"};
@@ -714,6 +715,10 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   std::string misses;
   for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
   texts.push_back(misses + "#5 end x#y5");
+  // A candidate just after the first few kilobytes, which the forward walk reads alone,
+  // with the byte before it on either side of that edge.
+  for (size_t edge = 4088; edge < 4100; edge += 3)
+    texts.push_back(std::string(edge, 'x') + " see 77 PROJ-1 end" + std::string(300, 'y'));
   const char* const expressions[] = {
       ".*\\s(#\\d+)\\b.*",
       ".*(?:^|\\s)(#\\d+)\\b.*",
