@@ -449,6 +449,42 @@ class Places {
     std::fill(words.begin(), words.end(), 0);
     if (was) add(i);
   }
+  // Adds the places [a, b].
+  void fill(size_t a, size_t b) {
+    if (a > b) return;
+    const size_t wa = a / 64, wb = b / 64;
+    const uint64_t fromA = ~uint64_t(0) << (a % 64);
+    const uint64_t toB = ~uint64_t(0) >> (63 - b % 64);
+    if (wa == wb) {
+      words[wa] |= fromA & toB;
+      return;
+    }
+    words[wa] |= fromA;
+    for (size_t w = wa + 1; w < wb; ++w) words[w] = ~uint64_t(0);
+    words[wb] |= toB;
+  }
+  // The least place at or after i; NONE when there is none.
+  size_t nextFrom(size_t i) const {
+    if (i >= size) return NONE;
+    size_t w = i / 64;
+    uint64_t bits = words[w] & (~uint64_t(0) << (i % 64));
+    while (!bits) {
+      if (++w >= words.size()) return NONE;
+      bits = words[w];
+    }
+    const size_t at = w * 64 + size_t(__builtin_ctzll(bits));
+    return at < size ? at : NONE;
+  }
+  // The first place at or after i (a place in the set) that is not in it.
+  size_t runEnd(size_t i) const {
+    size_t w = i / 64;
+    uint64_t gaps = ~words[w] & (~uint64_t(0) << (i % 64));
+    while (!gaps) {
+      if (++w >= words.size()) return size;
+      gaps = ~words[w];
+    }
+    return std::min(size, w * 64 + size_t(__builtin_ctzll(gaps)));
+  }
   bool empty() const {
     for (uint64_t w : words)
       if (w) return false;
@@ -477,6 +513,8 @@ class Places {
 struct Plan {
   std::vector<Piece> pieces;
   std::vector<int> cutOf;  // per tag 1..2G: the cut it stands at; -1 when not in this chain
+  Count shortest = 0;      // the lengths of its matches lie in [shortest, longest]
+  Count longest = 0;
 };
 
 class Matcher {
@@ -498,6 +536,7 @@ class ChainRun {
   // the chain does not match.
   bool run(std::vector<size_t>& at) {
     const size_t cuts = plan.pieces.size();
+    if (Count(n) < plan.shortest || Count(n) > plan.longest) return false;
     fixed[0] = 0;
     fixed[cuts] = n;
     for (int g = 1; g <= m.groups; ++g) {
@@ -563,6 +602,7 @@ class ChainRun {
     const size_t k = piece.counts.size();
     std::vector<const bool*> phase(p);
     for (size_t j = 0; j < p; ++j) phase[j] = m.tables[size_t(piece.pattern[j])].has;
+    if (p == 1) return stepOfOneSet(piece, phase[0], from, to, forwardWay);
     std::vector<ptrdiff_t> bad(p, forwardWay ? -1 : ptrdiff_t(n));
     std::vector<ptrdiff_t> next(p * k), best(p * k, -1);
     for (size_t r = 0; r < p; ++r)
@@ -572,9 +612,21 @@ class ChainRun {
         next[r * k + s] = first;
       }
     const ptrdiff_t end = ptrdiff_t(n);
+    // The alignment r = y mod p and the periods that fit, (y or n - y) / p, kept as y moves.
+    size_t r = forwardWay ? 0 : n % p;
+    size_t periods = 0, part = 0;
     for (size_t step = 0; step <= n; ++step) {
       const size_t y = forwardWay ? step : n - step;  // the place decided
-      const size_t r = y % p;
+      if (step > 0) {
+        if (forwardWay)
+          r = r + 1 == p ? 0 : r + 1;
+        else
+          r = r == 0 ? p - 1 : r - 1;
+        if (++part == p) {
+          part = 0;
+          ++periods;
+        }
+      }
       ptrdiff_t& b = bad[r];
       size_t room;  // the most bytes the piece can span from (to) y
       if (forwardWay) {
@@ -598,7 +650,6 @@ class ChainRun {
         }
         room = size_t(b - ptrdiff_t(y));
       }
-      const size_t periods = (forwardWay ? y : n - y) / p;  // at most this many fit
       bool reached = false;
       for (size_t s = 0; s < k && !reached; ++s) {
         const Interval& in = piece.counts[s];
@@ -620,6 +671,55 @@ class ChainRun {
         }
       }
       if (reached) to.add(y);
+    }
+  }
+
+  // step for a piece of one set, the common case, by the runs of places in `from`: forward,
+  // the places x of one such run with no byte outside the set between them (so that the
+  // bytes from each x up to `stop`, the first byte outside the set at or after them, are all
+  // in it) reach [first + lo, min(last + hi, stop)] for each interval [lo, hi] of the counts;
+  // backward, the places y of such a run reach [max(first - hi, after), last - lo], `after`
+  // the place after the last byte outside the set before them. Both ends only grow, so one
+  // scan of the text finds every stop.
+  void stepOfOneSet(const Piece& piece, const bool* in, const Places& from, Places& to,
+                    bool forwardWay) {
+    // The bytes from the last place looked at up to `stop` are in the set, and stop is n or
+    // a byte outside it; lastOut is the last byte outside it before them (NONE: none).
+    size_t lastOut = NONE;
+    size_t stop = 0;
+    while (stop < n && in[text[stop]]) ++stop;
+    size_t x = 0;
+    for (;;) {
+      const size_t first = from.nextFrom(x);
+      if (first == NONE) break;
+      const size_t end = from.runEnd(first);  // the run of places is [first, end)
+      for (size_t u = first; u < end;) {
+        if (u > stop) {
+          lastOut = stop;
+          for (size_t i = stop + 1; i < u; ++i)
+            if (!in[text[i]]) lastOut = i;
+          stop = u;
+          while (stop < n && in[text[stop]]) ++stop;
+        }
+        const size_t after = lastOut == NONE ? 0 : lastOut + 1;
+        const size_t last = std::min(end - 1, stop);  // the places that share `stop`
+        for (const Interval& i : piece.counts) {
+          if (forwardWay) {
+            if (i.lo > Count(stop - u)) continue;
+            const size_t low = u + size_t(i.lo);
+            const size_t high = i.hi >= Count(stop - last) ? stop : last + size_t(i.hi);
+            to.fill(low, high);
+          } else {
+            if (i.lo > Count(last - after)) continue;
+            const size_t high = last - size_t(i.lo);
+            const size_t low = i.hi >= Count(u - after) ? after : u - size_t(i.hi);
+            if (low <= high) to.fill(low, high);
+          }
+        }
+        u = last + 1;
+      }
+      x = end;
+      if (x > n) break;
     }
   }
 
@@ -667,6 +767,12 @@ std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
         if (item.tag > 2 * groups) return nullptr;
         plan.cutOf[size_t(item.tag)] = int(plan.pieces.size());
       }
+    }
+    for (const Piece& piece : plan.pieces) {
+      const Count p = piece.pattern.size();
+      const Count lo = piece.counts.front().lo, hi = piece.counts.back().hi;
+      plan.shortest = plus(plan.shortest, lo > INF / p ? INF : lo * p);
+      plan.longest = plus(plan.longest, hi > INF / p ? INF : hi * p);
     }
     matcher->plans.push_back(plan);
   }
