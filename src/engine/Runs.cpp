@@ -449,6 +449,10 @@ class Places {
     std::fill(words.begin(), words.end(), 0);
     if (was) add(i);
   }
+  // Adds the places of other (of the same size).
+  void add(const Places& other) {
+    for (size_t w = 0; w < words.size(); ++w) words[w] |= other.words[w];
+  }
   // Adds the places [a, b].
   void fill(size_t a, size_t b) {
     if (a > b) return;
@@ -530,7 +534,15 @@ namespace {
 class ChainRun {
  public:
   ChainRun(const Matcher& m, const Plan& plan, const unsigned char* text, size_t n)
-      : m(m), plan(plan), text(text), n(n), fixed(plan.pieces.size() + 1, NONE) {}
+      : m(m),
+        plan(plan),
+        text(text),
+        n(n),
+        fixed(plan.pieces.size() + 1, NONE),
+        forward(plan.pieces.size() + 1),
+        backward(plan.pieces.size() + 1),
+        forwardKnown(plan.pieces.size() + 1, false),
+        backwardKnown(plan.pieces.size() + 1, false) {}
 
   // The places of each tag of the best way (NONE for the groups not in the chain); false when
   // the chain does not match.
@@ -539,6 +551,12 @@ class ChainRun {
     if (Count(n) < plan.shortest || Count(n) > plan.longest) return false;
     fixed[0] = 0;
     fixed[cuts] = n;
+    forward[0].clear(n);
+    forward[0].add(0);
+    forwardKnown[0] = true;
+    backward[cuts].clear(n);
+    backward[cuts].add(n);
+    backwardKnown[cuts] = true;
     for (int g = 1; g <= m.groups; ++g) {
       const int open = plan.cutOf[size_t(2 * g - 1)];
       if (open < 0) continue;
@@ -549,7 +567,7 @@ class ChainRun {
     // checked the chain yet.
     if (!checked) {
       reach(cuts);
-      if (Places::least(forward, backward) == NONE) return false;
+      if (Places::least(forward[cuts], backward[cuts]) == NONE) return false;
     }
     at.assign(size_t(2 * m.groups) + 1, NONE);
     for (int tag = 1; tag <= 2 * m.groups; ++tag)
@@ -562,29 +580,35 @@ class ChainRun {
   bool place(size_t c, bool leastPlace) {
     if (fixed[c] != NONE) return true;
     reach(c);
-    size_t q = leastPlace ? Places::least(forward, backward) : Places::greatest(forward, backward);
+    const size_t q = leastPlace ? Places::least(forward[c], backward[c])
+                                : Places::greatest(forward[c], backward[c]);
     if (q == NONE) return false;
     fixed[c] = q;
     checked = true;
+    forward[c].only(q);
+    backward[c].only(q);
+    // What lies beyond the cut on the other side depended on it.
+    for (size_t i = c + 1; i < forwardKnown.size(); ++i) forwardKnown[i] = false;
+    for (size_t i = 0; i < c; ++i) backwardKnown[i] = false;
     return true;
   }
 
-  // forward: the places cut c can take after the pieces before it; backward: those from which
-  // the pieces after it reach the end.
+  // forward[c]: the places cut c can take after the pieces before it; backward[c]: those from
+  // which the pieces after it reach the end; each from the nearest cut still known.
   void reach(size_t c) {
-    forward.clear(n);
-    forward.add(0);
-    for (size_t i = 0; i < c; ++i) {
-      step(plan.pieces[i], forward, spare, true);
-      std::swap(forward, spare);
-      if (fixed[i + 1] != NONE) forward.only(fixed[i + 1]);
+    size_t i = c;
+    while (!forwardKnown[i]) --i;
+    for (; i < c; ++i) {
+      step(plan.pieces[i], forward[i], forward[i + 1], true);
+      if (fixed[i + 1] != NONE) forward[i + 1].only(fixed[i + 1]);
+      forwardKnown[i + 1] = true;
     }
-    backward.clear(n);
-    backward.add(n);
-    for (size_t i = plan.pieces.size(); i-- > c;) {
-      step(plan.pieces[i], backward, spare, false);
-      std::swap(backward, spare);
-      if (fixed[i] != NONE) backward.only(fixed[i]);
+    size_t j = c;
+    while (!backwardKnown[j]) ++j;
+    for (; j > c; --j) {
+      step(plan.pieces[j - 1], backward[j], backward[j - 1], false);
+      if (fixed[j - 1] != NONE) backward[j - 1].only(fixed[j - 1]);
+      backwardKnown[j - 1] = true;
     }
   }
 
@@ -674,52 +698,76 @@ class ChainRun {
     }
   }
 
-  // step for a piece of one set, the common case, by the runs of places in `from`: forward,
-  // the places x of one such run with no byte outside the set between them (so that the
-  // bytes from each x up to `stop`, the first byte outside the set at or after them, are all
-  // in it) reach [first + lo, min(last + hi, stop)] for each interval [lo, hi] of the counts;
-  // backward, the places y of such a run reach [max(first - hi, after), last - lo], `after`
-  // the place after the last byte outside the set before them. Both ends only grow, so one
-  // scan of the text finds every stop.
+  // step for a piece of one set, the common case, by runs: the text falls into segments
+  // [a, b], a run of bytes of the set text[a, b) with b = n or a byte outside it, and every
+  // place lies in one of them. Places u..v of `from` in one segment reach forward
+  // [u + lo, min(v + hi, b)] and backward [max(u - hi, a), v - lo], for each interval [lo, hi]
+  // of the counts with lo >= 1; a count of 0 leaves every place where it is. Places in empty
+  // segments (a byte outside the set on both sides) reach nothing else and are skipped in
+  // one scan of the text.
   void stepOfOneSet(const Piece& piece, const bool* in, const Places& from, Places& to,
                     bool forwardWay) {
-    // The bytes from the last place looked at up to `stop` are in the set, and stop is n or
-    // a byte outside it; lastOut is the last byte outside it before them (NONE: none).
-    size_t lastOut = NONE;
-    size_t stop = 0;
-    while (stop < n && in[text[stop]]) ++stop;
-    size_t x = 0;
-    for (;;) {
-      const size_t first = from.nextFrom(x);
-      if (first == NONE) break;
-      const size_t end = from.runEnd(first);  // the run of places is [first, end)
+    Counts counts = piece.counts;
+    if (counts[0].lo == 0) {
+      to.add(from);
+      if (counts[0].hi == 0)
+        counts.erase(counts.begin());
+      else
+        counts[0].lo = 1;
+    }
+    if (counts.empty()) return;
+    // Both ends of the places reached only grow, so each interval fills on from where it
+    // last filled.
+    std::vector<size_t> filled(counts.size(), 0);
+    std::vector<bool> any(counts.size(), false);
+    auto fill = [&](size_t s, size_t low, size_t high) {
+      if (any[s]) low = std::max(low, filled[s] + 1);
+      if (low > high) return;
+      to.fill(low, high);
+      filled[s] = high;
+      any[s] = true;
+    };
+    size_t segA = 1, segB = 0;  // the last segment found (none yet)
+    size_t nextIn = 0;          // a byte of the set at or after the places seen, or n
+    bool nextKnown = false;
+    for (size_t first = from.nextFrom(0); first != NONE;) {
+      const size_t end = from.runEnd(first);  // the run of places [first, end)
       for (size_t u = first; u < end;) {
-        if (u > stop) {
-          lastOut = stop;
-          for (size_t i = stop + 1; i < u; ++i)
-            if (!in[text[i]]) lastOut = i;
-          stop = u;
-          while (stop < n && in[text[stop]]) ++stop;
+        if (u < segA || u > segB) {
+          const bool left = u > 0 && in[text[u - 1]], right = u < n && in[text[u]];
+          if (!left && !right) {
+            // An empty segment: on to the next byte of the set (the start of a segment),
+            // found once for all the places before it. None: nothing more is reached.
+            if (!nextKnown || u > nextIn) {
+              nextKnown = true;
+              nextIn = u;
+              while (nextIn < n && !in[text[nextIn]]) ++nextIn;
+            }
+            if (nextIn >= n) return;
+            u = nextIn;
+            if (u >= end) break;
+          }
+          segA = u;
+          while (segA > 0 && in[text[segA - 1]]) --segA;
+          segB = u;
+          while (segB < n && in[text[segB]]) ++segB;
         }
-        const size_t after = lastOut == NONE ? 0 : lastOut + 1;
-        const size_t last = std::min(end - 1, stop);  // the places that share `stop`
-        for (const Interval& i : piece.counts) {
+        const size_t v = std::min(end - 1, segB);  // the places u..v share the segment
+        for (size_t s = 0; s < counts.size(); ++s) {
+          const Interval& i = counts[s];
           if (forwardWay) {
-            if (i.lo > Count(stop - u)) continue;
-            const size_t low = u + size_t(i.lo);
-            const size_t high = i.hi >= Count(stop - last) ? stop : last + size_t(i.hi);
-            to.fill(low, high);
+            if (i.lo > Count(segB - u)) continue;
+            const size_t high = i.hi >= Count(segB - v) ? segB : v + size_t(i.hi);
+            fill(s, u + size_t(i.lo), high);
           } else {
-            if (i.lo > Count(last - after)) continue;
-            const size_t high = last - size_t(i.lo);
-            const size_t low = i.hi >= Count(u - after) ? after : u - size_t(i.hi);
-            if (low <= high) to.fill(low, high);
+            if (i.lo > Count(v - segA)) continue;
+            const size_t low = i.hi >= Count(u - segA) ? segA : u - size_t(i.hi);
+            fill(s, low, v - size_t(i.lo));
           }
         }
-        u = last + 1;
+        u = v + 1;
       }
-      x = end;
-      if (x > n) break;
+      first = end < n ? from.nextFrom(end) : NONE;
     }
   }
 
@@ -729,7 +777,8 @@ class ChainRun {
   size_t n;
   std::vector<size_t> fixed;  // per cut: its place once fixed
   bool checked = false;       // some cut was fixed from a way that matches
-  Places forward, backward, spare;
+  std::vector<Places> forward, backward;          // per cut
+  std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
 };
 
 // Whether the groups of a are better than those of b by the library's rule: in group order,

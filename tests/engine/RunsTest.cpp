@@ -193,6 +193,36 @@ TEST(RunsTest, EdgesAndNearRelativesAsThePlainAlgorithm) {
   EXPECT_GT(c.runs, 0);
 }
 
+// On long texts, where the plain algorithm gives up: the runs form and the automaton's own
+// ways (these are small enough to write out) decide alike.
+TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {
+  const std::string prose = corpus::proseWithTargets(200000, corpus::Placement::MIDDLE);
+  std::string numbers;
+  for (int i = 0; numbers.size() < 200000; ++i) numbers += std::to_string(i * 7919 % 100003) + " ";
+  const std::string letters = std::string(100000, 'a') + "b" + std::string(99999, 'a');
+  const char* const expressions[] = {
+      ".*?(\\d{1,3}).*",           ".*(\\d{1,3}){1,3}.*",     "(.*?) (\\d{1,5}){1,2} (.*)",
+      "(.*) (\\d{2,4}){2} (.*)",   ".*?([a-z]{3,9}){1,3}.*",  "(\\S{1,9} ){1,4}.*",
+      "(a{1,30}){1,30}b(a*)",     "(?:a{1,40}){1,20}(a{5})b.*", ".*?((?:ab){1,3})(b?).*",
+  };
+  for (const std::string* text : std::vector<const std::string*>{&prose, &numbers, &letters}) {
+    for (const char* e : expressions) {
+      SCOPED_TRACE(e);
+      MatchResult usual, runs;
+      clearPatternCache();
+      matchWhole(text->c_str(), text->size(), compilePattern(e, 0), usual);
+      const MatchPath usualPath = lastMatchStats().path;
+      {
+        RunsFirst first;
+        matchWhole(text->c_str(), text->size(), compilePattern(e, 0), runs);
+        EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+      }
+      EXPECT_EQ(usualPath, MatchPath::AUTOMATON);
+      EXPECT_EQ(describe(runs), describe(usual));
+    }
+  }
+}
+
 // Writing these out passes the automaton's limit on its size: the runs form decides them on
 // long texts, with the plain algorithm's groups (the last iteration of each repeat).
 TEST(RunsTest, RepeatsTooLargeToWriteOutAreDecidedNotCut) {
