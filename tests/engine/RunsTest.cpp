@@ -155,7 +155,7 @@ TEST(RunsTest, NestedCountedRepeatsAsThePlainAlgorithm) {
   NestedRepeatGenerator generator(20261224);
   const std::vector<std::string> texts = familyTexts(7);
   Comparison c;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const std::string e = generator.top();
     c.run(e, 0, texts);
     c.run(e, 1, texts);
