@@ -88,4 +88,10 @@ bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vect
 // benchmarks; the default is 4096.
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 
+// Counted repeats too large to write out are matched as runs with sets of lengths (Runs.h)
+// when the expression is of that form. With first set, compile tries that form before all
+// others (and declines what it does not take), so that tests can compare it with the plain
+// algorithm on small expressions. Returns the previous value; the default is false.
+bool setRunsFirst(bool first);
+
 }  // namespace automaton
