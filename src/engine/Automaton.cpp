@@ -2802,8 +2802,8 @@ class Run {
     auto backward = [&](size_t q) {
       backwardTried = true;
       if (useRequired) {
-        ByteFinder runFinder(text, n);  // its own: the walk may go on from q
-        runFinder.look(required.bytes, required.count);
+        // A copy: what it finds ahead is kept for the search, the walk may go on from q.
+        ByteFinder runFinder = requiredFinder;
         return leastInRuns(j, P, q, required, runFinder);
       }
       const Program::Required* lead = rareLead(q);
@@ -2820,6 +2820,7 @@ class Run {
     };
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
+      if (d.universal(s)) return firstSuffix(j, q);
       if (!backwardTried && q - P >= SHORT) {
         const size_t found = backward(q);
         if (found != FORWARD) return found;
