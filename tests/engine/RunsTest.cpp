@@ -92,7 +92,8 @@ class NestedRepeatGenerator {
     if (depth == 0) {
       static const char* const bodies[] = {"a",        "a",     "[ab]",     "\\d",   "A",
                                            "(?:ab)",   "ab",    "(?:a|aa)", "[a-c]", "(?:aA)",
-                                           "(?:a|ab)", "\\w",   "(?:aab)",  "b",     "(a)"};
+                                           "(?:a|ab)", "\\w",   "(?:aab)",  "b",     "(a)",
+                                           "[^b]",     "."};
       return bodies[random.below(sizeof bodies / sizeof bodies[0])];
     }
     std::string inner = level(depth - 1);
@@ -183,6 +184,8 @@ TEST(RunsTest, EdgesAndNearRelativesAsThePlainAlgorithm) {
       "(a{1,2})|(a{2,3})", "(a{1,3}){1,2}|(a{2})(a{1,4})", "((a{1,2})|(a{2,3}))((a)|(aa))",
       "(a)(a{1,3})|(a{1,2})(a)", "(a{0,2})(a{1,2})|(a{2,4})", "((a{1,2}){1,2}|(a{2,4}))(a*)",
       "(?:a|ab)(b{0,3})", "(?:ab|a)(b{1,2}){1,2}", "(?:a|ab)(b*)(b*)", "(?:aa|a)(a{1,2}){1,3}",
+      // Sets of every byte, of all but one, of one: the text's runs found by memchr.
+      "([^b]{1,3}){1,3}", "(.{1,3}){1,3}(b?)", "(b{1,2}){0,2}([^b]{0,3})", "(.{0,2})([^1]{1,3}){1,2}",
   };
   Comparison c;
   for (const char* e : expressions) {
@@ -204,6 +207,7 @@ TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {
       ".*?(\\d{1,3}).*",           ".*(\\d{1,3}){1,3}.*",     "(.*?) (\\d{1,5}){1,2} (.*)",
       "(.*) (\\d{2,4}){2} (.*)",   ".*?([a-z]{3,9}){1,3}.*",  "(\\S{1,9} ){1,4}.*",
       "(a{1,30}){1,30}b(a*)",     "(?:a{1,40}){1,20}(a{5})b.*", ".*?((?:ab){1,3})(b?).*",
+      ".*?([^ ]{3,9}){1,3}.*",    "(.{1,40}){1,9}( .*)",      "(?:[^a]{1,30}){1,30}(a{3}).*",
   };
   for (const std::string* text : std::vector<const std::string*>{&prose, &numbers, &letters}) {
     for (const char* e : expressions) {
