@@ -25,7 +25,7 @@ constexpr Count INF = Count(1) << 60;  // no text is this long: a bound this hig
 constexpr size_t MAX_SPANS = 64;         // intervals in one set of counts
 constexpr size_t MAX_PATTERN = 16;       // sets in one piece's pattern
 constexpr size_t MAX_CHAINS = 16;        // alternatives of one expression
-constexpr size_t MAX_PIECES = 64;        // pieces of one chain
+constexpr size_t MAX_PIECES = 16;        // pieces of one chain (each cut keeps a bit per place)
 constexpr long long SUM_WORK = 4000000;  // interval pairs summed for one repeat
 // The most steps per byte of text a match may take (each pass over a piece costs its pattern's
 // length and its intervals per byte; a chain takes two passes per tag fixed, and one more).
