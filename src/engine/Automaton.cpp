@@ -2327,13 +2327,27 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
     const Node& n = parser.nodes[i];
     runs::Term& t = terms[i];
     switch (n.kind) {
-      case Node::EMPTY: t.kind = runs::Term::EMPTY; break;
-      case Node::ATOM: t.kind = runs::Term::ATOM; break;
-      case Node::CONCAT: t.kind = runs::Term::CONCAT; break;
-      case Node::ALT: t.kind = runs::Term::ALT; break;
-      case Node::REPEAT: t.kind = runs::Term::REPEAT; break;
-      case Node::CAPTURE: t.kind = runs::Term::CAPTURE; break;
-      case Node::ASSERT: t.kind = runs::Term::OTHER; break;
+      case Node::EMPTY:
+        t.kind = runs::Term::EMPTY;
+        break;
+      case Node::ATOM:
+        t.kind = runs::Term::ATOM;
+        break;
+      case Node::CONCAT:
+        t.kind = runs::Term::CONCAT;
+        break;
+      case Node::ALT:
+        t.kind = runs::Term::ALT;
+        break;
+      case Node::REPEAT:
+        t.kind = runs::Term::REPEAT;
+        break;
+      case Node::CAPTURE:
+        t.kind = runs::Term::CAPTURE;
+        break;
+      case Node::ASSERT:
+        t.kind = runs::Term::OTHER;
+        break;
     }
     t.value = n.set;
     t.min = n.min;
