@@ -1288,6 +1288,7 @@ class TagDfa {
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
     ends.resize(seedsOf.size() * SIDES, -1);
+    bitsOf.resize(seedsOf.size() * SIDES, NOT_KNOWN);
     reach.resize(seedsOf.size(), -1);
     universalOf.resize(seedsOf.size(), -1);
     int id = int(seedsOf.size()) - 1;
@@ -1401,6 +1402,20 @@ class TagDfa {
     return masks[at];
   }
 
+  // Forward: the tags whose edges are met at this place (a bit per tag; closed ones too), the
+  // other side's byte on side `other`.
+  uint64_t tags(int s, int other) {
+    uint64_t& b = bitsOf[size_t(s) * SIDES + size_t(other)];
+    if (b == NOT_KNOWN) {
+      closure(s, other);
+      uint64_t m = 0;
+      for (int id : visited)
+        if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK) m |= uint64_t(1) << g.nfa.nodes[size_t(id)].mark;
+      b = m;
+    }
+    return b;
+  }
+
   // Forward: the match is reached here; backward: the start is.
   bool finished(int s, int other) {
     if (s == DEAD) return false;
@@ -1420,6 +1435,7 @@ class TagDfa {
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
+  static constexpr uint64_t NOT_KNOWN = 1;  // bit 0 is no tag's
 
   void reset() {
     ++resets;
@@ -1430,6 +1446,7 @@ class TagDfa {
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
     ends.assign(SIDES, 0);
+    bitsOf.assign(SIDES, 0);
     reach.assign(1, 0);
     universalOf.assign(1, 0);
     index.clear();
@@ -1531,6 +1548,7 @@ class TagDfa {
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
+  std::vector<uint64_t> bitsOf;          // per state and side: tags(s, side), or NOT_KNOWN
   std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
   std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
   std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
@@ -1597,7 +1615,17 @@ class Tagged {
 class TaggedRun {
  public:
   TaggedRun(Tagged& t, const unsigned char* text, size_t n)
-      : t(t), g(t.graph), text(text), n(n), fixed(size_t(g.tags) + 1, FREE) {}
+      : t(t),
+        g(t.graph),
+        text(text),
+        n(n),
+        fixed(size_t(g.tags) + 1, FREE),
+        atlasSeeds(n / BLOCK + 1),
+        atlasSide(n / BLOCK + 1, EDGE),
+        atlasTags(n / BLOCK + 1, UNKNOWN_BITS) {
+    atlasSeeds[0] = {g.nfa.start};
+    atlasCount = 1;
+  }
 
   bool run(std::vector<Span>& out) {
     if (!matches()) return false;
@@ -1609,6 +1637,7 @@ class TaggedRun {
       if (s == NOWHERE) {
         fixed[size_t(open)] = NEVER;
         fixed[size_t(close)] = NEVER;
+        atlasCount = 1;  // closed everywhere: every state may change
         out.push_back(Span{0, 0, false});
         continue;
       }
@@ -1626,6 +1655,7 @@ class TaggedRun {
   static constexpr size_t NEVER = size_t(-2);
   static constexpr size_t NOWHERE = size_t(-1);
   static constexpr size_t BLOCK = 4096;
+  static constexpr uint64_t UNKNOWN_BITS = ~uint64_t(0);
 
   struct At {
     TagDfa* dfa;
@@ -1634,6 +1664,7 @@ class TaggedRun {
 
   void fix(int tag, size_t q) {
     fixed[size_t(tag)] = q;
+    atlasCount = std::min(atlasCount, q / BLOCK + 1);
     if (!std::binary_search(specials.begin(), specials.end(), q))
       specials.insert(std::upper_bound(specials.begin(), specials.end(), q), q);
     if (specialBits.empty()) specialBits.assign(n / 64 + 2, 0);
@@ -1674,6 +1705,23 @@ class TaggedRun {
   At restore(bool backward, size_t q, const std::vector<int>& seeds, int side) {
     TagDfa& d = t.dfa(backward, forbidAt(q, backward));
     return At{&d, d.intern(seeds, side)};
+  }
+
+  // The forward state kept at the first place of block b (b < atlasCount).
+  At atlasAt(size_t b) { return restore(false, b * BLOCK, atlasSeeds[b], atlasSide[b]); }
+  // A forward state of a pass with nothing asked closed, at the first place of a block.
+  void atlasKeep(size_t q, At a) {
+    const size_t b = q / BLOCK;
+    if (a.id == DEAD || closing || b > atlasCount) return;
+    atlasSeeds[b] = a.dfa->seeds(a.id);
+    atlasSide[b] = a.dfa->side(a.id);
+    if (b == atlasCount) ++atlasCount;
+  }
+  // Some place of block b may meet an edge of tag t (or is a fixed tag's place).
+  bool mayMeet(size_t b, int tag) const {
+    if (atlasTags[b] >> tag & 1) return true;
+    auto at = std::lower_bound(specials.begin(), specials.end(), b * BLOCK);
+    return at != specials.end() && *at < (b + 1) * BLOCK;
   }
 
   // The nodes reached by the empty edges at place q from seeds, each with the required tags
@@ -1861,8 +1909,12 @@ class TaggedRun {
       // Backward over everything, keeping a state every BLOCK places and which blocks can
       // hold the edge.
       At b = startBackward();
+      size_t lowest = 0;  // no place below this one matches the rest with the tag closed
       for (size_t q = n;;) {
-        if (b.id == DEAD) break;
+        if (b.id == DEAD) {
+          lowest = q;
+          break;
+        }
         if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
         if (q % BLOCK == 0) keep(q, b);
         if (q == 0) break;
@@ -1885,13 +1937,16 @@ class TaggedRun {
         if (any != 0) hits[stop / BLOCK] = 1;
         q = stop;
       }
-      // Forward, block by block: the blocks that can hold the edge get their backward side
-      // again from the state kept at their end.
-      At f = startForward();
-      for (size_t block = 0; block < blocks; ++block) {
+      // Forward, block by block from the last kept state at or before the lowest place that
+      // can hold the edge: the blocks that can hold it get their backward side again from
+      // the state kept at their end.
+      const size_t first = std::min(lowest / BLOCK, atlasCount - 1);
+      At f = atlasAt(first);
+      for (size_t block = first; block < blocks; ++block) {
         const size_t a = block * BLOCK;
         const size_t e = std::min(a + BLOCK, n + 1);
         if (f.id == DEAD) return NOWHERE;
+        atlasKeep(a, f);
         if (!hits[block]) {
           f = forwardRange(f, a, std::min(e, n));
           continue;
@@ -1930,13 +1985,25 @@ class TaggedRun {
       }
       return NOWHERE;
     }
-    // Forward over everything, keeping a state every BLOCK places and which blocks can hold
-    // the edge.
-    At f = startForward();
-    for (size_t q = 0;;) {
+    // Forward over everything from the last kept state, keeping a state every BLOCK places
+    // and which blocks can hold the edge (before that state: the tags known of each block).
+    const size_t first = atlasCount - 1;
+    for (size_t block = 0; block < first; ++block) {
+      kept[block] = atlasSeeds[block];
+      keptSide[block] = atlasSide[block];
+      keptLive[block] = 1;
+      hits[block] = mayMeet(block, tag);
+    }
+    std::vector<uint64_t> met(blocks, 0);  // per block: the tags whose edges its places meet
+    At f = atlasAt(first);
+    for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
-      if (special(q) || f.dfa->mask(f.id, sideAfter(q), asked) != 0) hits[q / BLOCK] = 1;
-      if (q % BLOCK == 0) keep(q, f);
+      met[q / BLOCK] |= f.dfa->tags(f.id, sideAfter(q));
+      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) {
+        keep(q, f);
+        atlasKeep(q, f);
+      }
       if (q == n) break;
       if (slow(q)) {
         f = forwardStep(f, q);
@@ -1951,12 +2018,14 @@ class TaggedRun {
       uint64_t any = 0;
       for (size_t i = q; i + 1 < stop; ++i) {
         s = d.step(s, text[i]);
-        any |= d.mask(s, words ? g.side(text[i + 1]) : EDGE, asked);
+        any |= d.tags(s, words ? g.side(text[i + 1]) : EDGE);
       }
       f.id = d.step(s, text[stop - 1]);
-      if (any != 0) hits[q / BLOCK] = 1;
+      met[q / BLOCK] |= any;
+      if ((any >> asked & 1) != 0) hits[q / BLOCK] = 1;
       q = stop;
     }
+    for (size_t block = first; block < blocks; ++block) atlasTags[block] = met[block];
     // Backward, block by block from the end.
     At b = startBackward();
     for (size_t block = blocks; block-- > 0;) {
@@ -2005,6 +2074,7 @@ class TaggedRun {
     At f = startForward();
     size_t q = 0;
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
+      if (q % BLOCK == 0) atlasKeep(q, f);
       size_t stop = std::min(n, q + 256);
       TagDfa& d = *f.dfa;
       int s = f.id;
@@ -2036,9 +2106,20 @@ class TaggedRun {
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
     const bool words = g.nfa.hasAssertions;
-    At f = startForward();
-    for (size_t q = 0;;) {
+    // From the last kept state before which no block can hold a candidate; for the greatest,
+    // from the last kept state, and should no candidate after it hold, the two passes decide
+    // when one before it might.
+    size_t first = 0;
+    while (first + 1 < atlasCount && !mayMeet(first, tag)) ++first;
+    bool earlier = false;
+    if (!least) {
+      for (size_t b = first; b + 1 < atlasCount; ++b) earlier = earlier || mayMeet(b, tag);
+      first = atlasCount - 1;
+    }
+    At f = atlasAt(first);
+    for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
+      if (q % BLOCK == 0) atlasKeep(q, f);
       bool candidate = false;
       uint64_t copies = 0;
       if (special(q)) {
@@ -2066,8 +2147,8 @@ class TaggedRun {
         budget += 1;
         continue;
       }
-      // Up to the next candidate or slow step, the DFA alone.
-      const size_t stop = std::min(n, firstSlowFrom(q + 1));
+      // Up to the next candidate, slow step or block, the DFA alone.
+      const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
       TagDfa& d = *f.dfa;
       int s = f.id;
       size_t p = q;
@@ -2102,7 +2183,7 @@ class TaggedRun {
       if (verdict < 0) return find(tag, least);
       if (verdict > 0) return c.q;
     }
-    return NOWHERE;
+    return earlier ? find(tag, least) : NOWHERE;
   }
 
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
@@ -2208,6 +2289,17 @@ class TaggedRun {
   std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
   bool closing = false;       // forward with the asked tag's edges closed (a check of a rest)
   std::ptrdiff_t budget = 0;  // steps the checks of the rest may still take
+
+  // The forward states at the blocks' first places, from the passes so far (nothing asked
+  // closed): a constraint at place p changes no state at or before p, so those of the blocks
+  // up to the least place fixed since they were taken still hold, and a later pass starts
+  // from the last of them that does instead of from the text's start. Per block also the
+  // tags whose edges its places meet (UNKNOWN_BITS: not known): a constraint only takes
+  // ways away, so these stay true supersets whatever is fixed later.
+  std::vector<std::vector<int>> atlasSeeds;
+  std::vector<int> atlasSide;
+  size_t atlasCount = 0;  // the blocks [0, atlasCount) have their state
+  std::vector<uint64_t> atlasTags;
 };
 
 }  // namespace
