@@ -1271,6 +1271,7 @@ class TagDfa {
   TagDfa(const TagGraph& g, bool backward, uint64_t forbid)
       : g(g), backward(backward), forbid(forbid), stamp(g.nfa.nodes.size(), 0) {
     while ((1 << rowShift) < g.classes.count) ++rowShift;
+    pairShift = rowShift <= 4 ? 2 * rowShift : 0;
     reset();
   }
 
@@ -1285,6 +1286,10 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
+    if (pairShift != 0) {
+      trans2.resize(seedsOf.size() << pairShift, -1);
+      tags2.resize(seedsOf.size() << pairShift, NOT_KNOWN);
+    }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
     ends.resize(seedsOf.size() * SIDES, -1);
@@ -1299,6 +1304,84 @@ class TagDfa {
   int step(int s, unsigned char b) {
     int t = trans[(size_t(s) << rowShift) + g.classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
+  }
+
+  // Over the bytes text[from, to), forward (backward: over text[to, from), from the last).
+  // Two bytes a step where the byte classes are few (a table per state of the class pairs):
+  // half the dependent loads of a pass.
+  int run(int s, const unsigned char* text, size_t from, size_t to) {
+    if (!backward) {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q + 1 < to; q += 2) s = step2(s, text[q], text[q + 1]);
+      }
+      for (; q < to; ++q) s = step(s, text[q]);
+    } else {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q >= to + 2; q -= 2) s = step2(s, text[q - 1], text[q - 2]);
+      }
+      for (; q > to; --q) s = step(s, text[q - 1]);
+    }
+    return s;
+  }
+
+  // The same, with the tags whose edges the places passed meet (tags() at each place before
+  // its byte is read: forward text[from, to), backward from `from` down to to + 1) or'ed into
+  // met.
+  int runTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
+    uint64_t m = 0;
+    if (!backward) {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q + 1 < to && s != DEAD; q += 2) s = step2(s, text[q], text[q + 1], m);
+      }
+      for (; q < to && s != DEAD; ++q) {
+        m |= tags(s, g.side(text[q]));
+        s = step(s, text[q]);
+      }
+    } else {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q >= to + 2 && s != DEAD; q -= 2) s = step2(s, text[q - 1], text[q - 2], m);
+      }
+      for (; q > to && s != DEAD; --q) {
+        m |= tags(s, g.side(text[q - 1]));
+        s = step(s, text[q - 1]);
+      }
+    }
+    met |= m;
+    return s;
+  }
+
+  int step2(int s, unsigned char a, unsigned char b, uint64_t& met) {
+    const size_t at =
+        (size_t(s) << pairShift) + (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
+    int t = trans2[at];
+    uint64_t m = tags2[at];
+    if (t < 0 || m == NOT_KNOWN) {
+      const size_t before = resets;
+      m = tags(s, g.side(a));
+      const int middle = step(s, a);
+      m |= tags(middle, g.side(b));
+      t = step(middle, b);
+      if (resets == before) {
+        trans2[at] = t;
+        tags2[at] = m;
+      }
+    }
+    met |= m;
+    return t;
+  }
+
+  int step2(int s, unsigned char a, unsigned char b) {
+    const size_t pair = (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
+    int t = trans2[(size_t(s) << pairShift) + pair];
+    if (t >= 0) return t;
+    const size_t before = resets;
+    t = step(step(s, a), b);
+    if (resets == before) trans2[(size_t(s) << pairShift) + pair] = t;
+    return t;
   }
 
   int slowStep(int s, unsigned char b) {
@@ -1402,15 +1485,23 @@ class TagDfa {
     return masks[at];
   }
 
-  // Forward: the tags whose edges are met at this place (a bit per tag; closed ones too), the
-  // other side's byte on side `other`.
+  // The tags whose edges are met at this place (a bit per tag), the other side's byte on side
+  // `other`: forward, whose copies are reached (closed ones too); backward, whose copies'
+  // next nodes match the rest (so mask(s, other, t) != 0 is bit t).
   uint64_t tags(int s, int other) {
     uint64_t& b = bitsOf[size_t(s) * SIDES + size_t(other)];
     if (b == NOT_KNOWN) {
       closure(s, other);
       uint64_t m = 0;
-      for (int id : visited)
-        if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK) m |= uint64_t(1) << g.nfa.nodes[size_t(id)].mark;
+      if (!backward) {
+        for (int id : visited)
+          if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK)
+            m |= uint64_t(1) << g.nfa.nodes[size_t(id)].mark;
+      } else {
+        for (int t = 1; t <= g.tags; ++t)
+          for (int id : g.copies[size_t(t)])
+            if (stamp[size_t(g.nfa.nodes[size_t(id)].out)] == stampValue) m |= uint64_t(1) << t;
+      }
       b = m;
     }
     return b;
@@ -1443,6 +1534,10 @@ class TagDfa {
     seedsOf.assign(1, std::vector<int>());
     sideOf.assign(1, EDGE);
     trans.assign(size_t(1) << rowShift, DEAD);
+    if (pairShift != 0) {
+      trans2.assign(size_t(1) << pairShift, DEAD);
+      tags2.assign(size_t(1) << pairShift, 0);
+    }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
     ends.assign(SIDES, 0);
@@ -1542,9 +1637,12 @@ class TagDfa {
   const bool backward;
   const uint64_t forbid;
   unsigned rowShift = 0;
+  unsigned pairShift = 0;  // 0: no table of pairs
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
+  std::vector<int> trans2;      // [state << pairShift + pair of classes]: the state after both
+  std::vector<uint64_t> tags2;  // the same: tags() at the pair's two places, or NOT_KNOWN
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
@@ -1717,12 +1815,9 @@ class TaggedRun {
     atlasSide[b] = a.dfa->side(a.id);
     if (b == atlasCount) ++atlasCount;
   }
-  // Some place of block b may meet an edge of tag t (or is a fixed tag's place).
-  bool mayMeet(size_t b, int tag) const {
-    if (atlasTags[b] >> tag & 1) return true;
-    auto at = std::lower_bound(specials.begin(), specials.end(), b * BLOCK);
-    return at != specials.end() && *at < (b + 1) * BLOCK;
-  }
+  // Some place of block b may meet an edge of tag t (the DFA's view of a fixed tag's place
+  // holds every edge met there, so such places need no exception).
+  bool mayMeet(size_t b, int tag) const { return (atlasTags[b] >> tag & 1) != 0; }
 
   // The nodes reached by the empty edges at place q from seeds, each with the required tags
   // passed on the way (one by one: only at the places of fixed tags).
@@ -1863,10 +1958,8 @@ class TaggedRun {
         continue;
       }
       size_t stop = std::min(to, firstSlowFrom(q));
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      for (; q < stop; ++q) s = d.step(s, text[q]);
-      f.id = s;
+      f.id = f.dfa->run(f.id, text, q, stop);
+      q = stop;
     }
     return f;
   }
@@ -1880,10 +1973,8 @@ class TaggedRun {
       }
       size_t below = lastSlowBelow(q - 1);
       size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
-      TagDfa& d = *b.dfa;
-      int s = b.id;
-      for (; q > stop; --q) s = d.step(s, text[q - 1]);
-      b.id = s;
+      b.id = b.dfa->run(b.id, text, q, stop);
+      q = stop;
     }
     return b;
   }
@@ -1892,7 +1983,6 @@ class TaggedRun {
   // that keeps the constraints; NOWHERE when no such way takes it.
   size_t find(int tag, bool least) {
     asked = tag;
-    const bool words = g.nfa.hasAssertions;
     const size_t blocks = n / BLOCK + 1;
     std::vector<std::vector<int>> kept(blocks);
     std::vector<int> keptSide(blocks, EDGE);
@@ -1927,14 +2017,9 @@ class TaggedRun {
         size_t below = lastSlowBelow(q - 1);
         if (below != NOWHERE && below + 1 > stop) stop = below + 1;
         TagDfa& d = *b.dfa;
-        int s = b.id;
         uint64_t any = 0;
-        for (size_t i = q - 1; i > stop; --i) {
-          s = d.step(s, text[i]);
-          any |= d.mask(s, words ? g.side(text[i - 1]) : EDGE, asked);
-        }
-        b.id = d.step(s, text[stop]);
-        if (any != 0) hits[stop / BLOCK] = 1;
+        b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
+        if ((any >> asked & 1) != 0) hits[stop / BLOCK] = 1;
         q = stop;
       }
       // Forward, block by block from the last kept state at or before the lowest place that
@@ -2014,13 +2099,8 @@ class TaggedRun {
       size_t next = firstSlowFrom(q + 1);
       if (next != NOWHERE && next < stop) stop = next;
       TagDfa& d = *f.dfa;
-      int s = f.id;
       uint64_t any = 0;
-      for (size_t i = q; i + 1 < stop; ++i) {
-        s = d.step(s, text[i]);
-        any |= d.tags(s, words ? g.side(text[i + 1]) : EDGE);
-      }
-      f.id = d.step(s, text[stop - 1]);
+      f.id = d.runTags(d.step(f.id, text[q]), text, q + 1, stop, any);
       met[q / BLOCK] |= any;
       if ((any >> asked & 1) != 0) hits[q / BLOCK] = 1;
       q = stop;
@@ -2076,10 +2156,8 @@ class TaggedRun {
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
       if (q % BLOCK == 0) atlasKeep(q, f);
       size_t stop = std::min(n, q + 256);
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      for (; q < stop; ++q) s = d.step(s, text[q]);
-      f.id = s;
+      f.id = f.dfa->run(f.id, text, q, stop);
+      q = stop;
     }
     return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
   }
@@ -2117,9 +2195,25 @@ class TaggedRun {
       first = atlasCount - 1;
     }
     At f = atlasAt(first);
+    uint64_t met = 0;                // the tags whose edges the places of this block met so far
+    size_t scanned = first * BLOCK;  // where the scan came to this block from
     for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
-      if (q % BLOCK == 0) atlasKeep(q, f);
+      if (q % BLOCK == 0) {
+        if (q > scanned) atlasTags[q / BLOCK - 1] = met;
+        met = 0;
+        atlasKeep(q, f);
+        // The blocks ahead that meet no edge of the tag hold no candidate: on from the kept
+        // state after them.
+        size_t to = q / BLOCK;
+        while (to + 1 < atlasCount && !mayMeet(to, tag)) ++to;
+        if (to != q / BLOCK) {
+          f = atlasAt(to);
+          q = scanned = to * BLOCK;
+          continue;
+        }
+      }
+      met |= f.dfa->tags(f.id, sideAfter(q));
       bool candidate = false;
       uint64_t copies = 0;
       if (special(q)) {
@@ -2155,16 +2249,21 @@ class TaggedRun {
       if (least) {
         while (p < stop) {
           s = d.step(s, text[p++]);
-          if (d.mask(s, words && p < n ? g.side(text[p]) : EDGE, asked) != 0) break;
+          const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
+          met |= m;
+          if ((m >> asked & 1) != 0) break;
           if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
         }
       } else {
         // Candidates are only noted; the loop stops before the slow step.
         while (p + 1 < stop) {
           s = d.step(s, text[p++]);
-          uint64_t m = d.mask(s, words ? g.side(text[p]) : EDGE, asked);
-          if (m != 0) {
-            ring[ringCount++ % RING] = Candidate{p, words ? g.side(text[p - 1]) : EDGE, m};
+          const int other = words ? g.side(text[p]) : EDGE;
+          const uint64_t m = d.tags(s, other);
+          met |= m;
+          if ((m >> asked & 1) != 0) {
+            ring[ringCount++ % RING] =
+                Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
             if (ringCount > RING) return find(tag, least);
           }
           if ((p & 1023) == 0 && !d.reaches(s, asked)) break;

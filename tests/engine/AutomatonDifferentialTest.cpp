@@ -739,9 +739,9 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereFromKeptStates) {
   std::vector<std::string> texts;
   for (size_t edge : {4095, 4096, 4097, 8191, 8192, 8193}) {
     const std::string before = std::string(edge, 'a');
-    texts.push_back(before + std::string(3000, 'b'));               // b from the edge on
+    texts.push_back(before + std::string(3000, 'b'));                  // b from the edge on
     texts.push_back(std::string(edge, 'b') + std::string(4100, 'a'));  // the last b at the edge
-    texts.push_back("b" + before + "b" + std::string(5000, 'a'));   // a b in the first block
+    texts.push_back("b" + before + "b" + std::string(5000, 'a'));      // a b in the first block
     texts.push_back(std::string(edge - 1, 'b') + "ca" + std::string(4200, 'b'));
     texts.push_back("a" + std::string(edge, 'x') + "y" + std::string(2000, 'c') + "b" +
                     std::string(3000, 'c') + "d");
@@ -754,10 +754,10 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereFromKeptStates) {
   Comparison c;
   for (int way = 0; way < 2; ++way) {
     std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
-    for (const char* e : {"(?:(a)|(b))*", "(?:(b)|(a))*", "(?:(a)|(b)|(c))*", "((a)|(b)|(c))*",
-                          "(?:(x)|(a)|b|c)*", "((a)|(b)|c)*", "(?:(a)|(c)|b)*", "(?:(b)|(c)|a)*",
-                          "(?:(c)|(b)|a)*(a?)", "(ax*y(?:(b)|c)*)c*d", "(?:(a+)b)?(a+)",
-                          "(?:(a+)b)*(a+)"})
+    for (const char* e :
+         {"(?:(a)|(b))*", "(?:(b)|(a))*", "(?:(a)|(b)|(c))*", "((a)|(b)|(c))*", "(?:(x)|(a)|b|c)*",
+          "((a)|(b)|c)*", "(?:(a)|(c)|b)*", "(?:(b)|(c)|a)*", "(?:(c)|(b)|a)*(a?)",
+          "(ax*y(?:(b)|c)*)c*d", "(?:(a+)b)?(a+)", "(?:(a+)b)*(a+)"})
       c.run(e, 0, texts);
   }
   EXPECT_EQ(c.failures, 0);
