@@ -2022,10 +2022,13 @@ class TaggedRun {
         if ((any >> asked & 1) != 0) hits[stop / BLOCK] = 1;
         q = stop;
       }
-      // Forward, block by block from the last kept state at or before the lowest place that
-      // can hold the edge: the blocks that can hold it get their backward side again from
-      // the state kept at their end.
-      const size_t first = std::min(lowest / BLOCK, atlasCount - 1);
+      // Forward, block by block from the last kept state at or before the first block that
+      // can hold the edge (none: no way takes it): the blocks that can hold it get their
+      // backward side again from the state kept at their end.
+      size_t hit = lowest / BLOCK;
+      while (hit < blocks && !hits[hit]) ++hit;
+      if (hit == blocks) return NOWHERE;
+      const size_t first = std::min(hit, atlasCount - 1);
       At f = atlasAt(first);
       for (size_t block = first; block < blocks; ++block) {
         const size_t a = block * BLOCK;
