@@ -1726,19 +1726,25 @@ class TaggedRun {
   }
 
   bool run(std::vector<Span>& out) {
-    if (!matches()) return false;
+    if (!t.mayMatch(text, n)) return false;
+    // Whether the text matches at all: a place found for a group's entry says it does, so
+    // the pass of its own is needed only when the first group takes no part.
+    bool known = false;
     const int groups = g.tags / 2;
     for (int group = 1; group <= groups; ++group) {
       const int open = 2 * group - 1;
       const int close = 2 * group;
       size_t s = search(open, true);
       if (s == NOWHERE) {
+        if (!known && !matches()) return false;
+        known = true;
         fixed[size_t(open)] = NEVER;
         fixed[size_t(close)] = NEVER;
         atlasCount = 1;  // closed everywhere: every state may change
         out.push_back(Span{0, 0, false});
         continue;
       }
+      known = true;
       fix(open, s);
       size_t e = search(close, false);
       if (e == NOWHERE) return false;  // cannot be: a way that enters the group leaves it
@@ -2152,7 +2158,6 @@ class TaggedRun {
 
   // Whether the whole text matches at all (nothing is fixed yet).
   bool matches() {
-    if (!t.mayMatch(text, n)) return false;
     asked = 0;
     At f = startForward();
     size_t q = 0;
