@@ -1736,7 +1736,7 @@ class TaggedRun {
       const int close = 2 * group;
       size_t s = search(open, true);
       if (s == NOWHERE) {
-        if (!known && !matches()) return false;
+        if (!known && !(matchesWithout >= 0 ? matchesWithout != 0 : matches())) return false;
         known = true;
         fixed[size_t(open)] = NEVER;
         fixed[size_t(close)] = NEVER;
@@ -2009,11 +2009,15 @@ class TaggedRun {
       for (size_t q = n;;) {
         if (b.id == DEAD) {
           lowest = q;
+          if (specials.empty()) matchesWithout = 0;
           break;
         }
         if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
         if (q % BLOCK == 0) keep(q, b);
-        if (q == 0) break;
+        if (q == 0) {
+          if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
+          break;
+        }
         if (slow(q - 1)) {
           b = backwardStep(b, q - 1);
           --q;
@@ -2394,6 +2398,9 @@ class TaggedRun {
     size_t resets;
   };
   std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  // Nothing fixed yet: whether a way that never takes the asked tag matches, from the
+  // backward pass of a least place when it came to the text's start (-1: not known).
+  int matchesWithout = -1;
   bool closing = false;       // forward with the asked tag's edges closed (a check of a rest)
   std::ptrdiff_t budget = 0;  // steps the checks of the rest may still take
 
