@@ -371,6 +371,9 @@ inline const std::vector<HostileCase>& hostileCases() {
       // keeps the expression from the engine's own matcher), in prose with the targets at the
       // start.
       {"posix-walk", ".*((bug))\\b.*", 1, size_t(1) << 20},
+      // A counted repeat of a counted repeat: written out too large for the engine's own
+      // matcher, and the library's walk is cut on the one length it matches (10^6 'a').
+      {"counted-nest", "(a{1,1000}){1,1000}", 0, 1000000},
   };
   return cases;
 }

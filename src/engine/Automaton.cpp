@@ -10,6 +10,7 @@
 // candidate, an end tag the greatest. Fixing the earlier tags leaves the later choice free, so
 // this is exactly the comparison group by group.
 #include "engine/Automaton.h"
+#include "engine/Runs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -2452,6 +2453,10 @@ class Program {
 
   // Groups not all at the top level: the tagged matcher instead of the segments above.
   std::unique_ptr<Tagged> tagged;
+
+  // Runs with sets of lengths (Runs.h), for counted repeats too large to write out: instead
+  // of all the above.
+  std::shared_ptr<const runs::Matcher> runs;
 };
 
 namespace {
@@ -2510,8 +2515,73 @@ void trimEdges(std::vector<Node>& nodes, int id, bool start) {
 
 }  // namespace
 
+namespace {
+
+bool runsFirst = false;  // setRunsFirst
+
+// The expression as runs with sets of lengths (Runs.h); null when it is not of that form.
+std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
+                                     const AtomBytes& bytesOfAtom) {
+  Parser parser(match, icase, bytesOfAtom);
+  int root;
+  if (!parser.parse(0, root) || parser.groups > 31) return nullptr;
+  // The anchors at the edges always hold, as below; any other assertion is declined.
+  trimEdges(parser.nodes, root, true);
+  trimEdges(parser.nodes, root, false);
+  std::vector<runs::Term> terms(parser.nodes.size());
+  for (size_t i = 0; i < parser.nodes.size(); ++i) {
+    const Node& n = parser.nodes[i];
+    runs::Term& t = terms[i];
+    switch (n.kind) {
+      case Node::EMPTY: t.kind = runs::Term::EMPTY; break;
+      case Node::ATOM: t.kind = runs::Term::ATOM; break;
+      case Node::CONCAT: t.kind = runs::Term::CONCAT; break;
+      case Node::ALT: t.kind = runs::Term::ALT; break;
+      case Node::REPEAT: t.kind = runs::Term::REPEAT; break;
+      case Node::CAPTURE: t.kind = runs::Term::CAPTURE; break;
+      case Node::ASSERT: t.kind = runs::Term::OTHER; break;
+    }
+    t.value = n.set;
+    t.min = n.min;
+    t.max = n.max;
+    t.kids = n.kids;
+  }
+  std::vector<runs::ByteTable> sets(parser.sets.size());
+  for (size_t i = 0; i < sets.size(); ++i)
+    std::memcpy(sets[i].has, parser.sets[i].has, sizeof sets[i].has);
+  auto matcher = runs::build(terms, root, sets, parser.groups);
+  if (!matcher) return nullptr;
+  auto program = std::make_shared<Program>();
+  program->groups = parser.groups;
+  program->runs = matcher;
+  return program;
+}
+
+std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
+                                          const AtomBytes& bytesOfAtom);
+
+}  // namespace
+
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom) {
+  if (runsFirst) {
+    if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
+  }
+  if (auto program = compileAutomaton(match, icase, bytesOfAtom)) return program;
+  // Counted repeats too large to write out may still be runs with sets of lengths.
+  return runsFirst ? nullptr : compileRuns(match, icase, bytesOfAtom);
+}
+
+bool setRunsFirst(bool first) {
+  const bool old = runsFirst;
+  runsFirst = first;
+  return old;
+}
+
+namespace {
+
+std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
+                                          const AtomBytes& bytesOfAtom) {
   Parser parser(match, icase, bytesOfAtom);
   int root;
   if (!parser.parse(0, root)) return nullptr;
@@ -2665,6 +2735,8 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
   return program;
 }
+
+}  // namespace
 
 int groupCount(const Program& program) { return program.groups; }
 
@@ -3210,6 +3282,7 @@ class Run {
 
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
+  if (program.runs) return runs::match(*program.runs, text, n, groups);
   if (program.tagged) {
     program.tagged->trim();
     return TaggedRun(*program.tagged, text, n).run(groups);

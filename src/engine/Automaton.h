@@ -62,7 +62,7 @@ class Program;
 
 // Compiles match (icase: ignore ASCII case, as the library does) when it is of the supported
 // subset; null when it is not, or when it is too large to expand (counted repeats are
-// written out).
+// written out) and is no chain of runs with sets of lengths either (Runs.h).
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom);
 
@@ -87,5 +87,11 @@ bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vect
 // answer is the same). 0: always the two passes. Returns the previous value. For tests and
 // benchmarks; the default is 4096.
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
+
+// Counted repeats too large to write out are matched as runs with sets of lengths (Runs.h)
+// when the expression is of that form. With first set, compile tries that form before all
+// others (and declines what it does not take), so that tests can compare it with the plain
+// algorithm on small expressions. Returns the previous value; the default is false.
+bool setRunsFirst(bool first);
 
 }  // namespace automaton

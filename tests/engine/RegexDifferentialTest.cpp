@@ -155,9 +155,13 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*((a)b).*", MatchPath::AUTOMATON},
       {".*(ab)+.*", MatchPath::AUTOMATON},
       {"(?:(\\w+)\\.)+(\\w+)", MatchPath::AUTOMATON},
-      // Too large for the automaton (a counted repeat is written out): the searches.
-      {".*(a{1,30000}).*", MatchPath::GROUP_SEARCH},
-      {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::LEAD_SEARCH},
+      // Too large for the automaton (a counted repeat is written out), and a repeat of two
+      // patterns, which is no run of one: the searches.
+      {".*((?:a|ba){1,30000}).*", MatchPath::GROUP_SEARCH},
+      {".*?bug[\\s]*((?:\\d|x\\d){1,30000}).*", MatchPath::LEAD_SEARCH},
+      // A run of one set with a set of lengths: the automaton's (as runs).
+      {".*(a{1,30000}).*", MatchPath::AUTOMATON},
+      {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::AUTOMATON},
       // Neither: a "\\Z" before the end, a back-reference, a lookahead, a possessive repeat.
       {".*(a\\Z).*", MatchPath::FULL},
       {".*(a)\\1.*", MatchPath::FULL},
@@ -210,8 +214,9 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   EXPECT_EQ(trap.debugLines()[0].find('\n'), trap.debugLines()[0].size() - 1);
 
   // The lead search makes one call per candidate; the fixed charge per call stops it too.
-  // (The repeat makes the expression too large for the automaton, which has no budget.)
-  const char* lead = ".*?bug[\\s]*(\\d{1,30000}).*";
+  // (The repeat makes the expression too large for the automaton, which has no budget, and
+  // it is no run of one pattern.)
+  const char* lead = ".*?bug[\\s]*((?:\\d|x\\d){1,30000}).*";
   std::string leads;
   for (int i = 0; i < 5000; ++i) leads += "bug ";
   EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(lead, 1), m), MatchOutcome::LIBRARY_ERROR);
@@ -418,11 +423,12 @@ TEST(RegexDifferentialTest, BytesComparedOrScannedAreChargedToTheBudget) {
 
 // A lead's run is scanned once however many leads it holds: on "1" and 20,000 slashes every
 // slash is a lead whose run goes to the end, and the bytes scanned stay linear in the text.
-// (The bounded repeat keeps the expression from the automaton, so the lead search runs.)
+// (The bounded repeat of two patterns keeps the expression from the automaton, so the lead
+// search runs.)
 TEST(RegexDifferentialTest, LeadRunsAreScannedOnce) {
   const std::string text = "1" + std::string(20000, '/');
   MatchResult m;
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*?/\\S*(\\d{1,30000}).*", 0), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*?/\\S*((?:\\d|x\\d){1,30000}).*", 0), m),
             MatchOutcome::NO_MATCH);
   EXPECT_EQ(lastMatchStats().path, MatchPath::LEAD_SEARCH);
   EXPECT_FALSE(lastMatchStats().cut);
