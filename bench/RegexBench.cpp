@@ -358,6 +358,10 @@ const NestedCase NESTED_CASES[] = {
     {"url-host-labels", ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", 1, "prose", ""},
     {"mail-parts", ".*?((\\w+(?:\\.\\w+)*)@((\\w+)\\.)+\\w+).*", 1, "prose", ""},
     {"optional-version", ".*?bug\\s+(\\d+)(\\.(\\d+))?.*", 1, "prose", ""},
+    // Counted repeats of counted repeats, too large to write out: runs with sets of lengths.
+    {"counted-nest", "(a{1,5000}){1,5000}", 0, "a", ""},
+    {"counted-digits", ".*?(\\d{1,1000}){1,1000}.*", 1, "prose", ""},
+    {"counted-words", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "prose", ""},
 };
 
 std::string nestedText(const NestedCase& c, size_t size) {

@@ -1272,6 +1272,7 @@ class TagDfa {
   TagDfa(const TagGraph& g, bool backward, uint64_t forbid)
       : g(g), backward(backward), forbid(forbid), stamp(g.nfa.nodes.size(), 0) {
     while ((1 << rowShift) < g.classes.count) ++rowShift;
+    pairShift = rowShift <= 4 ? 2 * rowShift : 0;
     reset();
   }
 
@@ -1286,9 +1287,14 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
+    if (pairShift != 0) {
+      trans2.resize(seedsOf.size() << pairShift, -1);
+      tags2.resize(seedsOf.size() << pairShift, NOT_KNOWN);
+    }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
     ends.resize(seedsOf.size() * SIDES, -1);
+    bitsOf.resize(seedsOf.size() * SIDES, NOT_KNOWN);
     reach.resize(seedsOf.size(), -1);
     universalOf.resize(seedsOf.size(), -1);
     int id = int(seedsOf.size()) - 1;
@@ -1299,6 +1305,84 @@ class TagDfa {
   int step(int s, unsigned char b) {
     int t = trans[(size_t(s) << rowShift) + g.classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
+  }
+
+  // Over the bytes text[from, to), forward (backward: over text[to, from), from the last).
+  // Two bytes a step where the byte classes are few (a table per state of the class pairs):
+  // half the dependent loads of a pass.
+  int run(int s, const unsigned char* text, size_t from, size_t to) {
+    if (!backward) {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q + 1 < to; q += 2) s = step2(s, text[q], text[q + 1]);
+      }
+      for (; q < to; ++q) s = step(s, text[q]);
+    } else {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q >= to + 2; q -= 2) s = step2(s, text[q - 1], text[q - 2]);
+      }
+      for (; q > to; --q) s = step(s, text[q - 1]);
+    }
+    return s;
+  }
+
+  // The same, with the tags whose edges the places passed meet (tags() at each place before
+  // its byte is read: forward text[from, to), backward from `from` down to to + 1) or'ed into
+  // met.
+  int runTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
+    uint64_t m = 0;
+    if (!backward) {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q + 1 < to && s != DEAD; q += 2) s = step2(s, text[q], text[q + 1], m);
+      }
+      for (; q < to && s != DEAD; ++q) {
+        m |= tags(s, g.side(text[q]));
+        s = step(s, text[q]);
+      }
+    } else {
+      size_t q = from;
+      if (pairShift != 0) {
+        for (; q >= to + 2 && s != DEAD; q -= 2) s = step2(s, text[q - 1], text[q - 2], m);
+      }
+      for (; q > to && s != DEAD; --q) {
+        m |= tags(s, g.side(text[q - 1]));
+        s = step(s, text[q - 1]);
+      }
+    }
+    met |= m;
+    return s;
+  }
+
+  int step2(int s, unsigned char a, unsigned char b, uint64_t& met) {
+    const size_t at =
+        (size_t(s) << pairShift) + (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
+    int t = trans2[at];
+    uint64_t m = tags2[at];
+    if (t < 0 || m == NOT_KNOWN) {
+      const size_t before = resets;
+      m = tags(s, g.side(a));
+      const int middle = step(s, a);
+      m |= tags(middle, g.side(b));
+      t = step(middle, b);
+      if (resets == before) {
+        trans2[at] = t;
+        tags2[at] = m;
+      }
+    }
+    met |= m;
+    return t;
+  }
+
+  int step2(int s, unsigned char a, unsigned char b) {
+    const size_t pair = (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
+    int t = trans2[(size_t(s) << pairShift) + pair];
+    if (t >= 0) return t;
+    const size_t before = resets;
+    t = step(step(s, a), b);
+    if (resets == before) trans2[(size_t(s) << pairShift) + pair] = t;
+    return t;
   }
 
   int slowStep(int s, unsigned char b) {
@@ -1402,6 +1486,28 @@ class TagDfa {
     return masks[at];
   }
 
+  // The tags whose edges are met at this place (a bit per tag), the other side's byte on side
+  // `other`: forward, whose copies are reached (closed ones too); backward, whose copies'
+  // next nodes match the rest (so mask(s, other, t) != 0 is bit t).
+  uint64_t tags(int s, int other) {
+    uint64_t& b = bitsOf[size_t(s) * SIDES + size_t(other)];
+    if (b == NOT_KNOWN) {
+      closure(s, other);
+      uint64_t m = 0;
+      if (!backward) {
+        for (int id : visited)
+          if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK)
+            m |= uint64_t(1) << g.nfa.nodes[size_t(id)].mark;
+      } else {
+        for (int t = 1; t <= g.tags; ++t)
+          for (int id : g.copies[size_t(t)])
+            if (stamp[size_t(g.nfa.nodes[size_t(id)].out)] == stampValue) m |= uint64_t(1) << t;
+      }
+      b = m;
+    }
+    return b;
+  }
+
   // Forward: the match is reached here; backward: the start is.
   bool finished(int s, int other) {
     if (s == DEAD) return false;
@@ -1421,6 +1527,7 @@ class TagDfa {
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
+  static constexpr uint64_t NOT_KNOWN = 1;  // bit 0 is no tag's
 
   void reset() {
     ++resets;
@@ -1428,9 +1535,14 @@ class TagDfa {
     seedsOf.assign(1, std::vector<int>());
     sideOf.assign(1, EDGE);
     trans.assign(size_t(1) << rowShift, DEAD);
+    if (pairShift != 0) {
+      trans2.assign(size_t(1) << pairShift, DEAD);
+      tags2.assign(size_t(1) << pairShift, 0);
+    }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
     ends.assign(SIDES, 0);
+    bitsOf.assign(SIDES, 0);
     reach.assign(1, 0);
     universalOf.assign(1, 0);
     index.clear();
@@ -1526,12 +1638,16 @@ class TagDfa {
   const bool backward;
   const uint64_t forbid;
   unsigned rowShift = 0;
+  unsigned pairShift = 0;  // 0: no table of pairs
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
+  std::vector<int> trans2;      // [state << pairShift + pair of classes]: the state after both
+  std::vector<uint64_t> tags2;  // the same: tags() at the pair's two places, or NOT_KNOWN
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
+  std::vector<uint64_t> bitsOf;          // per state and side: tags(s, side), or NOT_KNOWN
   std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
   std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
   std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
@@ -1598,21 +1714,38 @@ class Tagged {
 class TaggedRun {
  public:
   TaggedRun(Tagged& t, const unsigned char* text, size_t n)
-      : t(t), g(t.graph), text(text), n(n), fixed(size_t(g.tags) + 1, FREE) {}
+      : t(t),
+        g(t.graph),
+        text(text),
+        n(n),
+        fixed(size_t(g.tags) + 1, FREE),
+        atlasSeeds(n / BLOCK + 1),
+        atlasSide(n / BLOCK + 1, EDGE),
+        atlasTags(n / BLOCK + 1, UNKNOWN_BITS) {
+    atlasSeeds[0] = {g.nfa.start};
+    atlasCount = 1;
+  }
 
   bool run(std::vector<Span>& out) {
-    if (!matches()) return false;
+    if (!t.mayMatch(text, n)) return false;
+    // Whether the text matches at all: a place found for a group's entry says it does, so
+    // the pass of its own is needed only when the first group takes no part.
+    bool known = false;
     const int groups = g.tags / 2;
     for (int group = 1; group <= groups; ++group) {
       const int open = 2 * group - 1;
       const int close = 2 * group;
       size_t s = search(open, true);
       if (s == NOWHERE) {
+        if (!known && !(matchesWithout >= 0 ? matchesWithout != 0 : matches())) return false;
+        known = true;
         fixed[size_t(open)] = NEVER;
         fixed[size_t(close)] = NEVER;
+        atlasCount = 1;  // closed everywhere: every state may change
         out.push_back(Span{0, 0, false});
         continue;
       }
+      known = true;
       fix(open, s);
       size_t e = search(close, false);
       if (e == NOWHERE) return false;  // cannot be: a way that enters the group leaves it
@@ -1627,6 +1760,7 @@ class TaggedRun {
   static constexpr size_t NEVER = size_t(-2);
   static constexpr size_t NOWHERE = size_t(-1);
   static constexpr size_t BLOCK = 4096;
+  static constexpr uint64_t UNKNOWN_BITS = ~uint64_t(0);
 
   struct At {
     TagDfa* dfa;
@@ -1635,6 +1769,7 @@ class TaggedRun {
 
   void fix(int tag, size_t q) {
     fixed[size_t(tag)] = q;
+    atlasCount = std::min(atlasCount, q / BLOCK + 1);
     if (!std::binary_search(specials.begin(), specials.end(), q))
       specials.insert(std::upper_bound(specials.begin(), specials.end(), q), q);
     if (specialBits.empty()) specialBits.assign(n / 64 + 2, 0);
@@ -1676,6 +1811,20 @@ class TaggedRun {
     TagDfa& d = t.dfa(backward, forbidAt(q, backward));
     return At{&d, d.intern(seeds, side)};
   }
+
+  // The forward state kept at the first place of block b (b < atlasCount).
+  At atlasAt(size_t b) { return restore(false, b * BLOCK, atlasSeeds[b], atlasSide[b]); }
+  // A forward state of a pass with nothing asked closed, at the first place of a block.
+  void atlasKeep(size_t q, At a) {
+    const size_t b = q / BLOCK;
+    if (a.id == DEAD || closing || b > atlasCount) return;
+    atlasSeeds[b] = a.dfa->seeds(a.id);
+    atlasSide[b] = a.dfa->side(a.id);
+    if (b == atlasCount) ++atlasCount;
+  }
+  // Some place of block b may meet an edge of tag t (the DFA's view of a fixed tag's place
+  // holds every edge met there, so such places need no exception).
+  bool mayMeet(size_t b, int tag) const { return (atlasTags[b] >> tag & 1) != 0; }
 
   // The nodes reached by the empty edges at place q from seeds, each with the required tags
   // passed on the way (one by one: only at the places of fixed tags).
@@ -1816,10 +1965,8 @@ class TaggedRun {
         continue;
       }
       size_t stop = std::min(to, firstSlowFrom(q));
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      for (; q < stop; ++q) s = d.step(s, text[q]);
-      f.id = s;
+      f.id = f.dfa->run(f.id, text, q, stop);
+      q = stop;
     }
     return f;
   }
@@ -1833,10 +1980,8 @@ class TaggedRun {
       }
       size_t below = lastSlowBelow(q - 1);
       size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
-      TagDfa& d = *b.dfa;
-      int s = b.id;
-      for (; q > stop; --q) s = d.step(s, text[q - 1]);
-      b.id = s;
+      b.id = b.dfa->run(b.id, text, q, stop);
+      q = stop;
     }
     return b;
   }
@@ -1845,7 +1990,6 @@ class TaggedRun {
   // that keeps the constraints; NOWHERE when no such way takes it.
   size_t find(int tag, bool least) {
     asked = tag;
-    const bool words = g.nfa.hasAssertions;
     const size_t blocks = n / BLOCK + 1;
     std::vector<std::vector<int>> kept(blocks);
     std::vector<int> keptSide(blocks, EDGE);
@@ -1862,11 +2006,19 @@ class TaggedRun {
       // Backward over everything, keeping a state every BLOCK places and which blocks can
       // hold the edge.
       At b = startBackward();
+      size_t lowest = 0;  // no place below this one matches the rest with the tag closed
       for (size_t q = n;;) {
-        if (b.id == DEAD) break;
+        if (b.id == DEAD) {
+          lowest = q;
+          if (specials.empty()) matchesWithout = 0;
+          break;
+        }
         if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
         if (q % BLOCK == 0) keep(q, b);
-        if (q == 0) break;
+        if (q == 0) {
+          if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
+          break;
+        }
         if (slow(q - 1)) {
           b = backwardStep(b, q - 1);
           --q;
@@ -1876,23 +2028,24 @@ class TaggedRun {
         size_t below = lastSlowBelow(q - 1);
         if (below != NOWHERE && below + 1 > stop) stop = below + 1;
         TagDfa& d = *b.dfa;
-        int s = b.id;
         uint64_t any = 0;
-        for (size_t i = q - 1; i > stop; --i) {
-          s = d.step(s, text[i]);
-          any |= d.mask(s, words ? g.side(text[i - 1]) : EDGE, asked);
-        }
-        b.id = d.step(s, text[stop]);
-        if (any != 0) hits[stop / BLOCK] = 1;
+        b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
+        if ((any >> asked & 1) != 0) hits[stop / BLOCK] = 1;
         q = stop;
       }
-      // Forward, block by block: the blocks that can hold the edge get their backward side
-      // again from the state kept at their end.
-      At f = startForward();
-      for (size_t block = 0; block < blocks; ++block) {
+      // Forward, block by block from the last kept state at or before the first block that
+      // can hold the edge (none: no way takes it): the blocks that can hold it get their
+      // backward side again from the state kept at their end.
+      size_t hit = lowest / BLOCK;
+      while (hit < blocks && !hits[hit]) ++hit;
+      if (hit == blocks) return NOWHERE;
+      const size_t first = std::min(hit, atlasCount - 1);
+      At f = atlasAt(first);
+      for (size_t block = first; block < blocks; ++block) {
         const size_t a = block * BLOCK;
         const size_t e = std::min(a + BLOCK, n + 1);
         if (f.id == DEAD) return NOWHERE;
+        atlasKeep(a, f);
         if (!hits[block]) {
           f = forwardRange(f, a, std::min(e, n));
           continue;
@@ -1931,13 +2084,25 @@ class TaggedRun {
       }
       return NOWHERE;
     }
-    // Forward over everything, keeping a state every BLOCK places and which blocks can hold
-    // the edge.
-    At f = startForward();
-    for (size_t q = 0;;) {
+    // Forward over everything from the last kept state, keeping a state every BLOCK places
+    // and which blocks can hold the edge (before that state: the tags known of each block).
+    const size_t first = atlasCount - 1;
+    for (size_t block = 0; block < first; ++block) {
+      kept[block] = atlasSeeds[block];
+      keptSide[block] = atlasSide[block];
+      keptLive[block] = 1;
+      hits[block] = mayMeet(block, tag);
+    }
+    std::vector<uint64_t> met(blocks, 0);  // per block: the tags whose edges its places meet
+    At f = atlasAt(first);
+    for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
-      if (special(q) || f.dfa->mask(f.id, sideAfter(q), asked) != 0) hits[q / BLOCK] = 1;
-      if (q % BLOCK == 0) keep(q, f);
+      met[q / BLOCK] |= f.dfa->tags(f.id, sideAfter(q));
+      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) {
+        keep(q, f);
+        atlasKeep(q, f);
+      }
       if (q == n) break;
       if (slow(q)) {
         f = forwardStep(f, q);
@@ -1948,16 +2113,13 @@ class TaggedRun {
       size_t next = firstSlowFrom(q + 1);
       if (next != NOWHERE && next < stop) stop = next;
       TagDfa& d = *f.dfa;
-      int s = f.id;
       uint64_t any = 0;
-      for (size_t i = q; i + 1 < stop; ++i) {
-        s = d.step(s, text[i]);
-        any |= d.mask(s, words ? g.side(text[i + 1]) : EDGE, asked);
-      }
-      f.id = d.step(s, text[stop - 1]);
-      if (any != 0) hits[q / BLOCK] = 1;
+      f.id = d.runTags(d.step(f.id, text[q]), text, q + 1, stop, any);
+      met[q / BLOCK] |= any;
+      if ((any >> asked & 1) != 0) hits[q / BLOCK] = 1;
       q = stop;
     }
+    for (size_t block = first; block < blocks; ++block) atlasTags[block] = met[block];
     // Backward, block by block from the end.
     At b = startBackward();
     for (size_t block = blocks; block-- > 0;) {
@@ -2001,16 +2163,14 @@ class TaggedRun {
 
   // Whether the whole text matches at all (nothing is fixed yet).
   bool matches() {
-    if (!t.mayMatch(text, n)) return false;
     asked = 0;
     At f = startForward();
     size_t q = 0;
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
+      if (q % BLOCK == 0) atlasKeep(q, f);
       size_t stop = std::min(n, q + 256);
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      for (; q < stop; ++q) s = d.step(s, text[q]);
-      f.id = s;
+      f.id = f.dfa->run(f.id, text, q, stop);
+      q = stop;
     }
     return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
   }
@@ -2037,9 +2197,36 @@ class TaggedRun {
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
     const bool words = g.nfa.hasAssertions;
-    At f = startForward();
-    for (size_t q = 0;;) {
+    // From the last kept state before which no block can hold a candidate; for the greatest,
+    // from the last kept state, and should no candidate after it hold, the two passes decide
+    // when one before it might.
+    size_t first = 0;
+    while (first + 1 < atlasCount && !mayMeet(first, tag)) ++first;
+    bool earlier = false;
+    if (!least) {
+      for (size_t b = first; b + 1 < atlasCount; ++b) earlier = earlier || mayMeet(b, tag);
+      first = atlasCount - 1;
+    }
+    At f = atlasAt(first);
+    uint64_t met = 0;                // the tags whose edges the places of this block met so far
+    size_t scanned = first * BLOCK;  // where the scan came to this block from
+    for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
+      if (q % BLOCK == 0) {
+        if (q > scanned) atlasTags[q / BLOCK - 1] = met;
+        met = 0;
+        atlasKeep(q, f);
+        // The blocks ahead that meet no edge of the tag hold no candidate: on from the kept
+        // state after them.
+        size_t to = q / BLOCK;
+        while (to + 1 < atlasCount && !mayMeet(to, tag)) ++to;
+        if (to != q / BLOCK) {
+          f = atlasAt(to);
+          q = scanned = to * BLOCK;
+          continue;
+        }
+      }
+      met |= f.dfa->tags(f.id, sideAfter(q));
       bool candidate = false;
       uint64_t copies = 0;
       if (special(q)) {
@@ -2067,24 +2254,29 @@ class TaggedRun {
         budget += 1;
         continue;
       }
-      // Up to the next candidate or slow step, the DFA alone.
-      const size_t stop = std::min(n, firstSlowFrom(q + 1));
+      // Up to the next candidate, slow step or block, the DFA alone.
+      const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
       TagDfa& d = *f.dfa;
       int s = f.id;
       size_t p = q;
       if (least) {
         while (p < stop) {
           s = d.step(s, text[p++]);
-          if (d.mask(s, words && p < n ? g.side(text[p]) : EDGE, asked) != 0) break;
+          const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
+          met |= m;
+          if ((m >> asked & 1) != 0) break;
           if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
         }
       } else {
         // Candidates are only noted; the loop stops before the slow step.
         while (p + 1 < stop) {
           s = d.step(s, text[p++]);
-          uint64_t m = d.mask(s, words ? g.side(text[p]) : EDGE, asked);
-          if (m != 0) {
-            ring[ringCount++ % RING] = Candidate{p, words ? g.side(text[p - 1]) : EDGE, m};
+          const int other = words ? g.side(text[p]) : EDGE;
+          const uint64_t m = d.tags(s, other);
+          met |= m;
+          if ((m >> asked & 1) != 0) {
+            ring[ringCount++ % RING] =
+                Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
             if (ringCount > RING) return find(tag, least);
           }
           if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
@@ -2103,7 +2295,7 @@ class TaggedRun {
       if (verdict < 0) return find(tag, least);
       if (verdict > 0) return c.q;
     }
-    return NOWHERE;
+    return earlier ? find(tag, least) : NOWHERE;
   }
 
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
@@ -2207,8 +2399,22 @@ class TaggedRun {
     size_t resets;
   };
   std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  // Nothing fixed yet: whether a way that never takes the asked tag matches, from the
+  // backward pass of a least place when it came to the text's start (-1: not known).
+  int matchesWithout = -1;
   bool closing = false;       // forward with the asked tag's edges closed (a check of a rest)
   std::ptrdiff_t budget = 0;  // steps the checks of the rest may still take
+
+  // The forward states at the blocks' first places, from the passes so far (nothing asked
+  // closed): a constraint at place p changes no state at or before p, so those of the blocks
+  // up to the least place fixed since they were taken still hold, and a later pass starts
+  // from the last of them that does instead of from the text's start. Per block also the
+  // tags whose edges its places meet (UNKNOWN_BITS: not known): a constraint only takes
+  // ways away, so these stay true supersets whatever is fixed later.
+  std::vector<std::vector<int>> atlasSeeds;
+  std::vector<int> atlasSide;
+  size_t atlasCount = 0;  // the blocks [0, atlasCount) have their state
+  std::vector<uint64_t> atlasTags;
 };
 
 }  // namespace
@@ -2337,13 +2543,27 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
     const Node& n = parser.nodes[i];
     runs::Term& t = terms[i];
     switch (n.kind) {
-      case Node::EMPTY: t.kind = runs::Term::EMPTY; break;
-      case Node::ATOM: t.kind = runs::Term::ATOM; break;
-      case Node::CONCAT: t.kind = runs::Term::CONCAT; break;
-      case Node::ALT: t.kind = runs::Term::ALT; break;
-      case Node::REPEAT: t.kind = runs::Term::REPEAT; break;
-      case Node::CAPTURE: t.kind = runs::Term::CAPTURE; break;
-      case Node::ASSERT: t.kind = runs::Term::OTHER; break;
+      case Node::EMPTY:
+        t.kind = runs::Term::EMPTY;
+        break;
+      case Node::ATOM:
+        t.kind = runs::Term::ATOM;
+        break;
+      case Node::CONCAT:
+        t.kind = runs::Term::CONCAT;
+        break;
+      case Node::ALT:
+        t.kind = runs::Term::ALT;
+        break;
+      case Node::REPEAT:
+        t.kind = runs::Term::REPEAT;
+        break;
+      case Node::CAPTURE:
+        t.kind = runs::Term::CAPTURE;
+        break;
+      case Node::ASSERT:
+        t.kind = runs::Term::OTHER;
+        break;
     }
     t.value = n.set;
     t.min = n.min;

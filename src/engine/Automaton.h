@@ -62,7 +62,7 @@ class Program;
 
 // Compiles match (icase: ignore ASCII case, as the library does) when it is of the supported
 // subset; null when it is not, or when it is too large to expand (counted repeats are
-// written out).
+// written out) and is no chain of runs with sets of lengths either (Runs.h).
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom);
 

@@ -21,11 +21,11 @@ namespace runs {
 namespace {
 
 using Count = uint64_t;
-constexpr Count INF = Count(1) << 60;  // no text is this long: a bound this high is "or more"
+constexpr Count INF = Count(1) << 60;    // no text is this long: a bound this high is "or more"
 constexpr size_t MAX_SPANS = 64;         // intervals in one set of counts
 constexpr size_t MAX_PATTERN = 16;       // sets in one piece's pattern
 constexpr size_t MAX_CHAINS = 16;        // alternatives of one expression
-constexpr size_t MAX_PIECES = 64;        // pieces of one chain
+constexpr size_t MAX_PIECES = 16;        // pieces of one chain (each cut keeps a bit per place)
 constexpr long long SUM_WORK = 4000000;  // interval pairs summed for one repeat
 // The most steps per byte of text a match may take (each pass over a piece costs its pattern's
 // length and its intervals per byte; a chain takes two passes per tag fixed, and one more).
@@ -727,6 +727,44 @@ class ChainRun {
       filled[s] = high;
       any[s] = true;
     };
+    // The scans of the text, by memchr where the set is one byte or all but one (or none).
+    int ins = 0, outs = 0;
+    unsigned char inByte = 0, outByte = 0;
+    for (int c = 0; c < 256; ++c) {
+      if (in[c]) {
+        ++ins;
+        inByte = (unsigned char)c;
+      } else {
+        ++outs;
+        outByte = (unsigned char)c;
+      }
+    }
+    auto nextOfSet = [&](size_t i) {  // the first byte of the set at or after i, or n
+      if (ins == 1) {
+        const void* at = i < n ? std::memchr(text + i, inByte, n - i) : nullptr;
+        return at ? size_t(static_cast<const unsigned char*>(at) - text) : n;
+      }
+      while (i < n && !in[text[i]]) ++i;
+      return i;
+    };
+    auto nextOutside = [&](size_t i) {  // the first byte outside the set at or after i, or n
+      if (outs == 0) return n;
+      if (outs == 1) {
+        const void* at = i < n ? std::memchr(text + i, outByte, n - i) : nullptr;
+        return at ? size_t(static_cast<const unsigned char*>(at) - text) : n;
+      }
+      while (i < n && in[text[i]]) ++i;
+      return i;
+    };
+    auto startOfRun = [&](size_t i) {  // the place after the last byte outside before i, or 0
+      if (outs == 0) return size_t(0);
+      if (outs == 1) {
+        while (i > 0 && text[i - 1] != outByte) --i;
+        return i;
+      }
+      while (i > 0 && in[text[i - 1]]) --i;
+      return i;
+    };
     size_t segA = 1, segB = 0;  // the last segment found (none yet)
     size_t nextIn = 0;          // a byte of the set at or after the places seen, or n
     bool nextKnown = false;
@@ -740,17 +778,14 @@ class ChainRun {
             // found once for all the places before it. None: nothing more is reached.
             if (!nextKnown || u > nextIn) {
               nextKnown = true;
-              nextIn = u;
-              while (nextIn < n && !in[text[nextIn]]) ++nextIn;
+              nextIn = nextOfSet(u);
             }
             if (nextIn >= n) return;
             u = nextIn;
             if (u >= end) break;
           }
-          segA = u;
-          while (segA > 0 && in[text[segA - 1]]) --segA;
-          segB = u;
-          while (segB < n && in[text[segB]]) ++segB;
+          segA = startOfRun(u);
+          segB = nextOutside(u);
         }
         const size_t v = std::min(end - 1, segB);  // the places u..v share the segment
         for (size_t s = 0; s < counts.size(); ++s) {
@@ -775,8 +810,8 @@ class ChainRun {
   const Plan& plan;
   const unsigned char* text;
   size_t n;
-  std::vector<size_t> fixed;  // per cut: its place once fixed
-  bool checked = false;       // some cut was fixed from a way that matches
+  std::vector<size_t> fixed;                      // per cut: its place once fixed
+  bool checked = false;                           // some cut was fixed from a way that matches
   std::vector<Places> forward, backward;          // per cut
   std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
 };
@@ -836,8 +871,7 @@ std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
   return matcher;
 }
 
-bool match(const Matcher& matcher, const unsigned char* text, size_t n,
-           std::vector<Span>& groups) {
+bool match(const Matcher& matcher, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
   bool found = false;
   std::vector<size_t> best, at;

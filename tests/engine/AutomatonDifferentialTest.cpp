@@ -789,6 +789,43 @@ TEST(AutomatonDifferentialTest, GroupsAnywhereOnTextsLongerThanABlock) {
   EXPECT_EQ(c.automaton, c.compared);
 }
 
+// A later group's question starts its forward pass from a state kept by an earlier pass (the
+// last one at or before the places fixed since) and skips the blocks that meet none of its
+// edges; a least place's question stops where the backward pass dies. Texts of runs whose
+// edges sit on every side of a block's edge, with groups whose places come in either order
+// (the later group's place before the earlier's, in the first block, in the last), and groups
+// that never take part: a state reused past a constraint, or a stop one place too early,
+// changes a group.
+TEST(AutomatonDifferentialTest, GroupsAnywhereFromKeptStates) {
+  std::vector<std::string> texts;
+  for (size_t edge : {4095, 4096, 4097, 8191, 8192, 8193}) {
+    const std::string before = std::string(edge, 'a');
+    texts.push_back(before + std::string(3000, 'b'));                  // b from the edge on
+    texts.push_back(std::string(edge, 'b') + std::string(4100, 'a'));  // the last b at the edge
+    texts.push_back("b" + before + "b" + std::string(5000, 'a'));      // a b in the first block
+    texts.push_back(std::string(edge - 1, 'b') + "ca" + std::string(4200, 'b'));
+    texts.push_back("a" + std::string(edge, 'x') + "y" + std::string(2000, 'c') + "b" +
+                    std::string(3000, 'c') + "d");
+    texts.push_back(before + "b" + before);
+    texts.push_back(std::string(edge + 4096, 'a') + "baaa");
+  }
+  texts.push_back(std::string(12288, 'a'));
+  texts.push_back(std::string(12288, 'b') + "a");
+  texts.push_back("c" + std::string(12288, 'b'));
+  Comparison c;
+  for (int way = 0; way < 2; ++way) {
+    std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+    for (const char* e :
+         {"(?:(a)|(b))*", "(?:(b)|(a))*", "(?:(a)|(b)|(c))*", "((a)|(b)|(c))*", "(?:(x)|(a)|b|c)*",
+          "((a)|(b)|c)*", "(?:(a)|(c)|b)*", "(?:(b)|(c)|a)*", "(?:(c)|(b)|a)*(a?)",
+          "(ax*y(?:(b)|c)*)c*d", "(?:(a+)b)?(a+)", "(?:(a+)b)*(a+)"})
+      c.run(e, 0, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 900);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Expressions whose DFAs need more states than are kept: the states are dropped and made
 // again on the way, and the answers stay those of the plain algorithm.
 TEST(AutomatonDifferentialTest, DfasLargerThanTheirStateLimit) {
