@@ -693,8 +693,9 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 // last place or just after the first 4 KB (which the forward walk reads alone), or the piece
 // before cannot be read backwards cheaply ("[^#]*").
 TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
-  const char* const words[] = {"the ", "fix ", "#12a ", "see #", "#4711 ", "1-2 ", "ab-12 ",
-                               "x#y ", "\n", "a#b ", "#", "  ", "PROJ-9 ", "foo", "#99x", "x"};
+  const char* const words[] = {"the ",    "fix ", "#12a ", "see #", "#4711 ", "1-2 ",
+                               "ab-12 ",  "x#y ", "\n",    "a#b ",  "#",      "  ",
+                               "PROJ-9 ", "foo",  "#99x",  "x"};
   corpus::Random random(11);
   std::vector<std::string> texts;
   for (int i = 0; i < 10; ++i) {
