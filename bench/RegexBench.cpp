@@ -339,8 +339,9 @@ void writeHostile(FILE* out, bool csv) {
 }
 
 // Expressions with groups inside repeats, alternatives and other groups, as users write them,
-// each alone on a text it matches (or prose with the targets at the start) of 1 KB, 1 MB and
-// 16 MB: ms of one matchWhole (the least of three), the outcome and the way it was decided.
+// each alone on a text it matches (or prose with the targets at the start; labels-no-dot: a
+// text it does not) of 1 KB, 1 MB and 16 MB: ms of one matchWhole (the least of three), the
+// outcome and the way it was decided.
 struct NestedCase {
   const char* name;
   const char* match;
@@ -355,6 +356,9 @@ const NestedCase NESTED_CASES[] = {
     {"alternative-in-repeat", "((a)|b)*", 0, "ab", ""},
     {"query-pairs", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "key=value&", "last=1"},
     {"words", "(?:(\\S+)\\s+)*(\\S+)", 0, "prose", ""},
+    // The same on one long word (group 1 takes no part), and labels without a dot (no match).
+    {"words-one-word", "(?:(\\S+)\\s+)*(\\S+)", 0, "ab.", "com"},
+    {"labels-no-dot", "(\\w+\\.)+\\w+", 0, "ab", ""},
     {"url-host-labels", ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", 1, "prose", ""},
     {"mail-parts", ".*?((\\w+(?:\\.\\w+)*)@((\\w+)\\.)+\\w+).*", 1, "prose", ""},
     {"optional-version", ".*?bug\\s+(\\d+)(\\.(\\d+))?.*", 1, "prose", ""},

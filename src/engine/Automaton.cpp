@@ -1097,6 +1097,18 @@ bool common(int b);
 // recomputes the other side's nodes block by block, so the memory does not grow with the
 // text. At the few places where a fixed tag must be taken, the nodes are followed one by one
 // with a bit per such tag.
+//
+// Fewer passes: the forward states at the blocks' first places are kept from pass to pass
+// (TaggedRun's atlas). A constraint at place p only takes away ways that pass through an
+// edge after p, so the forward states at or before p stay what they were, and the next
+// question's forward pass starts from the last kept state that still holds. Each block also
+// keeps the tags whose edges its places meet; a constraint never adds one, so a question
+// skips the blocks that meet none of its tag's edges. A least place's backward pass that dies
+// at place q leaves no candidate at or below q, and the forward pass starts at the first block
+// where the backward one met the tag. With nothing fixed, the backward pass of the first
+// group's entry also tells whether a way without that group matches, so "does the text match
+// at all" costs no pass of its own. Where the byte classes are few, the passes read two bytes
+// a step through a table of class pairs per state (with the tags met at both places).
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 
@@ -2533,13 +2545,27 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
     const Node& n = parser.nodes[i];
     runs::Term& t = terms[i];
     switch (n.kind) {
-      case Node::EMPTY: t.kind = runs::Term::EMPTY; break;
-      case Node::ATOM: t.kind = runs::Term::ATOM; break;
-      case Node::CONCAT: t.kind = runs::Term::CONCAT; break;
-      case Node::ALT: t.kind = runs::Term::ALT; break;
-      case Node::REPEAT: t.kind = runs::Term::REPEAT; break;
-      case Node::CAPTURE: t.kind = runs::Term::CAPTURE; break;
-      case Node::ASSERT: t.kind = runs::Term::OTHER; break;
+      case Node::EMPTY:
+        t.kind = runs::Term::EMPTY;
+        break;
+      case Node::ATOM:
+        t.kind = runs::Term::ATOM;
+        break;
+      case Node::CONCAT:
+        t.kind = runs::Term::CONCAT;
+        break;
+      case Node::ALT:
+        t.kind = runs::Term::ALT;
+        break;
+      case Node::REPEAT:
+        t.kind = runs::Term::REPEAT;
+        break;
+      case Node::CAPTURE:
+        t.kind = runs::Term::CAPTURE;
+        break;
+      case Node::ASSERT:
+        t.kind = runs::Term::OTHER;
+        break;
     }
     t.value = n.set;
     t.min = n.min;

@@ -41,6 +41,11 @@
 // rest from every candidate, or from two passes (a backward one over the whole text and a
 // forward one that meets it) when those checks cost more than a few steps per byte. The
 // passes keep a state every few thousand places, so the memory does not grow with the text.
+// A constraint at place p changes no forward state at or before p, so a later question's
+// forward pass starts from a state an earlier pass kept there; a least place's forward pass
+// starts where the backward one first found a candidate, and where the byte classes are few
+// a pass reads two bytes a step. Where each group's last iteration sits at the end of the
+// text, the whole match costs about one pass over it.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.
