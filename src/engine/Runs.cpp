@@ -21,7 +21,7 @@ namespace runs {
 namespace {
 
 using Count = uint64_t;
-constexpr Count INF = Count(1) << 60;  // no text is this long: a bound this high is "or more"
+constexpr Count INF = Count(1) << 60;    // no text is this long: a bound this high is "or more"
 constexpr size_t MAX_SPANS = 64;         // intervals in one set of counts
 constexpr size_t MAX_PATTERN = 16;       // sets in one piece's pattern
 constexpr size_t MAX_CHAINS = 16;        // alternatives of one expression
@@ -810,8 +810,8 @@ class ChainRun {
   const Plan& plan;
   const unsigned char* text;
   size_t n;
-  std::vector<size_t> fixed;  // per cut: its place once fixed
-  bool checked = false;       // some cut was fixed from a way that matches
+  std::vector<size_t> fixed;                      // per cut: its place once fixed
+  bool checked = false;                           // some cut was fixed from a way that matches
   std::vector<Places> forward, backward;          // per cut
   std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
 };
@@ -871,8 +871,7 @@ std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
   return matcher;
 }
 
-bool match(const Matcher& matcher, const unsigned char* text, size_t n,
-           std::vector<Span>& groups) {
+bool match(const Matcher& matcher, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
   bool found = false;
   std::vector<size_t> best, at;

@@ -44,12 +44,11 @@ class Matcher;
 // The matcher of the tree at root with groups 1..groups; null when it is not of the form
 // above (or too large to decide this way).
 std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
-                               const std::vector<ByteTable>& sets, int groups);
+                                     const std::vector<ByteTable>& sets, int groups);
 
 // Matches the whole of text[0, n); on a match fills groups[g - 1] for every group, as
 // automaton::matchWhole does.
-bool match(const Matcher& matcher, const unsigned char* text, size_t n,
-           std::vector<Span>& groups);
+bool match(const Matcher& matcher, const unsigned char* text, size_t n, std::vector<Span>& groups);
 
 }  // namespace runs
 }  // namespace automaton
