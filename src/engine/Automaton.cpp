@@ -1299,9 +1299,10 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
-    if (pairShift != 0) {
+    if (pairShift != 0 && seedsOf.size() <= PAIR_STATE_LIMIT) {
       trans2.resize(seedsOf.size() << pairShift, -1);
       tags2.resize(seedsOf.size() << pairShift, NOT_KNOWN);
+      pairRows = seedsOf.size();
     }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
@@ -1368,6 +1369,12 @@ class TagDfa {
   }
 
   int step2(int s, unsigned char a, unsigned char b, uint64_t& met) {
+    if (size_t(s) >= pairRows) {
+      met |= tags(s, g.side(a));
+      const int middle = step(s, a);
+      met |= tags(middle, g.side(b));
+      return step(middle, b);
+    }
     const size_t at =
         (size_t(s) << pairShift) + (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
     int t = trans2[at];
@@ -1388,6 +1395,7 @@ class TagDfa {
   }
 
   int step2(int s, unsigned char a, unsigned char b) {
+    if (size_t(s) >= pairRows) return step(step(s, a), b);
     const size_t pair = (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
     int t = trans2[(size_t(s) << pairShift) + pair];
     if (t >= 0) return t;
@@ -1539,6 +1547,8 @@ class TagDfa {
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
+  // States with a row of pairs (up to 3 KB each): the common few; the others step byte by byte.
+  static constexpr size_t PAIR_STATE_LIMIT = 256;
   static constexpr uint64_t NOT_KNOWN = 1;  // bit 0 is no tag's
 
   void reset() {
@@ -1550,6 +1560,7 @@ class TagDfa {
     if (pairShift != 0) {
       trans2.assign(size_t(1) << pairShift, DEAD);
       tags2.assign(size_t(1) << pairShift, 0);
+      pairRows = 1;
     }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
@@ -1651,6 +1662,7 @@ class TagDfa {
   const uint64_t forbid;
   unsigned rowShift = 0;
   unsigned pairShift = 0;  // 0: no table of pairs
+  size_t pairRows = 0;     // the states with a row of pairs (the first ones, up to a limit)
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
