@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/regex.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -355,6 +356,7 @@ const NestedCase NESTED_CASES[] = {
     {"optional-prefix", "(?:(\\d+)-)?(\\d+)", 0, "1", "-42"},
     {"alternative-in-repeat", "((a)|b)*", 0, "ab", ""},
     {"query-pairs", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "key=value&", "last=1"},
+    {"query-prose-words", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "query", "last="},
     {"words", "(?:(\\S+)\\s+)*(\\S+)", 0, "prose", ""},
     // The same on one long word (group 1 takes no part), and labels without a dot (no match).
     {"words-one-word", "(?:(\\S+)\\s+)*(\\S+)", 0, "ab.", "com"},
@@ -371,6 +373,28 @@ const NestedCase NESTED_CASES[] = {
 std::string nestedText(const NestedCase& c, size_t size) {
   if (std::strcmp(c.text, "prose") == 0)
     return corpus::proseWithTargets(size, corpus::Placement::START);
+  if (std::strcmp(c.text, "query") == 0) {
+    // "word=word&word=&..." from the words of prose (every third value empty), then `tail`.
+    const std::string words = corpus::prose(2 * size);
+    std::string out;
+    std::string word;
+    int count = 0;
+    for (char ch : words + " ") {
+      if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') {
+        word += ch;
+      } else if (!word.empty()) {
+        if (count % 2 == 0)
+          out += word + "=";
+        else
+          out += (count % 6 == 5 ? "" : word) + "&";
+        ++count;
+        word.clear();
+      }
+      if (out.size() >= size) break;
+    }
+    if (count % 2 == 1) out += "&";
+    return out + c.tail;
+  }
   std::string out;
   const size_t piece = std::strlen(c.text);
   out.reserve(size + piece + std::strlen(c.tail));
