@@ -2204,13 +2204,13 @@ class TaggedRun {
   // its copies with the tag closed (a check ends when it dies, or when every continuation
   // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
   // greatest. The checks are paid from a budget that starts with a share of the text's length
-  // and grows with the places scanned, a check costing 64 steps besides its own (about what
-  // its setting up costs); when it runs out, find's two passes decide.
+  // and grows with the places scanned, a check costing 24 steps besides its own (for its
+  // setting up); when it runs out, find's two passes decide.
   size_t search(int tag, bool least) {
     if (checkBudget <= 0) return find(tag, least);
     asked = tag;
     restStarts.clear();
-    budget = checkBudget + std::ptrdiff_t(n / 64);
+    budget = checkBudget + std::ptrdiff_t(n / 256);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
     struct Candidate {
       size_t q;
@@ -2326,7 +2326,7 @@ class TaggedRun {
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
   // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
   int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
-    budget -= 64;  // a check's own cost, whatever its length
+    budget -= 24;  // a check's own cost, whatever its length
     struct Closing {
       bool& flag;
       explicit Closing(bool& f) : flag(f) { flag = true; }

@@ -88,7 +88,7 @@ bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vect
 
 // With groups not all at the top level, each group's place is first sought in one forward
 // pass with a check of the rest from each candidate; the checks may take this many steps,
-// and one more per 64 bytes of the text and per place scanned (a check counts 64 steps of
+// and one more per 256 bytes of the text and per place scanned (a check counts 24 steps of
 // its own besides those it takes), before two passes over the whole text decide instead (the
 // answer is the same). 0: always the two passes. Returns the previous value. For tests and
 // benchmarks; the default is 4096.
