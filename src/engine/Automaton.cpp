@@ -2456,6 +2456,8 @@ class Program {
   std::vector<std::unique_ptr<Dfa>> pre;  // pre[j]: seg[j-1], accepting at tag j (j = 1..2k)
   std::vector<std::unique_ptr<Dfa>> suf;  // suf[j]: seg[j] .. seg[2k] (j = 0..2k)
   std::unique_ptr<Dfa> reverse;           // the reversed expression, with the tags as marks
+  // preBack[j]: seg[j-1] read backwards from tag j, accepting where it began (j = 1..2k).
+  std::vector<std::unique_ptr<Dfa>> preBack;
 
   // A byte that every match of the rest of tag j must read (with its other case, for a
   // letter), and the bytes such a match can read before the first of them: a place q can
@@ -2463,12 +2465,23 @@ class Program {
   struct Required {
     bool known = false;
     bool found = false;
-    bool wanted[256] = {};            // the required byte (and its other case)
-    bool before[256] = {};            // the bytes a match can read before it
-    unsigned char bytes[2] = {0, 0};  // the wanted bytes, one or two
+    bool wanted[256] = {};                  // the required byte (and its other case)
+    bool before[256] = {};                  // the bytes a match can read before it
+    unsigned char bytes[4] = {0, 0, 0, 0};  // the wanted bytes, one to four
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
+  // Else the bytes (at most four) the rest of tag j can start with, when it cannot match
+  // the empty text: a candidate is a place of one of them (before: none). Per tag.
+  std::vector<Required> startBytes;
+  // Every byte (with its other case) that each match of the whole expression reads.
+  std::vector<Required> everyRequired;
+  // Bytes of which every match of seg[0] reads one, each with the bytes such a match can
+  // read after the last of them ("before", read backwards): the first group's start lies in
+  // the run of those bytes right after a place of the byte. Computed when first asked.
+  bool leadsKnown = false;
+  std::vector<Required> leads;
+  std::vector<int> backFirst;  // backward: the first node of seg[j]'
 
   // Else a set of bytes (the smallest of the expression's own sets that is so) of which every
   // match reads one, computed when first asked.
@@ -2751,6 +2764,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   // Backward: seg[2k]' M2k ... M1 seg[0]' MATCH, each segment reversed.
   Nfa& b = program->backward;
   next = b.add(accept);
+  std::vector<int> backFirst(size_t(tags) + 1, -1);  // the first node of seg[j]'
   for (int j = 0; j <= tags; ++j) {
     if (j > 0) {
       NfaNode m;
@@ -2760,16 +2774,22 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
       next = b.add(m);
     }
     if (!build(tree, segments[size_t(j)], next, BuildWay::BACKWARD, b, next)) return nullptr;
+    backFirst[size_t(j)] = next;
   }
   b.start = next;
+  program->backFirst = backFirst;
 
   const ByteClasses& c = program->classes;
   program->pre.resize(size_t(tags) + 1);
+  program->preBack.resize(size_t(tags) + 1);
   program->suf.resize(size_t(tags) + 1);
   for (int j = 0; j <= tags; ++j) {
     program->suf[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j)], 0));
-    if (j > 0)
+    if (j > 0) {
       program->pre[size_t(j)].reset(new Dfa(f, program->sets, c, f.markOut[size_t(j - 1)], j));
+      program->preBack[size_t(j)].reset(
+          new Dfa(b, program->sets, c, backFirst[size_t(j - 1)], j - 1));
+    }
   }
   program->reverse.reset(new Dfa(b, program->sets, c, b.start, 0));
   return program;
@@ -2830,6 +2850,57 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
   return true;
 }
 
+// The bytes of which every match of seg[0] reads one, read backwards from its end (the
+// first group's start), each with the bytes read before reaching it (Program::leads).
+const std::vector<Program::Required>& leadsOf(Program& p) {
+  if (p.leadsKnown) return p.leads;
+  p.leadsKnown = true;
+  if (p.backward.nodes.size() > 4000 || p.groups == 0) return p.leads;
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
+    bool wanted[256] = {};
+    wanted[b] = true;
+    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
+    bool after[256] = {};
+    if (!requires(p.backward, p.sets, p.backFirst[0], wanted, after)) continue;
+    p.leads.emplace_back();
+    Program::Required& r = p.leads.back();
+    r.known = r.found = true;
+    for (int c = 0; c < 256; ++c)
+      if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
+    std::memcpy(r.wanted, wanted, sizeof wanted);
+    std::memcpy(r.before, after, sizeof after);
+  }
+  return p.leads;
+}
+
+// The rest of tag j's required byte when it has one, else the bytes it can start with
+// (Program::startBytes) when they are few and it cannot match the empty text.
+const Program::Required& requiredOf(Program& p, int j);
+const Program::Required& requiredOrStartOf(Program& p, int j) {
+  const Program::Required& required = requiredOf(p, j);
+  if (required.found) return required;
+  if (p.startBytes.empty()) p.startBytes.resize(size_t(2 * p.groups) + 1);
+  Program::Required& r = p.startBytes[size_t(j)];
+  if (r.known) return r;
+  r.known = true;
+  Dfa& rest = *p.suf[size_t(j)];
+  bool any[256] = {};
+  for (int side = EDGE; side < p.classes.sides; ++side) {
+    if (rest.accepting(rest.start(side), EDGE)) return r;  // it matches the empty text
+    const bool* viable = rest.viableFirst(side);
+    for (int b = 0; b < 256; ++b) any[b] = any[b] || viable[b];
+  }
+  int count = 0;
+  for (int b = 0; b < 256; ++b) count += any[b];
+  if (count == 0 || count > 4) return r;
+  r.found = true;
+  for (int b = 0; b < 256; ++b)
+    if (any[b]) r.bytes[r.count++] = static_cast<unsigned char>(b);
+  std::memcpy(r.wanted, any, sizeof any);
+  return r;
+}
+
 // Common bytes: a required one of these would stop the search too often to help.
 bool common(int b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
@@ -2874,6 +2945,12 @@ const Program::Required& requiredOf(Program& p, int j) {
     if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
     bool before[256] = {};
     if (!requires(p.forward, p.sets, p.forward.markOut[size_t(j)], wanted, before)) continue;
+    if (j == 0) {
+      p.everyRequired.emplace_back();
+      Program::Required& every = p.everyRequired.back();
+      for (int c = 0; c < 256; ++c)
+        if (wanted[c]) every.bytes[every.count++] = static_cast<unsigned char>(c);
+    }
     int score = common(b) ? 1000 : 0;
     for (int c = 0; c < 256; ++c) score += before[c];
     if (score < bestScore) {
@@ -2905,18 +2982,18 @@ class ByteFinder {
     for (int b = 0; b < 256; ++b) {
       if (!wanted[b]) continue;
       if (count == 2) {
-        count = 3;  // too many to look for this way
+        count = -1;  // too many to look for this way
         return;
       }
       bytes[count++] = static_cast<unsigned char>(b);
     }
   }
-  // The same from a list of one or two bytes.
+  // The same from a list of one to four bytes.
   void look(const unsigned char* list, int listed) {
-    count = listed;
-    for (int i = 0; i < listed; ++i) bytes[i] = list[i];
+    count = std::min(listed, 4);
+    for (int i = 0; i < count; ++i) bytes[i] = list[i];
   }
-  bool usable() const { return count <= 2; }
+  bool usable() const { return count >= 0; }
   // The first place at or after from holding a wanted byte; n when there is none.
   size_t next(size_t from) {
     size_t best = n;
@@ -2935,8 +3012,8 @@ class ByteFinder {
   const unsigned char* text;
   size_t n;
   int count = 0;
-  unsigned char bytes[2] = {0, 0};
-  size_t known[2] = {NOT_YET, NOT_YET};
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  size_t known[4] = {NOT_YET, NOT_YET, NOT_YET, NOT_YET};
 };
 
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
@@ -2973,7 +3050,7 @@ class Run {
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
     // after q there is no candidate. (Not on a short text, where the checks cost less.)
     static const Program::Required none;
-    const Program::Required& required = n - P >= SHORT ? requiredOf(p, j) : none;
+    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
     ByteFinder requiredFinder(text, n);
     if (required.found) requiredFinder.look(required.bytes, required.count);
     const bool useRequired = required.found;
@@ -2992,8 +3069,51 @@ class Run {
       }
       return q >= runFrom;
     };
+    // After the first SHORT places (where most whole-text forms are decided or die), the
+    // candidates from q on are sought from the places of a byte the rest or the piece before
+    // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
+    // FORWARD when that got dear, and the walk below goes on from q.
+    bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
+    auto backward = [&](size_t q) {
+      backwardTried = true;
+      if (useRequired) {
+        // A copy: what it finds ahead is kept for the search, the walk may go on from q.
+        ByteFinder runFinder = requiredFinder;
+        return leastInRuns(j, P, q, required, runFinder);
+      }
+      const Program::Required* lead = rareLead(q);
+      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
+    };
+    // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
+    auto walk = [&](size_t& q, size_t to) {
+      budget += std::ptrdiff_t(2 * (to - q));
+      for (; q < to; ++q) {
+        s = d.step(s, text[q]);
+        if (s == DEAD) return false;
+      }
+      return true;
+    };
     const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
     for (size_t q = P;; ++q) {
+      if (d.universal(s)) return firstSuffix(j, q);
+      if (!backwardTried && q - P >= SHORT) {
+        const size_t found = backward(q);
+        if (found != FORWARD) return found;
+      }
+      if (useRequired && q < n) {
+        // The places before the run that ends at the next required byte hold no candidate:
+        // the piece before the tag is read over them in a tight loop, with no check at each.
+        if (requiredFinder.next(q) == n) return NONE;
+        inRun(q);
+        if (q < runFrom) {
+          if (!backwardTried && runFrom - P > SHORT) {
+            if (!walk(q, std::max(q, P + SHORT))) return NONE;
+            const size_t found = backward(q);
+            if (found != FORWARD) return found;
+          }
+          if (!walk(q, runFrom)) return NONE;
+        }
+      }
       if (q >= askAt && noRequiredByte()) return NONE;
       if (d.universal(s)) return firstSuffix(j, q);
       if (d.acceptingSometimes(s)) {
@@ -3016,6 +3136,111 @@ class Run {
       s = d.step(s, text[q]);
       if (s == DEAD) return NONE;
       budget += 2;
+    }
+  }
+
+  // least(j, P) where the rest of tag j must read a required byte: only the places in the
+  // run before each of its places can be candidates, found with memchr, and for each the piece
+  // before the tag is read backwards from it (a piece that begins with ".*" is decided after
+  // a few bytes). FORWARD when those backward reads get dear: then the one forward walk of
+  // least decides, and the reads cost at most about two steps per place skipped.
+  static constexpr size_t FORWARD = size_t(-2);
+  size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
+                     ByteFinder& finder) {
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t q = from0;;) {
+      if (q >= n) return NONE;  // the empty rest reads no required byte
+      const size_t at = finder.next(q);
+      if (at == n) return NONE;
+      size_t from = at;
+      while (from > q && required.before[text[from - 1]]) --from;
+      allowance += std::ptrdiff_t(2 * (from - q));
+      budget += std::ptrdiff_t(2 * (from - q));  // as if the forward walk had crossed them
+      for (size_t c = from; c <= at; ++c) {
+        if (!canStart(j, c)) continue;
+        const int holds = heldBefore(back, P, c, allowance);
+        if (holds < 0) return FORWARD;
+        if (holds > 0 && suffix(j, c)) return c;
+      }
+      q = at + 1;
+    }
+  }
+
+  // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
+  // often in the 4 KB from q, when that is rarer than one byte in 32; else null. Counted by
+  // hopping from place to place of each (memchr), never more hops than that limit; one the
+  // sample lacks is taken at once.
+  const Program::Required* rareLead(size_t q) {
+    const std::vector<Program::Required>& leads = leadsOf(p);
+    const size_t end = std::min(n, q + SHORT);
+    const Program::Required* best = nullptr;
+    size_t least = (end - q) / 32;
+    for (const Program::Required& lead : leads) {
+      size_t count = 0;
+      for (int i = 0; i < lead.count && count < least; ++i) {
+        for (size_t at = q; at < end && count < least; ++at) {
+          const void* hit = findByte(text + at, lead.bytes[i], end - at);
+          if (hit == nullptr) break;
+          at = size_t(static_cast<const unsigned char*>(hit) - text);
+          ++count;
+        }
+      }
+      if (count < least) {
+        least = count;
+        best = &lead;
+        if (count == 0) break;
+      }
+    }
+    return best;
+  }
+
+  // least(1, 0) where the rest reads no required byte but every match of seg[0] reads the
+  // lead's byte and then only bytes of lead.before: the candidates lie in the runs of those
+  // bytes right after each place of the lead's byte (memchr), and seg[0] is read backwards
+  // from each. FORWARD when those reads get dear, as in leastInRuns.
+  size_t leastAfterLeads(const Program::Required& lead, size_t from0) {
+    Dfa& back = *p.preBack[1];
+    ByteFinder finder(text, n);
+    finder.look(lead.bytes, lead.count);
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    size_t tried = from0;  // the places below this one were tried
+    // A run that goes on at from0 began after the last place of the lead's byte before it.
+    size_t from = from0;
+    while (from > 0 && lead.before[text[from - 1]]) --from;
+    from = from > 0 && lead.wanted[text[from - 1]] ? from - 1 : from0;
+    for (;;) {
+      const size_t x = from < n ? finder.next(from) : n;
+      if (x == n) return NONE;  // every candidate lies after a place of the lead's byte
+      allowance += std::ptrdiff_t(2 * (x + 1 - from));
+      budget += std::ptrdiff_t(2 * (x + 1 - from));
+      // Candidates q = x + 1, x + 2, ... while text(x, q) holds only bytes of lead.before.
+      for (size_t q = std::max(x + 1, tried);; ++q) {
+        if (canStart(1, q)) {
+          const int holds = heldBefore(back, 0, q, allowance);
+          if (holds < 0) return FORWARD;
+          if (holds > 0 && suffix(1, q)) return q;
+        }
+        if (q == n || !lead.before[text[q]]) {
+          tried = q + 1;
+          break;
+        }
+      }
+      from = x + 1;
+    }
+  }
+
+  // Whether text[P, q) is in seg[j-1], read backwards from q by back (1 yes, 0 no), or -1 when
+  // the allowance ran out first.
+  int heldBefore(Dfa& back, size_t P, size_t q, std::ptrdiff_t& allowance) {
+    // Read backwards, the byte before a place is the one after it in the text.
+    int s = back.start(next(q));
+    for (size_t i = q;; --i) {
+      if (back.universal(s)) return 1;
+      if (i == P) return back.accepting(s, before(P)) ? 1 : 0;
+      s = back.step(s, text[i - 1]);
+      if (s == DEAD) return 0;
+      if (--allowance < 0) return -1;
     }
   }
 
@@ -3073,16 +3298,22 @@ class Run {
   static constexpr size_t SHORT = 4096;
 
   // True when the text lacks a byte (a letter in either case) that every match reads: then
-  // there is no match, however long the walk would take to find that out. Searched once.
+  // there is no match, however long the walk would take to find that out. Searched once:
+  // the rare byte first, then every other such byte ("ticket" in a text without a "k").
   bool noRequiredByte() {
     if (requiredKnown) return requiredMissing;
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
     bool present = true;
+    auto holds = [&](const Program::Required& each) {
+      for (int i = 0; i < each.count; ++i)
+        if (findByte(text, each.bytes[i], n) != nullptr) return true;
+      return false;
+    };
     if (r.found) {
-      present = false;
-      for (int i = 0; i < r.count && !present; ++i)
-        present = findByte(text, r.bytes[i], n) != nullptr;
+      present = holds(r);
+      for (size_t e = 0; e < p.everyRequired.size() && present; ++e)
+        present = holds(p.everyRequired[e]);
     } else if (requiredSetOf(p)) {
       // Eight bytes a step, one table each: no branch per byte.
       const bool* in = p.set;

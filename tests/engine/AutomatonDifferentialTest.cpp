@@ -685,6 +685,74 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 
 // ---- Long texts -------------------------------------------------------------------------
 
+// Over a few kilobytes, a group whose rest must read a certain byte ("#", "-", ":", "/") is
+// sought only in the runs before that byte's places (or at the places of the few bytes the
+// rest can start with), and a first group whose piece before must read one ("see", "fix")
+// only in the runs after them, with the piece before the group
+// read backwards from each: the first candidate that holds must win, also when near misses
+// ("#12a", "x#y", a dash between digits) come first, a candidate sits at a run's first or
+// last place or just after the first 4 KB (which the forward walk reads alone), or the piece
+// before cannot be read backwards cheaply ("[^#]*").
+TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
+  const char* const words[] = {"the ",    "fix ", "#12a ", "see #", "#4711 ", "1-2 ",
+                               "ab-12 ",  "x#y ", "\n",    "a#b ",  "#",      "  ",
+                               "PROJ-9 ", "foo",  "#99x",  "x"};
+  corpus::Random random(11);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10; ++i) {
+    const size_t length = 4200 + random.below(2000);
+    const bool sparse = i % 3 == 0;  // plain words only, and at most one target
+    std::string text;
+    while (text.size() < length) {
+      const char* word = words[random.below(16)];
+      if (sparse && std::strpbrk(word, "#-") != nullptr) continue;
+      text += word;
+    }
+    if (sparse && i % 2 == 0) text.insert(random.below(text.size()), " #42 ");
+    texts.push_back(text);
+  }
+  // Many places of "#" (and "x#") where the piece before holds and the rest does not, before
+  // the one where both do: reading backwards from each costs too much, so the forward walk
+  // decides.
+  std::string misses;
+  for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
+  texts.push_back(misses + "#5 end x#y5");
+  // A candidate just after the first few kilobytes, which the forward walk reads alone,
+  // with the byte before it on either side of that edge.
+  for (size_t edge = 4088; edge < 4100; edge += 3)
+    texts.push_back(std::string(edge, 'x') + " see 77 PROJ-1 end" + std::string(300, 'y'));
+  const char* const expressions[] = {
+      ".*\\s(#\\d+)\\b.*",
+      ".*(?:^|\\s)(#\\d+)\\b.*",
+      ".*?([A-Z]{2,}-\\d+).*",
+      ".*\\b(\\w+-\\d+)\\b.*",
+      "[^#]*#(\\d*)\\b.*",
+      "[^#]*(#\\w+).*",
+      "[^!]*(#\\d).*",
+      "(?:.*\\s)?(#\\d*)(?:\\s.*)?",
+      ".*?(#\\d+)\\s+(\\w+-\\d+).*",
+      ".*?(\\d+)-(\\d+)\\b.*",
+      ".*(a#b)$.*",
+      // The rest reads no certain byte; the piece before does.
+      ".*?see\\s*#?(\\d+).*",
+      ".*\\bfix\\s+(\\w+)\\b.*",
+      ".*?x#(\\w*).*",
+      ".*[^a]#(\\d*)(\\w).*",
+      "(?:.*\\s)?fi?x?\\s*([a-z]+)\\s.*",
+      "[^!]*x#(\\w)\\d.*",
+      // The rest reads no certain byte but starts with one of a few (it cannot be empty
+      // there), or it can match the empty text at the end.
+      ".*\\b(#\\d+|x\\d*)\\b.*",
+      ".*\\s(P|#)\\w*(\\d)\\b.*",
+      ".*\\s(#\\d*|)",
+  };
+  Comparison c;
+  for (const char* e : expressions) c.run(e, 0, texts);
+  c.run(".*?([a-z]{2,}-\\d+).*", 1, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Where the plain algorithm still completes on prose of a few kilobytes, the answers agree;
 // the old general way was cut here.
 TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {
