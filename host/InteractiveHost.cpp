@@ -26,7 +26,8 @@ namespace {
 
 const wchar_t WINDOW_CLASS_W[] = L"ZirrowRefHostMain";
 constexpr int CLIENT_W = 460, CLIENT_H = 302, MARGIN = 8, BUTTON_W = 110, BUTTON_H = 25;
-constexpr int LIST_ITEM_CHARS = 120;  // a history item is shown as its first line, cut here
+constexpr int LIST_ITEM_CHARS = 120;       // a history item is shown as its first line, cut here
+constexpr size_t LOGGED_ITEM_BYTES = 300;  // a longer item is logged as its start and its size
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
 // user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
@@ -339,6 +340,15 @@ InteractiveHost::ClipboardRead InteractiveHost::readClipboard(std::string* text)
   return result;
 }
 
+// An item as the log shows it: whole up to LOGGED_ITEM_BYTES, else its first bytes (never
+// half a UTF-8 character) and its size, so that copying a 12 MB log does not print 12 MB.
+std::string loggedItem(const std::string& item) {
+  if (item.size() <= LOGGED_ITEM_BYTES) return showText(item);
+  size_t cut = LOGGED_ITEM_BYTES - 100;
+  while (cut > 0 && (static_cast<unsigned char>(item[cut]) & 0xC0) == 0x80) --cut;
+  return showText(item.substr(0, cut)) + "... (" + std::to_string(item.size()) + " bytes)";
+}
+
 void InteractiveHost::onClipboardChange(bool reportToPlugin) {
   std::string text;
   ClipboardRead read = readClipboard(&text);
@@ -353,7 +363,7 @@ void InteractiveHost::onClipboardChange(bool reportToPlugin) {
   else if (!added)
     line += read == CLIP_TEXT ? "empty text" : "no text";
   else
-    line += "newest " + showText(history.front());
+    line += "newest " + loggedItem(history.front());
   line += " (" + std::to_string(history.size()) + (history.size() == 1 ? " item)" : " items)");
   if (reportToPlugin) {
     // The history is updated first, so the plug-in sees the new newest item.

@@ -2440,12 +2440,15 @@ class Program {
   struct Required {
     bool known = false;
     bool found = false;
-    bool wanted[256] = {};            // the required byte (and its other case)
-    bool before[256] = {};            // the bytes a match can read before it
-    unsigned char bytes[2] = {0, 0};  // the wanted bytes, one or two
+    bool wanted[256] = {};                  // the required byte (and its other case)
+    bool before[256] = {};                  // the bytes a match can read before it
+    unsigned char bytes[4] = {0, 0, 0, 0};  // the wanted bytes, one to four
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
+  // Else the bytes (at most four) the rest of tag j can start with, when it cannot match
+  // the empty text: a candidate is a place of one of them (before: none). Per tag.
+  std::vector<Required> startBytes;
   // Every byte (with its other case) that each match of the whole expression reads.
   std::vector<Required> everyRequired;
   // Bytes of which every match of seg[0] reads one, each with the bytes such a match can
@@ -2846,6 +2849,33 @@ const std::vector<Program::Required>& leadsOf(Program& p) {
   return p.leads;
 }
 
+// The rest of tag j's required byte when it has one, else the bytes it can start with
+// (Program::startBytes) when they are few and it cannot match the empty text.
+const Program::Required& requiredOf(Program& p, int j);
+const Program::Required& requiredOrStartOf(Program& p, int j) {
+  const Program::Required& required = requiredOf(p, j);
+  if (required.found) return required;
+  if (p.startBytes.empty()) p.startBytes.resize(size_t(2 * p.groups) + 1);
+  Program::Required& r = p.startBytes[size_t(j)];
+  if (r.known) return r;
+  r.known = true;
+  Dfa& rest = *p.suf[size_t(j)];
+  bool any[256] = {};
+  for (int side = EDGE; side < p.classes.sides; ++side) {
+    if (rest.accepting(rest.start(side), EDGE)) return r;  // it matches the empty text
+    const bool* viable = rest.viableFirst(side);
+    for (int b = 0; b < 256; ++b) any[b] = any[b] || viable[b];
+  }
+  int count = 0;
+  for (int b = 0; b < 256; ++b) count += any[b];
+  if (count == 0 || count > 4) return r;
+  r.found = true;
+  for (int b = 0; b < 256; ++b)
+    if (any[b]) r.bytes[r.count++] = static_cast<unsigned char>(b);
+  std::memcpy(r.wanted, any, sizeof any);
+  return r;
+}
+
 // Common bytes: a required one of these would stop the search too often to help.
 bool common(int b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
@@ -2927,18 +2957,18 @@ class ByteFinder {
     for (int b = 0; b < 256; ++b) {
       if (!wanted[b]) continue;
       if (count == 2) {
-        count = 3;  // too many to look for this way
+        count = -1;  // too many to look for this way
         return;
       }
       bytes[count++] = static_cast<unsigned char>(b);
     }
   }
-  // The same from a list of one or two bytes.
+  // The same from a list of one to four bytes.
   void look(const unsigned char* list, int listed) {
-    count = listed;
-    for (int i = 0; i < listed; ++i) bytes[i] = list[i];
+    count = std::min(listed, 4);
+    for (int i = 0; i < count; ++i) bytes[i] = list[i];
   }
-  bool usable() const { return count <= 2; }
+  bool usable() const { return count >= 0; }
   // The first place at or after from holding a wanted byte; n when there is none.
   size_t next(size_t from) {
     size_t best = n;
@@ -2957,8 +2987,8 @@ class ByteFinder {
   const unsigned char* text;
   size_t n;
   int count = 0;
-  unsigned char bytes[2] = {0, 0};
-  size_t known[2] = {NOT_YET, NOT_YET};
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  size_t known[4] = {NOT_YET, NOT_YET, NOT_YET, NOT_YET};
 };
 
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
@@ -2995,7 +3025,7 @@ class Run {
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
     // after q there is no candidate. (Not on a short text, where the checks cost less.)
     static const Program::Required none;
-    const Program::Required& required = n - P >= SHORT ? requiredOf(p, j) : none;
+    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
     ByteFinder requiredFinder(text, n);
     if (required.found) requiredFinder.look(required.bytes, required.count);
     const bool useRequired = required.found;

@@ -686,8 +686,9 @@ TEST(AutomatonDifferentialTest, GroupsThatHoldARequiredByte) {
 // ---- Long texts -------------------------------------------------------------------------
 
 // Over a few kilobytes, a group whose rest must read a certain byte ("#", "-", ":", "/") is
-// sought only in the runs before that byte's places, and a first group whose piece before
-// must read one ("see", "fix") only in the runs after them, with the piece before the group
+// sought only in the runs before that byte's places (or at the places of the few bytes the
+// rest can start with), and a first group whose piece before must read one ("see", "fix")
+// only in the runs after them, with the piece before the group
 // read backwards from each: the first candidate that holds must win, also when near misses
 // ("#12a", "x#y", a dash between digits) come first, a candidate sits at a run's first or
 // last place or just after the first 4 KB (which the forward walk reads alone), or the piece
@@ -739,6 +740,11 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       ".*[^a]#(\\d*)(\\w).*",
       "(?:.*\\s)?fi?x?\\s*([a-z]+)\\s.*",
       "[^!]*x#(\\w)\\d.*",
+      // The rest reads no certain byte but starts with one of a few (it cannot be empty
+      // there), or it can match the empty text at the end.
+      ".*\\b(#\\d+|x\\d*)\\b.*",
+      ".*\\s(P|#)\\w*(\\d)\\b.*",
+      ".*\\s(#\\d*|)",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);

@@ -204,6 +204,12 @@ TEST_F(InteractiveTest, RealClipboardTextsBecomeTheHistoryNewestFirst) {
   EXPECT_EQ(listCount(), before + 2);
   EXPECT_EQ(listItem(0), L"first text");
   EXPECT_EQ(listItem(1), L"Z\u00FCrich \u2603");
+  // A long text is logged as its start (never half a character) and its size: "x", then
+  // 99 of the 100 two-byte letters, as 200 bytes would end inside the last.
+  std::string start = "x";
+  for (int i = 0; i < 99; ++i) start += "\u00FC";
+  copyText(L"x" + std::wstring(100, L'\u00FC') + std::wstring(5000, L'y'), start);
+  EXPECT_NE(host.text().find(start + "\"... (5201 bytes) ("), std::string::npos) << host.text();
 }
 
 TEST_F(InteractiveTest, ClipboardWithoutTextKeepsTheHistoryAndStillNotifiesThePlugin) {
