@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/regex.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -339,8 +340,9 @@ void writeHostile(FILE* out, bool csv) {
 }
 
 // Expressions with groups inside repeats, alternatives and other groups, as users write them,
-// each alone on a text it matches (or prose with the targets at the start) of 1 KB, 1 MB and
-// 16 MB: ms of one matchWhole (the least of three), the outcome and the way it was decided.
+// each alone on a text it matches (or prose with the targets at the start; labels-no-dot: a
+// text it does not) of 1 KB, 1 MB and 16 MB: ms of one matchWhole (the least of three), the
+// outcome and the way it was decided.
 struct NestedCase {
   const char* name;
   const char* match;
@@ -354,7 +356,11 @@ const NestedCase NESTED_CASES[] = {
     {"optional-prefix", "(?:(\\d+)-)?(\\d+)", 0, "1", "-42"},
     {"alternative-in-repeat", "((a)|b)*", 0, "ab", ""},
     {"query-pairs", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "key=value&", "last=1"},
+    {"query-prose-words", "(?:(\\w+)=(\\w*)&)*(\\w+)=(\\w*)", 0, "query", "last="},
     {"words", "(?:(\\S+)\\s+)*(\\S+)", 0, "prose", ""},
+    // The same on one long word (group 1 takes no part), and labels without a dot (no match).
+    {"words-one-word", "(?:(\\S+)\\s+)*(\\S+)", 0, "ab.", "com"},
+    {"labels-no-dot", "(\\w+\\.)+\\w+", 0, "ab", ""},
     {"url-host-labels", ".*?(https?://((\\w+)\\.)+\\w+)\\S*\\s.*", 1, "prose", ""},
     {"mail-parts", ".*?((\\w+(?:\\.\\w+)*)@((\\w+)\\.)+\\w+).*", 1, "prose", ""},
     {"optional-version", ".*?bug\\s+(\\d+)(\\.(\\d+))?.*", 1, "prose", ""},
@@ -367,6 +373,28 @@ const NestedCase NESTED_CASES[] = {
 std::string nestedText(const NestedCase& c, size_t size) {
   if (std::strcmp(c.text, "prose") == 0)
     return corpus::proseWithTargets(size, corpus::Placement::START);
+  if (std::strcmp(c.text, "query") == 0) {
+    // "word=word&word=&..." from the words of prose (every third value empty), then `tail`.
+    const std::string words = corpus::prose(2 * size);
+    std::string out;
+    std::string word;
+    int count = 0;
+    for (char ch : words + " ") {
+      if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') {
+        word += ch;
+      } else if (!word.empty()) {
+        if (count % 2 == 0)
+          out += word + "=";
+        else
+          out += (count % 6 == 5 ? "" : word) + "&";
+        ++count;
+        word.clear();
+      }
+      if (out.size() >= size) break;
+    }
+    if (count % 2 == 1) out += "&";
+    return out + c.tail;
+  }
   std::string out;
   const size_t piece = std::strlen(c.text);
   out.reserve(size + piece + std::strlen(c.tail));

@@ -1097,6 +1097,18 @@ bool common(int b);
 // recomputes the other side's nodes block by block, so the memory does not grow with the
 // text. At the few places where a fixed tag must be taken, the nodes are followed one by one
 // with a bit per such tag.
+//
+// Fewer passes: the forward states at the blocks' first places are kept from pass to pass
+// (TaggedRun's atlas). A constraint at place p only takes away ways that pass through an
+// edge after p, so the forward states at or before p stay what they were, and the next
+// question's forward pass starts from the last kept state that still holds. Each block also
+// keeps the tags whose edges its places meet; a constraint never adds one, so a question
+// skips the blocks that meet none of its tag's edges. A least place's backward pass that dies
+// at place q leaves no candidate at or below q, and the forward pass starts at the first block
+// where the backward one met the tag. With nothing fixed, the backward pass of the first
+// group's entry also tells whether a way without that group matches, so "does the text match
+// at all" costs no pass of its own. Where the byte classes are few, the passes read two bytes
+// a step through a table of class pairs per state (with the tags met at both places).
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 
@@ -1287,9 +1299,10 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
-    if (pairShift != 0) {
+    if (pairShift != 0 && seedsOf.size() <= PAIR_STATE_LIMIT) {
       trans2.resize(seedsOf.size() << pairShift, -1);
       tags2.resize(seedsOf.size() << pairShift, NOT_KNOWN);
+      pairRows = seedsOf.size();
     }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
@@ -1356,6 +1369,12 @@ class TagDfa {
   }
 
   int step2(int s, unsigned char a, unsigned char b, uint64_t& met) {
+    if (size_t(s) >= pairRows) {
+      met |= tags(s, g.side(a));
+      const int middle = step(s, a);
+      met |= tags(middle, g.side(b));
+      return step(middle, b);
+    }
     const size_t at =
         (size_t(s) << pairShift) + (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
     int t = trans2[at];
@@ -1376,6 +1395,7 @@ class TagDfa {
   }
 
   int step2(int s, unsigned char a, unsigned char b) {
+    if (size_t(s) >= pairRows) return step(step(s, a), b);
     const size_t pair = (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
     int t = trans2[(size_t(s) << pairShift) + pair];
     if (t >= 0) return t;
@@ -1527,6 +1547,8 @@ class TagDfa {
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
+  // States with a row of pairs (up to 3 KB each): the common few; the others step byte by byte.
+  static constexpr size_t PAIR_STATE_LIMIT = 256;
   static constexpr uint64_t NOT_KNOWN = 1;  // bit 0 is no tag's
 
   void reset() {
@@ -1538,6 +1560,7 @@ class TagDfa {
     if (pairShift != 0) {
       trans2.assign(size_t(1) << pairShift, DEAD);
       tags2.assign(size_t(1) << pairShift, 0);
+      pairRows = 1;
     }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
@@ -1639,6 +1662,7 @@ class TagDfa {
   const uint64_t forbid;
   unsigned rowShift = 0;
   unsigned pairShift = 0;  // 0: no table of pairs
+  size_t pairRows = 0;     // the states with a row of pairs (the first ones, up to a limit)
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
@@ -2179,13 +2203,14 @@ class TaggedRun {
   // edge is reached is a candidate, and the rest of the expression is checked forward from
   // its copies with the tag closed (a check ends when it dies, or when every continuation
   // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
-  // greatest. The checks are paid from a budget that grows with the places scanned; when it
-  // runs out, find's two passes decide.
+  // greatest. The checks are paid from a budget that starts with a share of the text's length
+  // and grows with the places scanned, a check costing 24 steps besides its own (for its
+  // setting up); when it runs out, find's two passes decide.
   size_t search(int tag, bool least) {
     if (checkBudget <= 0) return find(tag, least);
     asked = tag;
     restStarts.clear();
-    budget = checkBudget;
+    budget = checkBudget + std::ptrdiff_t(n / 256);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
     struct Candidate {
       size_t q;
@@ -2301,7 +2326,7 @@ class TaggedRun {
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
   // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
   int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
-    budget -= 8;  // a check's own cost, whatever its length
+    budget -= 24;  // a check's own cost, whatever its length
     struct Closing {
       bool& flag;
       explicit Closing(bool& f) : flag(f) { flag = true; }

@@ -41,6 +41,11 @@
 // rest from every candidate, or from two passes (a backward one over the whole text and a
 // forward one that meets it) when those checks cost more than a few steps per byte. The
 // passes keep a state every few thousand places, so the memory does not grow with the text.
+// A constraint at place p changes no forward state at or before p, so a later question's
+// forward pass starts from a state an earlier pass kept there; a least place's forward pass
+// starts where the backward one first found a candidate, and where the byte classes are few
+// a pass reads two bytes a step. Where each group's last iteration sits at the end of the
+// text, the whole match costs about one pass over it.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.
@@ -82,8 +87,9 @@ struct Span {
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
 
 // With groups not all at the top level, each group's place is first sought in one forward
-// pass with a check of the rest from each candidate; the checks may take this many steps
-// beyond four per place scanned before two passes over the whole text decide instead (the
+// pass with a check of the rest from each candidate; the checks may take this many steps,
+// and one more per 256 bytes of the text and per place scanned (a check counts 24 steps of
+// its own besides those it takes), before two passes over the whole text decide instead (the
 // answer is the same). 0: always the two passes. Returns the previous value. For tests and
 // benchmarks; the default is 4096.
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);

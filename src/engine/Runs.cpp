@@ -31,6 +31,8 @@ constexpr long long SUM_WORK = 4000000;  // interval pairs summed for one repeat
 // length and its intervals per byte; a chain takes two passes per tag fixed, and one more).
 constexpr size_t MAX_STEPS_PER_BYTE = 256;
 constexpr size_t NONE = size_t(-1);
+// A piece of one set whose counts are at most this is stepped by shifts of words.
+constexpr Count SMALL_COUNT = 8;
 
 Count plus(Count a, Count b) { return std::min(INF, a + b); }
 
@@ -442,6 +444,7 @@ class Places {
     words.assign(size / 64 + 1, 0);
   }
   bool has(size_t i) const { return (words[i / 64] >> (i % 64)) & 1; }
+  bool ready() const { return size > 0; }
   void add(size_t i) { words[i / 64] |= uint64_t(1) << (i % 64); }
   // Keeps only place i (if it is there).
   void only(size_t i) {
@@ -452,6 +455,49 @@ class Places {
   // Adds the places of other (of the same size).
   void add(const Places& other) {
     for (size_t w = 0; w < words.size(); ++w) words[w] |= other.words[w];
+  }
+  // Becomes the places i + 1 of `from` whose i is in `mask` (forward), or the places i - 1
+  // of `from` whose i - 1 is in it (backward); all three of the same size.
+  void shifted(const Places& from, const Places& mask, bool forwardWay) {
+    const size_t count = words.size();
+    if (forwardWay) {
+      uint64_t carry = 0;
+      for (size_t w = 0; w < count; ++w) {
+        const uint64_t kept = from.words[w] & mask.words[w];
+        words[w] = (kept << 1) | carry;
+        carry = kept >> 63;
+      }
+    } else {
+      for (size_t w = 0; w < count; ++w) {
+        const uint64_t high = w + 1 < count ? from.words[w + 1] << 63 : 0;
+        words[w] = ((from.words[w] >> 1) | high) & mask.words[w];
+      }
+    }
+  }
+  // The places i < n whose byte text[i] is in the set `in`.
+  void ofBytes(const unsigned char* text, size_t n, const bool* in) {
+    clear(n);
+    bool every = true;
+    for (int c = 0; c < 256; ++c) every = every && in[c];
+    if (every) {
+      if (n > 0) fill(0, n - 1);
+      return;
+    }
+    size_t w = 0;
+    for (; (w + 1) * 64 <= n; ++w) {
+      // Eight bytes at a time: a 0 or 1 in each byte, gathered into eight bits by one
+      // multiplication (byte j's bit lands at bit 56 + j, with no carries).
+      const unsigned char* t = text + w * 64;
+      uint64_t bits = 0;
+      for (unsigned g = 0; g < 8; ++g, t += 8) {
+        uint64_t ones = 0;
+        for (unsigned j = 0; j < 8; ++j) ones |= uint64_t(in[t[j]]) << (8 * j);
+        bits |= ((ones * 0x0102040810204080ULL) >> 56) << (8 * g);
+      }
+      words[w] = bits;
+    }
+    for (size_t i = w * 64; i < n; ++i)
+      if (in[text[i]]) add(i);
   }
   // Adds the places [a, b].
   void fill(size_t a, size_t b) {
@@ -488,6 +534,18 @@ class Places {
       gaps = ~words[w];
     }
     return std::min(size, w * 64 + size_t(__builtin_ctzll(gaps)));
+  }
+  // The least j <= i such that the places j .. i - 1 are all in the set.
+  size_t runStart(size_t i) const {
+    if (i == 0) return 0;
+    size_t w = (i - 1) / 64;
+    const unsigned bit = unsigned((i - 1) % 64);
+    uint64_t gaps = ~words[w] & (bit == 63 ? ~uint64_t(0) : (uint64_t(1) << (bit + 1)) - 1);
+    while (!gaps) {
+      if (w == 0) return 0;
+      gaps = ~words[--w];
+    }
+    return w * 64 + 63 - size_t(__builtin_clzll(gaps)) + 1;
   }
   bool empty() const {
     for (uint64_t w : words)
@@ -626,7 +684,9 @@ class ChainRun {
     const size_t k = piece.counts.size();
     std::vector<const bool*> phase(p);
     for (size_t j = 0; j < p; ++j) phase[j] = m.tables[size_t(piece.pattern[j])].has;
-    if (p == 1) return stepOfOneSet(piece, phase[0], from, to, forwardWay);
+    if (p == 1 && piece.counts.back().hi <= SMALL_COUNT)
+      return stepBySmallCounts(piece, from, to, forwardWay);
+    if (p == 1) return stepOfOneSet(piece, from, to, forwardWay);
     std::vector<ptrdiff_t> bad(p, forwardWay ? -1 : ptrdiff_t(n));
     std::vector<ptrdiff_t> next(p * k), best(p * k, -1);
     for (size_t r = 0; r < p; ++r)
@@ -698,6 +758,36 @@ class ChainRun {
     }
   }
 
+  // step for a piece of one set a few times at most (" ", "\\d{1,3}"): a count of k is k
+  // shifts of the places by one, each keeping those whose byte is in the set, a word at a
+  // time (a piece stepped run by run would take a step per run of the set, a space of
+  // prose).
+  void stepBySmallCounts(const Piece& piece, const Places& from, Places& to, bool forwardWay) {
+    const Places& in = bytesOf(piece.pattern[0]);
+    Places current = from, next;
+    next.clear(n);
+    const Count most = piece.counts.back().hi;
+    for (const Interval& i : piece.counts)
+      if (i.lo == 0) to.add(from);
+    for (Count k = 1; k <= most; ++k) {
+      next.shifted(current, in, forwardWay);
+      std::swap(current, next);
+      for (const Interval& i : piece.counts)
+        if (i.lo <= k && k <= i.hi) {
+          to.add(current);
+          break;
+        }
+    }
+  }
+
+  // The places whose byte is in the set, found once per text.
+  const Places& bytesOf(int set) {
+    if (byteMaps.empty()) byteMaps.resize(m.tables.size());
+    Places& map = byteMaps[size_t(set)];
+    if (!map.ready()) map.ofBytes(text, n, m.tables[size_t(set)].has);
+    return map;
+  }
+
   // step for a piece of one set, the common case, by runs: the text falls into segments
   // [a, b], a run of bytes of the set text[a, b) with b = n or a byte outside it, and every
   // place lies in one of them. Places u..v of `from` in one segment reach forward
@@ -705,8 +795,7 @@ class ChainRun {
   // of the counts with lo >= 1; a count of 0 leaves every place where it is. Places in empty
   // segments (a byte outside the set on both sides) reach nothing else and are skipped in
   // one scan of the text.
-  void stepOfOneSet(const Piece& piece, const bool* in, const Places& from, Places& to,
-                    bool forwardWay) {
+  void stepOfOneSet(const Piece& piece, const Places& from, Places& to, bool forwardWay) {
     Counts counts = piece.counts;
     if (counts[0].lo == 0) {
       to.add(from);
@@ -727,44 +816,14 @@ class ChainRun {
       filled[s] = high;
       any[s] = true;
     };
-    // The scans of the text, by memchr where the set is one byte or all but one (or none).
-    int ins = 0, outs = 0;
-    unsigned char inByte = 0, outByte = 0;
-    for (int c = 0; c < 256; ++c) {
-      if (in[c]) {
-        ++ins;
-        inByte = (unsigned char)c;
-      } else {
-        ++outs;
-        outByte = (unsigned char)c;
-      }
-    }
+    // The scans of the text, a word of places at a time.
+    const Places& bytes = bytesOf(piece.pattern[0]);
     auto nextOfSet = [&](size_t i) {  // the first byte of the set at or after i, or n
-      if (ins == 1) {
-        const void* at = i < n ? std::memchr(text + i, inByte, n - i) : nullptr;
-        return at ? size_t(static_cast<const unsigned char*>(at) - text) : n;
-      }
-      while (i < n && !in[text[i]]) ++i;
-      return i;
+      const size_t at = bytes.nextFrom(i);
+      return at == NONE ? n : at;
     };
-    auto nextOutside = [&](size_t i) {  // the first byte outside the set at or after i, or n
-      if (outs == 0) return n;
-      if (outs == 1) {
-        const void* at = i < n ? std::memchr(text + i, outByte, n - i) : nullptr;
-        return at ? size_t(static_cast<const unsigned char*>(at) - text) : n;
-      }
-      while (i < n && in[text[i]]) ++i;
-      return i;
-    };
-    auto startOfRun = [&](size_t i) {  // the place after the last byte outside before i, or 0
-      if (outs == 0) return size_t(0);
-      if (outs == 1) {
-        while (i > 0 && text[i - 1] != outByte) --i;
-        return i;
-      }
-      while (i > 0 && in[text[i - 1]]) --i;
-      return i;
-    };
+    auto nextOutside = [&](size_t i) { return bytes.runEnd(i); };  // or n
+    auto startOfRun = [&](size_t i) { return bytes.runStart(i); };
     size_t segA = 1, segB = 0;  // the last segment found (none yet)
     size_t nextIn = 0;          // a byte of the set at or after the places seen, or n
     bool nextKnown = false;
@@ -772,7 +831,7 @@ class ChainRun {
       const size_t end = from.runEnd(first);  // the run of places [first, end)
       for (size_t u = first; u < end;) {
         if (u < segA || u > segB) {
-          const bool left = u > 0 && in[text[u - 1]], right = u < n && in[text[u]];
+          const bool left = u > 0 && bytes.has(u - 1), right = u < n && bytes.has(u);
           if (!left && !right) {
             // An empty segment: on to the next byte of the set (the start of a segment),
             // found once for all the places before it. None: nothing more is reached.
@@ -814,6 +873,7 @@ class ChainRun {
   bool checked = false;                           // some cut was fixed from a way that matches
   std::vector<Places> forward, backward;          // per cut
   std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
+  std::vector<Places> byteMaps;                   // per set, once asked: bytesOf
 };
 
 // Whether the groups of a are better than those of b by the library's rule: in group order,
