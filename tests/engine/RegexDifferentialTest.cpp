@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/AssertTrap.h"
+#include "engine/MatchComparison.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
@@ -91,14 +92,7 @@ std::vector<std::string> allTexts() {
   return texts;
 }
 
-std::string describe(const MatchResult& m) {
-  std::string out = m.outcome == MatchOutcome::MATCHED    ? "matched"
-                    : m.outcome == MatchOutcome::NO_MATCH ? "no match"
-                                                          : "error";
-  for (const MatchGroup& g : m.groups)
-    out += " [" + std::to_string(g.start) + "," + std::to_string(g.length) + "]";
-  return out;
-}
+using matchcompare::describe;
 
 TEST(RegexDifferentialTest, SameOutcomeAndGroupsAsThePlainAlgorithm) {
   const std::vector<Expression> expressions = allExpressions();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Automaton.h"
+#include "engine/MatchComparison.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
 #include "testing/RegexCorpus.h"
@@ -22,14 +23,8 @@
 
 namespace {
 
-std::string describe(const MatchResult& m) {
-  std::string out = m.outcome == MatchOutcome::MATCHED    ? "matched"
-                    : m.outcome == MatchOutcome::NO_MATCH ? "no match"
-                                                          : "error";
-  for (const MatchGroup& g : m.groups)
-    out += " [" + std::to_string(g.start) + "," + std::to_string(g.length) + "]";
-  return out;
-}
+using matchcompare::Comparison;
+using matchcompare::describe;
 
 // In its scope compile tries the runs form first; the cache is emptied on both edges so that
 // no expression compiled the other way is reused.
@@ -39,30 +34,6 @@ struct RunsFirst {
   ~RunsFirst() {
     automaton::setRunsFirst(old);
     clearPatternCache();
-  }
-};
-
-struct Comparison {
-  int compared = 0;
-  int runs = 0;  // decided by the runs form
-  int failures = 0;
-
-  void run(const std::string& expression, int icase, const std::vector<std::string>& texts) {
-    CompiledPattern pattern = compilePattern(expression.c_str(), icase);
-    if (!pattern.ok()) return;
-    for (const std::string& text : texts) {
-      MatchResult expected;
-      if (matchWholeReference(text.c_str(), expression.c_str(), icase, expected) ==
-          MatchOutcome::LIBRARY_ERROR)
-        continue;
-      MatchResult actual;
-      matchWhole(text.c_str(), pattern, actual);
-      ++compared;
-      runs += lastMatchStats().path == MatchPath::AUTOMATON;
-      if (describe(actual) != describe(expected) && ++failures <= 40)
-        ADD_FAILURE() << "expression '" << expression << "' icase " << icase << " on '" << text
-                      << "': expected " << describe(expected) << ", got " << describe(actual);
-    }
   }
 };
 
@@ -163,7 +134,7 @@ TEST(RunsTest, NestedCountedRepeatsAsThePlainAlgorithm) {
   }
   EXPECT_EQ(c.failures, 0);
   // Not vacuous: most of the family is decided by the runs form.
-  EXPECT_GT(c.runs, c.compared / 2) << c.runs << " of " << c.compared;
+  EXPECT_GT(c.automaton, c.compared / 2) << c.automaton << " of " << c.compared;
 }
 
 // The family's edges and near relatives, named: each either decided exactly or declined.
@@ -230,7 +201,7 @@ TEST(RunsTest, EdgesAndNearRelativesAsThePlainAlgorithm) {
     c.run(e, 1, texts);
   }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.runs, 0);
+  EXPECT_GT(c.automaton, 0);
 }
 
 // On long texts, where the plain algorithm gives up: the runs form and the automaton's own
