@@ -3061,8 +3061,7 @@ class Run {
       const size_t at = q < n ? requiredFinder.next(q) : n;
       if (at == n) return false;
       if (at != runAt) {
-        size_t start = at;
-        while (start > q && required.before[text[start - 1]]) --start;
+        const size_t start = runStart(at, q, required.before);
         budget += std::ptrdiff_t(at - start);
         runAt = at;
         runFrom = start;
@@ -3153,8 +3152,7 @@ class Run {
       if (q >= n) return NONE;  // the empty rest reads no required byte
       const size_t at = finder.next(q);
       if (at == n) return NONE;
-      size_t from = at;
-      while (from > q && required.before[text[from - 1]]) --from;
+      const size_t from = runStart(at, q, required.before);
       allowance += std::ptrdiff_t(2 * (from - q));
       budget += std::ptrdiff_t(2 * (from - q));  // as if the forward walk had crossed them
       for (size_t c = from; c <= at; ++c) {
@@ -3206,8 +3204,7 @@ class Run {
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
     size_t tried = from0;  // the places below this one were tried
     // A run that goes on at from0 began after the last place of the lead's byte before it.
-    size_t from = from0;
-    while (from > 0 && lead.before[text[from - 1]]) --from;
+    size_t from = runStart(from0, 0, lead.before);
     from = from > 0 && lead.wanted[text[from - 1]] ? from - 1 : from0;
     for (;;) {
       const size_t x = from < n ? finder.next(from) : n;
@@ -3228,6 +3225,12 @@ class Run {
       }
       from = x + 1;
     }
+  }
+
+  // The first place of the run of bytes of `before` that ends at `at`, not below `floor`.
+  size_t runStart(size_t at, size_t floor, const bool* before) const {
+    while (at > floor && before[text[at - 1]]) --at;
+    return at;
   }
 
   // Whether text[P, q) is in seg[j-1], read backwards from q by back (1 yes, 0 no), or -1 when
@@ -3405,8 +3408,7 @@ class Run {
         size_t at = q < n ? requiredFinder.next(q) : n;
         if (at == n) return NONE;
         if (at != runAt) {
-          size_t start = at;
-          while (start > q && required.before[text[start - 1]]) --start;
+          const size_t start = runStart(at, q, required.before);
           budget += std::ptrdiff_t(at - start);
           runAt = at;
           runFrom = start;
