@@ -101,7 +101,7 @@ bool TemplateReader::next(TemplatePiece& piece) {
         piece.kind = TemplatePieceKind::HEX;
         piece.value = value;
         piece.length = 2 + digits;
-      }  // else the "x" alone, and reading goes on after it
+      }                                     // else the "x" alone, and reading goes on after it
     } else if (x == 'c' && p[2] != '\0') {  // "\c" at the end is the "c" alone
       piece.kind = TemplatePieceKind::CONTROL_X;
       piece.value = controlOf(p[2]);
