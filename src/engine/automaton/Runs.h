@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Automaton.h"
+#include "engine/automaton/Automaton.h"
 
 namespace automaton {
 namespace runs {

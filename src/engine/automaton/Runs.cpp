@@ -6,7 +6,7 @@
 // text[x + i] is in s(i mod p). A chain is pieces with tags (a group's start 2g - 1, its end
 // 2g) between them; its cuts are the places between the pieces, cut 0 at the start of the
 // text and cut m (after the last of m pieces) at its end. A way to match places every cut.
-#include "engine/Runs.h"
+#include "engine/automaton/Runs.h"
 
 #include <algorithm>
 #include <cstdint>
