@@ -29,42 +29,7 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
   // The anchors at the edges always hold, as below; any other assertion is declined.
   trimEdges(parser.nodes, root, true);
   trimEdges(parser.nodes, root, false);
-  std::vector<runs::Term> terms(parser.nodes.size());
-  for (size_t i = 0; i < parser.nodes.size(); ++i) {
-    const Node& n = parser.nodes[i];
-    runs::Term& t = terms[i];
-    switch (n.kind) {
-      case Node::EMPTY:
-        t.kind = runs::Term::EMPTY;
-        break;
-      case Node::ATOM:
-        t.kind = runs::Term::ATOM;
-        break;
-      case Node::CONCAT:
-        t.kind = runs::Term::CONCAT;
-        break;
-      case Node::ALT:
-        t.kind = runs::Term::ALT;
-        break;
-      case Node::REPEAT:
-        t.kind = runs::Term::REPEAT;
-        break;
-      case Node::CAPTURE:
-        t.kind = runs::Term::CAPTURE;
-        break;
-      case Node::ASSERT:
-        t.kind = runs::Term::OTHER;
-        break;
-    }
-    t.value = n.set;
-    t.min = n.min;
-    t.max = n.max;
-    t.kids = n.kids;
-  }
-  std::vector<runs::ByteTable> sets(parser.sets.size());
-  for (size_t i = 0; i < sets.size(); ++i)
-    std::memcpy(sets[i].has, parser.sets[i].has, sizeof sets[i].has);
-  auto matcher = runs::build(terms, root, sets, parser.groups);
+  auto matcher = runs::build(parser.nodes, root, parser.sets, parser.groups);
   if (!matcher) return nullptr;
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;
