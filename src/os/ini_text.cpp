@@ -46,7 +46,8 @@ void classify(Line& line, bool inSection) {
   trimRange(b, e);
   if (b < e && *b == '[') {
     const char* nameBegin = b + 1;
-    const char* nameEnd = static_cast<const char*>(std::memchr(nameBegin, ']', size_t(e - nameBegin)));
+    const char* nameEnd =
+        static_cast<const char*>(std::memchr(nameBegin, ']', size_t(e - nameBegin)));
     if (!nameEnd) nameEnd = e;
     trimRange(nameBegin, nameEnd);
     line.kind = Line::SECTION;
@@ -86,8 +87,8 @@ namespace ini {
 
 bool applyWrites(std::string& bytes, const std::string& section,
                  const std::vector<KeyWrite>& writes) {
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                            (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
   if (hasLineBreak(section)) return false;
   const std::string sectionName = lowerAscii(section);
@@ -116,7 +117,9 @@ bool applyWrites(std::string& bytes, const std::string& section,
     Line line;
     line.text.assign(bytes, pos, end - pos);
     if (end < bytes.size())
-      line.ending = bytes[end] == '\n' ? "\n" : (end + 1 < bytes.size() && bytes[end + 1] == '\n') ? "\r\n" : "\r";
+      line.ending = bytes[end] == '\n'                                   ? "\n"
+                    : (end + 1 < bytes.size() && bytes[end + 1] == '\n') ? "\r\n"
+                                                                         : "\r";
     pos = end + line.ending.size();
     classify(line, inSection);
     LineIt it = lines.insert(lines.end(), std::move(line));
