@@ -97,7 +97,6 @@ constexpr std::ptrdiff_t METER_STEP = 4096;
 // about four times a plain compare. Expressions that may ignore case count their bytes so.
 constexpr std::ptrdiff_t ICASE_BYTE_WEIGHT = 4;
 
-long long stateBudget = MATCH_STATE_BUDGET;
 std::ptrdiff_t statesLeft = 0;  // units left for the entry being matched
 MatchStats stats;
 
@@ -184,7 +183,7 @@ void noteLimit(const std::exception& error, std::ptrdiff_t stateCount) {
   if (stats.reason != CutReason::NONE) return;
   if (dynamic_cast<const BudgetExhausted*>(&error)) {
     stats.reason = CutReason::BUDGET;
-    stats.limit = stateBudget;
+    stats.limit = matchStateBudget();
     return;
   }
   const auto* regexError = dynamic_cast<const boost::regex_error*>(&error);
@@ -196,7 +195,7 @@ void noteLimit(const std::exception& error, std::ptrdiff_t stateCount) {
       stats.limit = meter.own;
     } else {
       stats.reason = CutReason::BUDGET;
-      stats.limit = stateBudget;
+      stats.limit = matchStateBudget();
     }
   } else if (regexError->code() == boost::regex_constants::error_stack) {
     stats.reason = CutReason::LIBRARY_STACK;
@@ -542,14 +541,6 @@ int patternCacheSize() { return int(cache.size()); }
 
 const MatchStats& lastMatchStats() { return stats; }
 
-long long setMatchStateBudget(long long states) {
-  long long previous = stateBudget;
-  stateBudget = states < 1 ? MATCH_STATE_BUDGET : states;
-  return previous;
-}
-
-long long matchStateBudget() { return stateBudget; }
-
 // ---- Matching ---------------------------------------------------------------------------
 
 namespace {
@@ -708,7 +699,7 @@ void noteCut() {
     throw;
   } catch (const BudgetExhausted&) {
     stats.reason = CutReason::BUDGET;
-    stats.limit = stateBudget;
+    stats.limit = matchStateBudget();
   } catch (const LibraryCheckFailed& error) {
     stats.reason = CutReason::LIBRARY_CHECK;
     stats.detail = error.what();
@@ -752,30 +743,6 @@ void reportCut(const char* expression, size_t textLength) {
 
 }  // namespace
 
-std::string describeCut(const MatchStats& s) {
-  auto n = [](long long v) { return std::to_string(v); };
-  std::string work = n(s.states) + " matching states, " + n(s.bytes) +
-                     " bytes compared or scanned, " + n(s.calls) +
-                     (s.calls == 1 ? " library call" : " library calls");
-  switch (s.reason) {
-    case CutReason::NONE:
-      return s.cut ? "stopped (" + work + ")" : std::string();
-    case CutReason::BUDGET:
-      return "the engine's work budget ran out: " + n(s.work) + " of " + n(s.limit) + " units (" +
-             work + ")";
-    case CutReason::LIBRARY_LIMIT:
-      return "the library's own limit of " + n(s.limit) +
-             " matching states for one call stopped it (" + work + ")";
-    case CutReason::LIBRARY_STACK:
-      return "the library ran out of backtracking memory (" + work + ")";
-    case CutReason::LIBRARY_CHECK:
-      return "a check inside the library failed: " + s.detail + " (" + work + ")";
-    case CutReason::LIBRARY_ERROR:
-      return "the library failed: " + s.detail + " (" + work + ")";
-  }
-  return std::string();
-}
-
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result) {
   return matchWhole(text, text ? std::strlen(text) : 0, pattern, result);
 }
@@ -789,7 +756,7 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     return result.outcome;
   }
   const CompiledPattern::Impl& p = *pattern.impl;
-  statesLeft = std::ptrdiff_t(std::min<long long>(stateBudget, PTRDIFF_MAX / 2));
+  statesLeft = std::ptrdiff_t(std::min<long long>(matchStateBudget(), PTRDIFF_MAX / 2));
   meter.weight = p.byteWeight;
   try {
     // No copy: the result refers to the caller's text, which outlives it (Regex.h).
