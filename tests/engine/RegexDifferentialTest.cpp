@@ -542,7 +542,7 @@ TEST(RegexDifferentialTest, EveryEscapeInsideAndOutsideClassesAsTheLibraryReadsI
   for (const char* e : {"\\x5D", "\\x{29}", "\\0135", "\\x5", "\\p{digit}", "\\N{left-parenthesis}",
                         "\\Q]\\E", "\\Q)\\E", "\\Q\\\\E"})
     escapes.push_back(e);
-  const char* const contexts[] = {"a@b",      "a[@]b", "a[@]]b",   "a[^@x]b", "(a@)b)?",
+  const char* const contexts[] = {"a@b",       "a[@]b", "a[@]]b",  "a[^@x]b", "(a@)b)?",
                                   "(a)?@\\1b", "@\\<b", ".*(@).*", "a[x@-~]b"};
   std::vector<std::string> texts = {"ab", "a]b", "a)b", "a]]b", "a)", "b"};
   for (int byte = 1; byte < 0x80; ++byte) {
