@@ -7,13 +7,23 @@
 //              calls them (the length measured once per trigger, the text never copied)
 //   perl       the library's Perl mode with the expressions compiled once: a speed floor for
 //              this library, not our semantics
+//   pcre2      PCRE2 with its JIT, and
+//   re2        RE2: two other engines (the benchmark's only, never the plug-in's), each with
+//              the expressions compiled once, anchored at both ends, the dot taking every byte,
+//              "^" and "$" at line ends, icase as the entry says; an expression a peer refuses
+//              (back-references, lookaround, \< ...) is left out of its trigger, so a peer's
+//              trigger does at most the work of ours
+//   floor      one read of the text per entry: the places of a byte the entry requires (or of
+//              none) counted over the whole text, 16 bytes a step; what any engine that reads
+//              the text once per entry pays
 // Scenarios: the 13 presets as the live list on prose of 100 B to 1 MB with the targets at the
-// start, middle, end or absent; the pathological clipboards at 12 KB, 100 KB and 1 MB; the
-// user-style expressions as the list, on prose and on an e-mail; settings load and save with 10 to
-// 1,000 entries. Larger texts (4 and 16 MB) run our engine alone. After the runs it prints the
-// table with the ratios and the worst single entry and trigger of our engine per text (each entry
-// timed alone), and writes both as CSV when asked; "with targets" is a hotkey press with
-// navigateAll set, each matching entry's target built too (template, trim, URL encoding).
+// start, middle, end or absent; the pathological clipboards at 1 KB, 12 KB, 100 KB and 1 MB; the
+// user-style expressions as the list, on prose and on an e-mail, 1 KB to 16 MB; settings load and
+// save with 10 to 1,000 entries. Larger texts (100 KB of the user list, 4 and 16 MB) run our
+// engine, the peers and the floor only (the plain algorithm takes seconds). After the runs it
+// prints the table with the ratios and the worst single entry and trigger of our engine per text
+// (each entry timed alone), and writes both as CSV when asked; "with targets" is a hotkey press
+// with navigateAll set, each matching entry's target built too (template, trim, URL encoding).
 //
 //   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [--nested=FILE.csv] [benchmark options]
 //   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
@@ -22,7 +32,11 @@
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
 //                                         valgrind --tool=callgrind --toggle-collect=benchMeasured
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
+#include <re2/re2.h>
 #include <boost/regex.hpp>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <cctype>
 #include <chrono>
@@ -39,6 +53,7 @@
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
+#include "engine/RegexShape.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 
@@ -122,6 +137,107 @@ int triggerPerl(const PerlList& list, const std::string& text) {
   return matched;
 }
 
+// PCRE2 with its JIT: the whole text, as the plug-in matches it.
+struct Pcre2List {
+  std::vector<pcre2_code*> codes;
+  pcre2_match_data* data = nullptr;
+  pcre2_match_context* context = nullptr;
+  pcre2_jit_stack* stack = nullptr;
+  explicit Pcre2List(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      uint32_t options = PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_DOTALL | PCRE2_MULTILINE;
+      if (e.icase) options |= PCRE2_CASELESS;
+      pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(e.match.c_str()),
+                                       e.match.size(), options, &error, &offset, nullptr);
+      if (code && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+        pcre2_code_free(code);  // a JIT peer only: the interpreter is not the figure
+        code = nullptr;
+      }
+      if (code) codes.push_back(code);
+    }
+    data = pcre2_match_data_create(64, nullptr);
+    context = pcre2_match_context_create(nullptr);
+    stack = pcre2_jit_stack_create(32 << 10, 64 << 20, nullptr);
+    pcre2_jit_stack_assign(context, nullptr, stack);
+  }
+  ~Pcre2List() {
+    for (pcre2_code* code : codes) pcre2_code_free(code);
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+    pcre2_jit_stack_free(stack);
+  }
+  Pcre2List(const Pcre2List&) = delete;
+  Pcre2List& operator=(const Pcre2List&) = delete;
+};
+
+int triggerPcre2(const Pcre2List& list, const std::string& text) {
+  int matched = 0;
+  for (pcre2_code* code : list.codes)
+    matched += pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
+                               list.data, list.context) > 0;
+  return matched;
+}
+
+// RE2, with the groups asked for as our engine fills them.
+struct Re2List {
+  std::vector<std::unique_ptr<re2::RE2>> expressions;
+  explicit Re2List(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      re2::RE2::Options options;
+      options.set_dot_nl(true);
+      options.set_case_sensitive(!e.icase);
+      options.set_log_errors(false);
+      options.set_max_mem(int64_t(64) << 20);
+      auto re = std::make_unique<re2::RE2>("(?m)" + e.match, options);
+      if (re->ok()) expressions.push_back(std::move(re));
+    }
+  }
+};
+
+int triggerRe2(const Re2List& list, const std::string& text) {
+  int matched = 0;
+  re2::StringPiece groups[64];
+  for (const auto& re : list.expressions) {
+    int n = std::min(re->NumberOfCapturingGroups() + 1, 64);
+    matched += re->Match(text, 0, text.size(), re2::RE2::ANCHOR_BOTH, groups, n);
+  }
+  return matched;
+}
+
+// The floor: per entry, the places of a byte it requires counted over the whole text.
+struct FloorList {
+  std::vector<unsigned char> bytes;
+  explicit FloorList(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      std::vector<expression::RequiredByte> required =
+          expression::looseRequiredBytes(e.match, e.icase != 0);
+      bytes.push_back(required.empty() ? 0 : required[0].variants[0]);
+    }
+  }
+};
+
+size_t countByte(const std::string& text, unsigned char byte) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t count = 0;
+  size_t i = 0;
+  const __m128i wanted = _mm_set1_epi8(char(byte));
+  for (; i + 16 <= n; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))));
+  }
+  for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == byte;
+  return count;
+}
+
+int triggerFloor(const FloorList& list, const std::string& text) {
+  int found = 0;
+  for (unsigned char byte : list.bytes) found += countByte(text, byte) > 0;
+  return found;
+}
+
 // Texts are made once and kept: the 16 MB ones take a while to build.
 const std::string& textFor(const std::string& key, size_t size) {
   static std::map<std::string, std::string> texts;
@@ -140,27 +256,37 @@ const std::string& textFor(const std::string& key, size_t size) {
   return texts.emplace(key, std::move(text)).first->second;
 }
 
-enum Engine { REFERENCE, PROJECT, PERL };
-const char* const ENGINE_NAMES[] = {"reference", "project", "perl"};
+enum Engine { REFERENCE, PROJECT, PERL, PCRE2, RE2, FLOOR, ENGINE_COUNT };
+const char* const ENGINE_NAMES[] = {"reference", "project", "perl", "pcre2-jit", "re2", "floor"};
 
+// allEngines: the plain algorithm and the library's Perl mode too (too slow beyond a megabyte);
+// the project, the peers and the floor always.
 void registerTrigger(const std::string& scenario, size_t size, const std::vector<Entry>& list,
                      bool allEngines) {
   std::string key = scenario + "/" + std::to_string(size);
-  for (int engine = REFERENCE; engine <= PERL; ++engine) {
-    if (!allEngines && engine != PROJECT) continue;
+  for (int engine = REFERENCE; engine < ENGINE_COUNT; ++engine) {
+    if (!allEngines && (engine == REFERENCE || engine == PERL)) continue;
     std::string name = key + "/" + ENGINE_NAMES[engine];
     benchmark::RegisterBenchmark(
         name.c_str(),
         [key, size, list, engine](benchmark::State& st) {
           const std::string& text = textFor(key, size);
-          PerlList perl(list);
+          PerlList perl(engine == PERL ? list : std::vector<Entry>());
+          Pcre2List pcre2(engine == PCRE2 ? list : std::vector<Entry>());
+          Re2List re2(engine == RE2 ? list : std::vector<Entry>());
+          FloorList floor(list);
           triggerProject(list, text);  // the cache is warm, as from the second trigger on
           for (auto _ : st) {
             int matched = engine == REFERENCE ? triggerReference(list, text)
                           : engine == PROJECT ? triggerProject(list, text)
-                                              : triggerPerl(perl, text);
+                          : engine == PERL    ? triggerPerl(perl, text)
+                          : engine == PCRE2   ? triggerPcre2(pcre2, text)
+                          : engine == RE2     ? triggerRe2(re2, text)
+                                              : triggerFloor(floor, text);
             benchmark::DoNotOptimize(matched);
           }
+          if (engine == PCRE2) st.counters["entries"] = double(pcre2.codes.size());
+          if (engine == RE2) st.counters["entries"] = double(re2.expressions.size());
           st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
         })
         ->Unit(benchmark::kMicrosecond)
@@ -196,7 +322,7 @@ void registerSettings(int count) {
 }
 
 struct Row {
-  double us[3] = {-1, -1, -1};
+  double us[ENGINE_COUNT] = {-1, -1, -1, -1, -1, -1};
 };
 
 // Collects every run's time per iteration, keyed by scenario (the name without the engine).
@@ -215,8 +341,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       std::string scenario = name.substr(0, slash);
       std::string engine = name.substr(slash + 1);
       if (engine.find("/") != std::string::npos) continue;
-      for (int e = REFERENCE; e <= PERL; ++e) {
-        if (engine.rfind(ENGINE_NAMES[e], 0) == 0) {
+      for (int e = REFERENCE; e < ENGINE_COUNT; ++e) {
+        if (engine == ENGINE_NAMES[e]) {
           if (!rows.count(scenario)) order.push_back(scenario);
           rows[scenario].us[e] = run.GetAdjustedRealTime();
         }
@@ -232,23 +358,30 @@ std::string cell(double v, const char* format) {
   return buf;
 }
 
+// One row per scenario: each engine's µs per trigger and the ratios (the plain algorithm over
+// ours, ours over the library's Perl mode, over PCRE2-JIT and over the floor).
 void writeTable(const TableReporter& r, FILE* out, bool csv) {
   const char* sep = csv ? "," : " | ";
   if (csv)
-    std::fprintf(
-        out, "scenario,reference_us,project_us,perl_us,speedup_vs_reference,project_over_perl\n");
+    std::fprintf(out,
+                 "scenario,reference_us,project_us,perl_us,pcre2_jit_us,re2_us,floor_us,"
+                 "speedup_vs_reference,project_over_perl,project_over_pcre2,project_over_floor\n");
   else
     std::fprintf(out,
-                 "| scenario | reference µs | project µs | perl floor µs | reference/project | "
-                 "project/perl |\n|---|---:|---:|---:|---:|---:|\n");
+                 "| scenario | reference µs | project µs | perl floor µs | pcre2-jit µs | re2 µs | "
+                 "scan floor µs | reference/project | project/perl | project/pcre2 | "
+                 "project/floor |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1; };
   for (const std::string& scenario : r.order) {
     const Row& row = r.rows.at(scenario);
-    double speedup = row.us[0] > 0 && row.us[1] > 0 ? row.us[0] / row.us[1] : -1;
-    double overPerl = row.us[2] > 0 && row.us[1] > 0 ? row.us[1] / row.us[2] : -1;
-    std::fprintf(out, "%s%s%s%s%s%s%s%s%s%s%s%s%s\n", csv ? "" : "| ", scenario.c_str(), sep,
-                 cell(row.us[0], "%.1f").c_str(), sep, cell(row.us[1], "%.2f").c_str(), sep,
-                 cell(row.us[2], "%.2f").c_str(), sep, cell(speedup, "%.0fx").c_str(), sep,
-                 cell(overPerl, "%.2f").c_str(), csv ? "" : " |");
+    std::string line = std::string(csv ? "" : "| ") + scenario;
+    for (int e : {REFERENCE, PROJECT, PERL, PCRE2, RE2, FLOOR})
+      line += sep + cell(row.us[e], e == REFERENCE ? "%.1f" : "%.2f");
+    line += sep + cell(ratio(row.us[REFERENCE], row.us[PROJECT]), "%.0fx");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[PERL]), "%.2f");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[PCRE2]), "%.2f");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[FLOOR]), "%.2f");
+    std::fprintf(out, "%s%s\n", line.c_str(), csv ? "" : " |");
   }
 }
 
@@ -550,15 +683,21 @@ int main(int argc, char** argv) {
       registerTrigger(std::string("prose-") + corpus::placementName(p), size, presets, true);
   for (corpus::Pathological k : {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
-    for (size_t size : {12 << 10, 100 << 10, 1 << 20})
+    for (size_t size : {1 << 10, 12 << 10, 100 << 10, 1 << 20})
       registerTrigger(corpus::pathologicalName(k), size, presets, true);
   for (size_t size : {size_t(4) << 20, size_t(16) << 20}) {
     registerTrigger("prose-start", size, presets, false);
     registerTrigger("base64", size, presets, false);
   }
+  for (const char* scenario : {"prose-absent", "prose-end", "url-list", "email-list", "long-url"})
+    registerTrigger(scenario, size_t(16) << 20, presets, false);
   for (size_t size : {1 << 10, 10 << 10})
     registerTrigger("user-prose-start", size, userList(), true);
   for (size_t size : {1 << 10, 10 << 10}) registerTrigger("user-mail", size, userList(), true);
+  for (size_t size : {size_t(100) << 10, size_t(1) << 20, size_t(16) << 20}) {
+    registerTrigger("user-prose-start", size, userList(), false);
+    registerTrigger("user-mail", size, userList(), false);
+  }
   for (int count : {10, 100, 1000}) registerSettings(count);
 
   if (nestedOnly) {
