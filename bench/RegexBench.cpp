@@ -27,6 +27,8 @@
 //
 //   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [--nested=FILE.csv] [benchmark options]
 //   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
+//   regex_bench --first-only             the first match of fresh counted nullable repeats only
+//                                         (--first=FILE.csv writes that table in a full run)
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
 //                                         the Wine run of scripts/bench.sh
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
@@ -568,6 +570,76 @@ void writeNested(FILE* out, bool csv) {
   }
 }
 
+// Counted repeats of bodies that can read nothing, each compiled afresh and matched once (the
+// first match builds the matcher's states): ms of the compile, of the first match, of a second
+// one, and of the plain algorithm, on texts of the sizes where they were found slow.
+struct FirstMatchCase {
+  const char* name;
+  const char* match;
+  int icase;
+  const char* piece;  // repeated to `size` bytes, then `tail`
+  size_t size;
+  const char* tail;
+};
+
+const FirstMatchCase FIRST_MATCH_CASES[] = {
+    {"optional-dots", "((?:.?){1,1000})", 0, "a", 1000, ""},
+    {"optional-dots-100", "((?:.?){1,1000})", 0, "a", 100, ""},
+    {"optional-dots-lazy-rest", "((?:.{0,1}){1,1000}).{1000,}?b{1}?", 1, "a", 1001, "b"},
+    {"optional-dots-zeros", "((?:.{0,1}){1,1000})(0{1000,}?0)\\D", 0, "0", 1002, "x"},
+    {"optional-dots-between",
+     "\\S(?:9[[:lower:]A-F]{2,})((?:.{0,1}){1,1000}?)_{1,4097}?(?:9.{254,258}?)", 0, "a", 20,
+     "9ab_______________________________9"},
+};
+
+std::string firstMatchText(const FirstMatchCase& c) {
+  std::string out;
+  while (out.size() + std::strlen(c.piece) <= c.size) out += c.piece;
+  out += c.tail;
+  if (std::strcmp(c.name, "optional-dots-between") == 0) {
+    // "x9ab" then underscores, then "9" and 255 bytes: 308 bytes in all.
+    out = "x9ab" + std::string(48, '_') + "9" + std::string(255, 'z');
+  }
+  return out;
+}
+
+void writeFirstMatch(FILE* out, bool csv) {
+  if (csv)
+    std::fprintf(out,
+                 "case,expression,icase,bytes,compile_ms,first_ms,again_ms,reference_ms,outcome,"
+                 "path\n");
+  else
+    std::fprintf(
+        out,
+        "| case | expression | icase | bytes | compile ms | first match ms | again ms | "
+        "plain algorithm ms | outcome | path |\n|---|---|---:|---:|---:|---:|---:|---:|---|"
+        "---|\n");
+  for (const FirstMatchCase& c : FIRST_MATCH_CASES) {
+    const std::string text = firstMatchText(c);
+    clearPatternCache();
+    MatchResult result;
+    MatchOutcome outcome = MatchOutcome::NO_MATCH;
+    CompiledPattern pattern;
+    double compile = millisecondsOf([&] { pattern = compilePattern(c.match, c.icase); });
+    double first =
+        millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), pattern, result); });
+    const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+    double again = millisecondsOf(
+        [&] { matchWhole(text.c_str(), text.size(), compilePattern(c.match, c.icase), result); });
+    MatchResult expected;
+    double reference =
+        millisecondsOf([&] { matchWholeReference(text.c_str(), c.match, c.icase, expected); });
+    const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                          : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                              : "cut";
+    std::fprintf(out,
+                 csv ? "%s,\"%s\",%d,%zu,%.3f,%.3f,%.3f,%.3f,%s,%s\n"
+                     : "| %s | `%s` | %d | %zu | %.3f | %.3f | %.3f | %.3f | %s | %s |\n",
+                 c.name, c.match, c.icase, text.size(), compile, first, again, reference, verdict,
+                 path);
+  }
+}
+
 }  // namespace
 
 // The one call that callgrind counts (--toggle-collect=benchMeasured).
@@ -584,6 +656,8 @@ int main(int argc, char** argv) {
   std::string boundFile;
   std::string hostileFile;
   bool hostileOnly = false;
+  bool firstOnly = false;
+  std::string firstFile;
   std::string nestedFile;
   bool nestedOnly = false;
   std::vector<char*> rest;
@@ -596,6 +670,10 @@ int main(int argc, char** argv) {
       hostileFile = argv[i] + 10;
     } else if (std::strcmp(argv[i], "--hostile-only") == 0) {
       hostileOnly = true;
+    } else if (std::strcmp(argv[i], "--first-only") == 0) {
+      firstOnly = true;
+    } else if (std::strncmp(argv[i], "--first=", 8) == 0) {
+      firstFile = argv[i] + 8;
     } else if (std::strncmp(argv[i], "--nested=", 9) == 0) {
       nestedFile = argv[i] + 9;
     } else if (std::strcmp(argv[i], "--nested-only") == 0) {
@@ -711,6 +789,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (firstOnly) {
+    writeFirstMatch(stdout, false);
+    return 0;
+  }
   if (hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
@@ -745,6 +827,15 @@ int main(int argc, char** argv) {
     FILE* f = std::fopen(nestedFile.c_str(), "w");
     if (f) {
       writeNested(f, true);
+      std::fclose(f);
+    }
+  }
+  std::printf("\nFirst match of a freshly compiled expression (counted nullable bodies):\n\n");
+  writeFirstMatch(stdout, false);
+  if (!firstFile.empty()) {
+    FILE* f = std::fopen(firstFile.c_str(), "w");
+    if (f) {
+      writeFirstMatch(f, true);
       std::fclose(f);
     }
   }
