@@ -228,53 +228,7 @@ std::vector<RequiredByte> requiredBytes(const std::vector<Token>& tokens, bool i
   return out;
 }
 
-namespace {
-
-// True when some group of e that a quantifier follows holds "\\b" or "\\B", or an inline
-// option that names the case: where the library's two modes may disagree on whether a match
-// exists at all. The POSIX walk ends a repeat after an iteration that read nothing (so
-// "(?:\\b|a){2}b" does not match "ab" there, and does in Perl mode), and carries a case
-// option past a group whose optional end the chosen way skips ("(?i:b?)+C" fails on "C"). Read
-// leniently: a group that cannot read nothing counts too, which only costs speed.
-bool repeatedGroupHoldsBoundaryOrCase(const std::string& e) {
-  const size_t n = e.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char c = e[i];
-    if (c == '\\') {
-      if (i + 1 < n && e[i + 1] == 'Q') {
-        const size_t close = e.find("\\E", i + 2);
-        if (close == std::string::npos) return false;
-        i = close + 1;
-      } else {
-        i = escapeEnd(e, i, n) - 1;
-      }
-    } else if (c == '[') {
-      const size_t close = bracketEnd(e, i, n);
-      if (close == std::string::npos) return false;
-      i = close - 1;
-    } else if (c == '(') {
-      const size_t close = groupEnd(e, i, n);
-      if (close == std::string::npos || close + 1 >= n || !std::strchr("*+?{", e[close + 1]))
-        continue;
-      for (size_t p = i; p < close; ++p) {
-        if (e[p] == '\\' && p + 1 < close && (e[p + 1] == 'b' || e[p + 1] == 'B')) return true;
-        if (e[p] == '\\') {
-          p = escapeEnd(e, p, close) - 1;
-        } else if (e[p] == '(' && p + 1 < close && e[p + 1] == '?') {
-          for (size_t q = p + 2; q < close && (std::isalpha((unsigned char)e[q]) || e[q] == '-');
-               ++q)
-            if (e[q] == 'i') return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 bool perlNoMatchIsFinal(const std::string& e) {
-  if (repeatedGroupHoldsBoundaryOrCase(e)) return false;
   for (size_t i = 0; i < e.size(); ++i) {
     char c = e[i];
     char next = i + 1 < e.size() ? e[i + 1] : '\0';

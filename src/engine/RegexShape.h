@@ -61,11 +61,9 @@ std::vector<RequiredByte> requiredBytes(const std::vector<Token>& tokens, bool i
 // False when some way through e may succeed in one of the library's modes and fail in the
 // other, so that a Perl-mode "no match" says nothing about the POSIX walk: a back-reference
 // (\1 to \9 and beyond, \g, \k, (?P=name)), \K, a condition on a group, a call of a group
-// ((?R), (?1), (?&name), (?P>name)), a control verb ((*COMMIT) and its kin), or a repeated or
-// optional group that holds \b, \B or a case option (the POSIX walk ends a repeat after an
-// iteration that read nothing, and reads a case option inside a repeat its own way, so the
-// modes may even disagree on a match without groups). Text between \Q and \E is literal. Reading
-// too much into a text only costs speed: such an expression takes the POSIX walk at once.
+// ((?R), (?1), (?&name), (?P>name)) or a control verb ((*COMMIT) and its kin). Text between
+// \Q and \E is literal. Reading too much into a text only costs speed: such an expression
+// takes the POSIX walk at once.
 bool perlNoMatchIsFinal(const std::string& e);
 
 // True when e may compare some bytes without regard to case although the entry's icase is
