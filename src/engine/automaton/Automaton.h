@@ -12,9 +12,11 @@
 // "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \> anywhere, "\Z" where it ends the
 // expression (also at the end of a group or an alternative that does), and capturing groups,
 // named ones too, anywhere (also inside repeats, alternatives and other groups). A "]" or "}"
-// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B,
-// other anchors, back-references, lookaround, possessive and atomic parts, the x option and
-// other escapes are declined.
+// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B, a
+// repeated or optional group that holds an inline option naming the case (the library reads
+// "(?i:b?)+C" its own way: the option carries past an optional end the way skips), other
+// anchors, back-references, lookaround, possessive and atomic parts, the x option and other
+// escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
@@ -33,7 +35,10 @@
 // that gets dear), so every step costs at most a few passes over the text. Where the rest
 // must read a certain byte, only the run before each place of that byte is checked.
 //
-// With groups anywhere, the library's rule for empty iterations is written into the tree (each
+// With groups anywhere, or where some repeat's body can read nothing (the rule below decides
+// such a repeat even without groups: "(?:\b|a){2}b" does not match "ab"; and it keeps the
+// written-out copies of a counted nullable body from reaching each other without reading), the
+// library's rule for empty iterations is written into the tree (each
 // repeat: iterations that read something, then at most one that reads nothing), and the
 // groups are fixed one by one as constraints on the tagged NFA's ways ("the last entry of
 // group g at s, its last exit at e", or "never entered"): the least place of a group's last
