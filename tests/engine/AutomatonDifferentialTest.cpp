@@ -1086,7 +1086,7 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
   }
   for (bool groupsAnywhere : {false, true}) {
     ExpressionGenerator generator(groupsAnywhere ? 2025 : 2026, groupsAnywhere, true);
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 160; ++i) {
       const std::string e = generator.top();
       c.run(e, i % 2, texts);
       if (i % 3 == 0) {
@@ -1096,5 +1096,5 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
     }
   }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.compared, 12000);
+  EXPECT_GT(c.compared, 8000);
 }

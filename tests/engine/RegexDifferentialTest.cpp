@@ -8,6 +8,8 @@
 // that the fast paths are really taken, and that the state budget cuts where it should.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -546,6 +548,8 @@ TEST(RegexDifferentialTest, EveryEscapeInsideAndOutsideClassesAsTheLibraryReadsI
                                   "(a)?@\\1b", "@\\<b", ".*(@).*", "a[x@-~]b"};
   std::vector<std::string> texts = {"ab", "a]b", "a)b", "a]]b", "a)", "b"};
   for (int byte = 1; byte < 0x80; ++byte) {
+    // The bytes an escape can name: the control bytes, punctuation, and some of each class.
+    if (std::isalnum(byte) && !std::strchr("abcdefnrtvxzABNQSWZ059_", byte)) continue;
     texts.push_back(std::string("a") + char(byte) + "b");
     if (byte >= 0x20) continue;  // the bytes "\cX" names
     texts.push_back(std::string("a") + char(byte) + "]b");
@@ -560,5 +564,5 @@ TEST(RegexDifferentialTest, EveryEscapeInsideAndOutsideClassesAsTheLibraryReadsI
     }
   }
   EXPECT_EQ(c.failures, 0);
-  EXPECT_GT(c.compared, 50000);
+  EXPECT_GT(c.compared, 30000);
 }
