@@ -640,6 +640,15 @@ void writeFirstMatch(FILE* out, bool csv) {
   }
 }
 
+// Writes a table as CSV into file with write, when file is named.
+void writeCsv(const std::string& file, const std::function<void(FILE*)>& write) {
+  if (file.empty()) return;
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  write(f);
+  std::fclose(f);
+}
+
 }  // namespace
 
 // The one call that callgrind counts (--toggle-collect=benchMeasured).
@@ -780,13 +789,7 @@ int main(int argc, char** argv) {
 
   if (nestedOnly) {
     writeNested(stdout, false);
-    if (!nestedFile.empty()) {
-      FILE* f = std::fopen(nestedFile.c_str(), "w");
-      if (f) {
-        writeNested(f, true);
-        std::fclose(f);
-      }
-    }
+    writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
     return 0;
   }
   if (firstOnly) {
@@ -796,13 +799,7 @@ int main(int argc, char** argv) {
   if (hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
-    if (!hostileFile.empty()) {
-      FILE* f = std::fopen(hostileFile.c_str(), "w");
-      if (f) {
-        writeHostile(f, true);
-        std::fclose(f);
-      }
-    }
+    writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
     return 0;
   }
   int restCount = int(rest.size());
@@ -814,47 +811,17 @@ int main(int argc, char** argv) {
   writeTable(reporter, stdout, false);
   std::printf("\nWorst single entry and whole trigger of the project engine (13 presets):\n\n");
   writeBound(stdout, false);
-  if (!tableFile.empty()) {
-    FILE* f = std::fopen(tableFile.c_str(), "w");
-    if (f) {
-      writeTable(reporter, f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(tableFile, [&](FILE* f) { writeTable(reporter, f, true); });
   std::printf("\nGroups anywhere, each entry alone (the least of three runs):\n\n");
   writeNested(stdout, false);
-  if (!nestedFile.empty()) {
-    FILE* f = std::fopen(nestedFile.c_str(), "w");
-    if (f) {
-      writeNested(f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
   std::printf("\nFirst match of a freshly compiled expression (counted nullable bodies):\n\n");
   writeFirstMatch(stdout, false);
-  if (!firstFile.empty()) {
-    FILE* f = std::fopen(firstFile.c_str(), "w");
-    if (f) {
-      writeFirstMatch(f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(firstFile, [&](FILE* f) { writeFirstMatch(f, true); });
   std::printf("\nHostile entries, each alone (the least of three runs):\n\n");
   writeHostile(stdout, false);
-  if (!hostileFile.empty()) {
-    FILE* f = std::fopen(hostileFile.c_str(), "w");
-    if (f) {
-      writeHostile(f, true);
-      std::fclose(f);
-    }
-  }
-  if (!boundFile.empty()) {
-    FILE* f = std::fopen(boundFile.c_str(), "w");
-    if (f) {
-      writeBound(f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
+  writeCsv(boundFile, [&](FILE* f) { writeBound(f, true); });
   benchmark::Shutdown();
   return 0;
 }
