@@ -969,117 +969,170 @@ class TaggedRun {
   // that keeps the constraints; NOWHERE when no such way takes it.
   size_t find(int tag, bool least) {
     asked = tag;
-    const size_t blocks = n / BLOCK + 1;
-    std::vector<std::vector<int>> kept(blocks);
-    std::vector<int> keptSide(blocks, EDGE);
-    std::vector<uint8_t> keptLive(blocks, 0);
-    std::vector<uint8_t> hits(blocks, 0);  // some place of the block may hold the edge
-    std::vector<uint64_t> masks(BLOCK);
+    Kept kept(n / BLOCK + 1);
+    return least ? findLeast(kept) : findGreatest(kept);
+  }
+
+  // What a question's first pass keeps for its second: a state every BLOCK places, which
+  // blocks can hold the edge, and, for the block being met, the other side per place.
+  struct Kept {
+    explicit Kept(size_t blocks)
+        : seeds(blocks), side(blocks, EDGE), live(blocks, 0), hits(blocks, 0), masks(BLOCK) {}
+    void keep(size_t q, At a) {
+      seeds[q / BLOCK] = a.dfa->seeds(a.id);
+      side[q / BLOCK] = a.dfa->side(a.id);
+      live[q / BLOCK] = 1;
+    }
+    std::vector<std::vector<int>> seeds;
+    std::vector<int> side;
+    std::vector<uint8_t> live;
+    std::vector<uint8_t> hits;  // some place of the block may hold the edge
+    std::vector<uint64_t> masks;
     std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
-    auto keep = [&](size_t q, At a) {
-      kept[q / BLOCK] = a.dfa->seeds(a.id);
-      keptSide[q / BLOCK] = a.dfa->side(a.id);
-      keptLive[q / BLOCK] = 1;
-    };
-    if (least) {
-      // Backward over everything, keeping a state every BLOCK places and which blocks can
-      // hold the edge.
-      At b = startBackward();
-      size_t lowest = 0;  // no place below this one matches the rest with the tag closed
-      for (size_t q = n;;) {
-        if (b.id == DEAD) {
-          lowest = q;
-          if (specials.empty()) matchesWithout = 0;
-          break;
-        }
-        if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
-        if (q % BLOCK == 0) keep(q, b);
-        if (q == 0) {
-          if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
-          break;
-        }
-        if (slow(q - 1)) {
-          b = backwardStep(b, q - 1);
-          --q;
-          continue;
-        }
-        size_t stop = ((q - 1) / BLOCK) * BLOCK;
-        size_t below = lastSlowBelow(q - 1);
-        if (below != NOWHERE && below + 1 > stop) stop = below + 1;
-        TagDfa& d = *b.dfa;
-        uint64_t any = 0;
-        b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
-        if ((any >> asked & 1) != 0) hits[stop / BLOCK] = 1;
-        q = stop;
+  };
+
+  // The least place: backward over everything, then forward from the first block that can
+  // hold the edge, meeting the backward side of each such block again.
+  size_t findLeast(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
+    size_t hit = backwardHits(kept) / BLOCK;
+    while (hit < blocks && !kept.hits[hit]) ++hit;
+    if (hit == blocks) return NOWHERE;
+    const size_t first = std::min(hit, atlasCount - 1);
+    At f = atlasAt(first);
+    for (size_t block = first; block < blocks; ++block) {
+      const size_t a = block * BLOCK;
+      const size_t e = std::min(a + BLOCK, n + 1);
+      if (f.id == DEAD) return NOWHERE;
+      atlasKeep(a, f);
+      if (!kept.hits[block]) {
+        f = forwardRange(f, a, std::min(e, n));
+        continue;
       }
-      // Forward, block by block from the last kept state at or before the first block that
-      // can hold the edge (none: no way takes it): the blocks that can hold it get their
-      // backward side again from the state kept at their end.
-      size_t hit = lowest / BLOCK;
-      while (hit < blocks && !hits[hit]) ++hit;
-      if (hit == blocks) return NOWHERE;
-      const size_t first = std::min(hit, atlasCount - 1);
-      At f = atlasAt(first);
-      for (size_t block = first; block < blocks; ++block) {
-        const size_t a = block * BLOCK;
-        const size_t e = std::min(a + BLOCK, n + 1);
+      backwardMasks(kept, a, e);
+      for (size_t q = a; q < e; ++q) {
         if (f.id == DEAD) return NOWHERE;
-        atlasKeep(a, f);
-        if (!hits[block]) {
-          f = forwardRange(f, a, std::min(e, n));
-          continue;
+        if (special(q)) {
+          auto found = kept.specialSeeds.find(q);
+          if (found != kept.specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
+            return q;
+        } else if (kept.masks[q - a] != 0 &&
+                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0) {
+          return q;
         }
-        At back{nullptr, DEAD};
-        if (e == n + 1) {
-          back = startBackward();
-        } else if (keptLive[e / BLOCK]) {
-          back = restore(true, e, kept[e / BLOCK], keptSide[e / BLOCK]);
-          back = backwardStep(back, e - 1);
-        }
-        specialSeeds.clear();
+        if (q < n) f = forwardStep(f, q);
+      }
+    }
+    return NOWHERE;
+  }
+
+  // Backward over everything, keeping a state every BLOCK places and which blocks can hold
+  // the edge. Returns the place below which no place matches the rest with the tag closed.
+  size_t backwardHits(Kept& kept) {
+    At b = startBackward();
+    for (size_t q = n;;) {
+      if (b.id == DEAD) {
+        if (specials.empty()) matchesWithout = 0;
+        return q;
+      }
+      if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) kept.hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) kept.keep(q, b);
+      if (q == 0) {
+        if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
+        return 0;
+      }
+      if (slow(q - 1)) {
+        b = backwardStep(b, q - 1);
+        --q;
+        continue;
+      }
+      size_t stop = ((q - 1) / BLOCK) * BLOCK;
+      size_t below = lastSlowBelow(q - 1);
+      if (below != NOWHERE && below + 1 > stop) stop = below + 1;
+      TagDfa& d = *b.dfa;
+      uint64_t any = 0;
+      b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
+      if ((any >> asked & 1) != 0) kept.hits[stop / BLOCK] = 1;
+      q = stop;
+    }
+  }
+
+  // The backward side of the places [a, e) of a block, from the state kept at its end: the
+  // masks per place, the nodes at the fixed places.
+  void backwardMasks(Kept& kept, size_t a, size_t e) {
+    At back{nullptr, DEAD};
+    if (e == n + 1) {
+      back = startBackward();
+    } else if (kept.live[e / BLOCK]) {
+      back = restore(true, e, kept.seeds[e / BLOCK], kept.side[e / BLOCK]);
+      back = backwardStep(back, e - 1);
+    }
+    kept.specialSeeds.clear();
+    for (size_t q = e - 1;; --q) {
+      kept.masks[q - a] = 0;
+      if (back.id != DEAD) {
+        if (special(q))
+          kept.specialSeeds[q] = back.dfa->seeds(back.id);
+        else
+          kept.masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
+      }
+      if (q == a) break;
+      back = backwardStep(back, q - 1);
+    }
+  }
+
+  // The greatest place: forward over everything, then backward from the end, meeting the
+  // forward side of each block that can hold the edge again.
+  size_t findGreatest(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
+    forwardHits(kept);
+    At b = startBackward();
+    for (size_t block = blocks; block-- > 0;) {
+      const size_t a = block * BLOCK;
+      const size_t e = std::min(a + BLOCK, n + 1);
+      if (b.id == DEAD) return NOWHERE;
+      if (kept.hits[block]) {
+        forwardMasks(kept, block, a, e);
         for (size_t q = e - 1;; --q) {
-          masks[q - a] = 0;
-          if (back.id != DEAD) {
-            if (special(q))
-              specialSeeds[q] = back.dfa->seeds(back.id);
-            else
-              masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
-          }
-          if (q == a) break;
-          back = backwardStep(back, q - 1);
-        }
-        for (size_t q = a; q < e; ++q) {
-          if (f.id == DEAD) return NOWHERE;
+          if (b.id == DEAD) return NOWHERE;
           if (special(q)) {
-            auto found = specialSeeds.find(q);
-            if (found != specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
+            auto found = kept.specialSeeds.find(q);
+            if (found != kept.specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
               return q;
-          } else if (masks[q - a] != 0 &&
-                     (f.dfa->mask(f.id, sideAfter(q), asked) & masks[q - a]) != 0) {
+          } else if (kept.masks[q - a] != 0 &&
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0) {
             return q;
           }
-          if (q < n) f = forwardStep(f, q);
+          if (q == a) break;
+          b = backwardStep(b, q - 1);
         }
+      } else {
+        b = backwardRange(b, e - 1, a);
       }
-      return NOWHERE;
+      if (a > 0) b = backwardStep(b, a - 1);
     }
-    // Forward over everything from the last kept state, keeping a state every BLOCK places
-    // and which blocks can hold the edge (before that state: the tags known of each block).
+    return NOWHERE;
+  }
+
+  // Forward over everything from the last kept state, keeping a state every BLOCK places and
+  // which blocks can hold the edge (before that state: the tags known of each block).
+  void forwardHits(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
     const size_t first = atlasCount - 1;
     for (size_t block = 0; block < first; ++block) {
-      kept[block] = atlasSeeds[block];
-      keptSide[block] = atlasSide[block];
-      keptLive[block] = 1;
-      hits[block] = mayMeet(block, tag);
+      kept.seeds[block] = atlasSeeds[block];
+      kept.side[block] = atlasSide[block];
+      kept.live[block] = 1;
+      kept.hits[block] = mayMeet(block, asked);
     }
     std::vector<uint64_t> met(blocks, 0);  // per block: the tags whose edges its places meet
     At f = atlasAt(first);
     for (size_t q = first * BLOCK;;) {
       if (f.id == DEAD) break;
       met[q / BLOCK] |= f.dfa->tags(f.id, sideAfter(q));
-      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) hits[q / BLOCK] = 1;
+      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) kept.hits[q / BLOCK] = 1;
       if (q % BLOCK == 0) {
-        keep(q, f);
+        kept.keep(q, f);
         atlasKeep(q, f);
       }
       if (q == n) break;
@@ -1095,49 +1148,27 @@ class TaggedRun {
       uint64_t any = 0;
       f.id = d.runTags(d.step(f.id, text[q]), text, q + 1, stop, any);
       met[q / BLOCK] |= any;
-      if ((any >> asked & 1) != 0) hits[q / BLOCK] = 1;
+      if ((any >> asked & 1) != 0) kept.hits[q / BLOCK] = 1;
       q = stop;
     }
     for (size_t block = first; block < blocks; ++block) atlasTags[block] = met[block];
-    // Backward, block by block from the end.
-    At b = startBackward();
-    for (size_t block = blocks; block-- > 0;) {
-      const size_t a = block * BLOCK;
-      const size_t e = std::min(a + BLOCK, n + 1);
-      if (b.id == DEAD) return NOWHERE;
-      if (hits[block]) {
-        At ahead{nullptr, DEAD};
-        if (keptLive[block]) ahead = restore(false, a, kept[block], keptSide[block]);
-        specialSeeds.clear();
-        for (size_t q = a; q < e; ++q) {
-          masks[q - a] = 0;
-          if (ahead.id != DEAD) {
-            if (special(q))
-              specialSeeds[q] = ahead.dfa->seeds(ahead.id);
-            else
-              masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
-          }
-          if (q + 1 < e) ahead = forwardStep(ahead, q);
-        }
-        for (size_t q = e - 1;; --q) {
-          if (b.id == DEAD) return NOWHERE;
-          if (special(q)) {
-            auto found = specialSeeds.find(q);
-            if (found != specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
-              return q;
-          } else if (masks[q - a] != 0 &&
-                     (b.dfa->mask(b.id, sideBefore(q), asked) & masks[q - a]) != 0) {
-            return q;
-          }
-          if (q == a) break;
-          b = backwardStep(b, q - 1);
-        }
-      } else {
-        b = backwardRange(b, e - 1, a);
+  }
+
+  // The forward side of the places [a, e) of a block, from the state kept at its start.
+  void forwardMasks(Kept& kept, size_t block, size_t a, size_t e) {
+    At ahead{nullptr, DEAD};
+    if (kept.live[block]) ahead = restore(false, a, kept.seeds[block], kept.side[block]);
+    kept.specialSeeds.clear();
+    for (size_t q = a; q < e; ++q) {
+      kept.masks[q - a] = 0;
+      if (ahead.id != DEAD) {
+        if (special(q))
+          kept.specialSeeds[q] = ahead.dfa->seeds(ahead.id);
+        else
+          kept.masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
       }
-      if (a > 0) b = backwardStep(b, a - 1);
+      if (q + 1 < e) ahead = forwardStep(ahead, q);
     }
-    return NOWHERE;
   }
 
   // Whether the whole text matches at all (nothing is fixed yet).
