@@ -63,7 +63,17 @@ namespace {
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 
-std::ptrdiff_t checkBudget = 4096;  // setCheckBudget
+// The checks' budget of steps (setCheckBudget): a few thousand steps cost less than the two
+// passes over a text of some kilobytes, and the share of the text's length (one step per
+// CHECK_SHARE_BYTES) keeps them a fraction of a pass on long texts.
+constexpr std::ptrdiff_t DEFAULT_CHECK_BUDGET = 4096;
+constexpr size_t CHECK_SHARE_BYTES = 256;
+// What a check costs besides its steps: the setting up of its first state.
+constexpr std::ptrdiff_t CHECK_COST = 24;
+std::ptrdiff_t checkBudget = DEFAULT_CHECK_BUDGET;  // setCheckBudget
+
+// The marks of a tag's copies are bits of one 64-bit word.
+constexpr size_t MARK_COPY_LIMIT = 64;
 
 class Unfolder {
  public:
@@ -218,7 +228,7 @@ struct TagGraph {
         std::vector<int>& c = copies[size_t(x.mark)];
         copyBit[id] = int(c.size());
         c.push_back(int(id));
-        if (c.size() > 64) return false;
+        if (c.size() > MARK_COPY_LIMIT) return false;
       }
     }
     return true;
@@ -641,6 +651,10 @@ class TagDfa {
 
 class Tagged {
  public:
+  // DFAs of sets of forbidden tags kept between calls: each holds its own states, and a list
+  // of texts rarely asks for more than a few sets.
+  static constexpr size_t KEPT_DFA_LIMIT = 24;
+
   TagGraph graph;
 
   TagDfa& dfa(bool backward, uint64_t forbid) {
@@ -651,7 +665,7 @@ class Tagged {
   // Between calls: DFAs of sets of forbidden tags that came up in earlier texts go when
   // there are many (never during a call: the passes hold them).
   void trim() {
-    if (dfas.size() > 24) dfas.clear();
+    if (dfas.size() > KEPT_DFA_LIMIT) dfas.clear();
   }
 
   // False when the text lacks a byte that every match reads (a rare one, with its other case
@@ -659,7 +673,7 @@ class Tagged {
   bool mayMatch(const unsigned char* text, size_t n) {
     if (!requiredKnown) {
       requiredKnown = true;
-      if (graph.nfa.nodes.size() <= 4000) {
+      if (graph.nfa.nodes.size() <= REQUIRED_SEARCH_NODE_LIMIT) {
         for (int b = 1; b < 256 && requiredCount == 0; ++b) {
           if ((b >= 'A' && b <= 'Z') || common(b)) continue;
           bool wanted[256] = {};
@@ -739,6 +753,13 @@ class TaggedRun {
   static constexpr size_t NEVER = size_t(-2);
   static constexpr size_t NOWHERE = size_t(-1);
   static constexpr size_t BLOCK = 4096;
+  // The last candidates of a greatest place kept for their checks: more, and the two passes
+  // cost less than checking them.
+  static constexpr size_t RING = 4096;
+  // How often a scan asks whether the asked tag can still be reached (a mask: every 1024
+  // places), and how often the pass of "does it match at all" asks whether any rest matches.
+  static constexpr size_t REACH_ASKED_EVERY = 1023;
+  static constexpr size_t UNIVERSAL_ASKED_EVERY = 256;
   static constexpr uint64_t UNKNOWN_BITS = ~uint64_t(0);
 
   struct At {
@@ -1178,7 +1199,7 @@ class TaggedRun {
     size_t q = 0;
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
       if (q % BLOCK == 0) atlasKeep(q, f);
-      size_t stop = std::min(n, q + 256);
+      size_t stop = std::min(n, q + UNIVERSAL_ASKED_EVERY);
       f.id = f.dfa->run(f.id, text, q, stop);
       q = stop;
     }
@@ -1196,14 +1217,13 @@ class TaggedRun {
     if (checkBudget <= 0) return find(tag, least);
     asked = tag;
     restStarts.clear();
-    budget = checkBudget + std::ptrdiff_t(n / 256);
+    budget = checkBudget + std::ptrdiff_t(n / CHECK_SHARE_BYTES);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
     struct Candidate {
       size_t q;
       int side;
       uint64_t copies;  // the asked tag's copies reached there
     };
-    const size_t RING = 4096;
     std::vector<Candidate> ring(least ? 0 : RING);
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
@@ -1276,7 +1296,7 @@ class TaggedRun {
           const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
           met |= m;
           if ((m >> asked & 1) != 0) break;
-          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+          if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
         }
       } else {
         // Candidates are only noted; the loop stops before the slow step.
@@ -1290,7 +1310,7 @@ class TaggedRun {
                 Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
             if (ringCount > RING) return find(tag, least);
           }
-          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
+          if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
         }
         s = d.step(s, text[p++]);
       }
@@ -1309,17 +1329,9 @@ class TaggedRun {
     return earlier ? find(tag, least) : NOWHERE;
   }
 
-  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
-  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
-  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
-    budget -= 24;  // a check's own cost, whatever its length
-    struct Closing {
-      bool& flag;
-      explicit Closing(bool& f) : flag(f) { flag = true; }
-      ~Closing() { flag = false; }
-    } closed(closing);
-    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
-    At v{nullptr, DEAD};
+  // The rest's first state after the asked tag's copies reached at q (v; q moves past a fixed
+  // tag's place), or, at the end of the text, the verdict itself (0 or 1; -1: not decided).
+  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies, At& v) {
     if (!special(q)) {
       // The rest's first state, kept for each set of copies and side in this run of places
       // (the closed tags change only at fixed tags' places).
@@ -1357,12 +1369,28 @@ class TaggedRun {
         if (q < n && x.type == NfaNode::BYTE && g.sets[size_t(x.set)].has[text[q]])
           next.push_back(x.out);
       }
-      if (q == n) return ends;
+      if (q == n) return ends ? 1 : 0;
       std::sort(next.begin(), next.end());
       next.erase(std::unique(next.begin(), next.end()), next.end());
       v = restore(false, q + 1, next, g.side(text[q]));
       ++q;
     }
+    return -1;
+  }
+
+  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
+  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+    budget -= CHECK_COST;
+    struct Closing {
+      bool& flag;
+      explicit Closing(bool& f) : flag(f) { flag = true; }
+      ~Closing() { flag = false; }
+    } closed(closing);
+    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
+    At v{nullptr, DEAD};
+    const int ended = restStart(q, seeds, side, copies, v);
+    if (ended >= 0) return ended;
     for (;;) {
       if (v.id == DEAD) return 0;
       if ((lastSpecial == NOWHERE || q > lastSpecial) && v.dfa->universal(v.id)) return 1;
