@@ -1206,12 +1206,59 @@ class TaggedRun {
     return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
   }
 
+  // A candidate of a greatest place, kept for its check.
+  struct Candidate {
+    size_t q;
+    int side;
+    uint64_t copies;  // the asked tag's copies reached there
+  };
+
+  // search's scan from q up to the next candidate, slow step or block, the DFA alone: a least
+  // place stops at a candidate, a greatest one notes each in the ring (false when it overflows:
+  // the two passes are cheaper).
+  bool scanAlone(At& f, size_t& q, bool least, uint64_t& met, std::vector<Candidate>& ring,
+                 size_t& ringCount) {
+    const bool words = g.nfa.hasAssertions;
+    const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
+    TagDfa& d = *f.dfa;
+    int s = f.id;
+    size_t p = q;
+    if (least) {
+      while (p < stop) {
+        s = d.step(s, text[p++]);
+        const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
+        met |= m;
+        if ((m >> asked & 1) != 0) break;
+        if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
+      }
+    } else {
+      // Candidates are only noted; the loop stops before the slow step.
+      while (p + 1 < stop) {
+        s = d.step(s, text[p++]);
+        const int other = words ? g.side(text[p]) : EDGE;
+        const uint64_t m = d.tags(s, other);
+        met |= m;
+        if ((m >> asked & 1) != 0) {
+          ring[ringCount++ % RING] =
+              Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
+          if (ringCount > RING) return false;
+        }
+        if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
+      }
+      s = d.step(s, text[p++]);
+    }
+    budget += std::ptrdiff_t(p - q);
+    f.id = s;
+    q = p;
+    return true;
+  }
+
   // The answer of find, most often from one forward pass: each place where the asked tag's
   // edge is reached is a candidate, and the rest of the expression is checked forward from
   // its copies with the tag closed (a check ends when it dies, or when every continuation
   // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
   // greatest. The checks are paid from a budget that starts with a share of the text's length
-  // and grows with the places scanned, a check costing 24 steps besides its own (for its
+  // and grows with the places scanned, a check costing CHECK_COST steps besides its own (for its
   // setting up); when it runs out, find's two passes decide.
   size_t search(int tag, bool least) {
     if (checkBudget <= 0) return find(tag, least);
@@ -1219,15 +1266,9 @@ class TaggedRun {
     restStarts.clear();
     budget = checkBudget + std::ptrdiff_t(n / CHECK_SHARE_BYTES);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
-    struct Candidate {
-      size_t q;
-      int side;
-      uint64_t copies;  // the asked tag's copies reached there
-    };
     std::vector<Candidate> ring(least ? 0 : RING);
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
-    const bool words = g.nfa.hasAssertions;
     // From the last kept state before which no block can hold a candidate; for the greatest,
     // from the last kept state, and should no candidate after it hold, the two passes decide
     // when one before it might.
@@ -1286,37 +1327,7 @@ class TaggedRun {
         continue;
       }
       // Up to the next candidate, slow step or block, the DFA alone.
-      const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      size_t p = q;
-      if (least) {
-        while (p < stop) {
-          s = d.step(s, text[p++]);
-          const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
-          met |= m;
-          if ((m >> asked & 1) != 0) break;
-          if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
-        }
-      } else {
-        // Candidates are only noted; the loop stops before the slow step.
-        while (p + 1 < stop) {
-          s = d.step(s, text[p++]);
-          const int other = words ? g.side(text[p]) : EDGE;
-          const uint64_t m = d.tags(s, other);
-          met |= m;
-          if ((m >> asked & 1) != 0) {
-            ring[ringCount++ % RING] =
-                Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
-            if (ringCount > RING) return find(tag, least);
-          }
-          if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
-        }
-        s = d.step(s, text[p++]);
-      }
-      budget += std::ptrdiff_t(p - q);
-      f.id = s;
-      q = p;
+      if (!scanAlone(f, q, least, met, ring, ringCount)) return find(tag, least);
     }
     for (size_t i = ringCount; i-- > 0;) {
       const Candidate& c = ring[i % RING];
