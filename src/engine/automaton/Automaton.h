@@ -28,6 +28,11 @@
 // groups inside repeats, alternatives and other groups, and Runs.h for counted repeats too
 // large to write out; each header tells how.
 //
+// Words of these units: a "run" is a run of bytes of the text (of one class, or that keep a
+// DFA in one state); Runs.h matches "runs with sets of lengths", an expression's form; one call
+// of a strategy on one text is a "call" (TopLevelCall, TaggedCall, Runs' ChainCall); a DFA
+// "steps over" a range of the text.
+//
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.
 #pragma once

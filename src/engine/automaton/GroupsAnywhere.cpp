@@ -50,7 +50,7 @@ namespace {
 // with a bit per such tag.
 //
 // Fewer passes: the forward states at the blocks' first places are kept from pass to pass
-// (TaggedRun's atlas). A constraint at place p only takes away ways that pass through an
+// (TaggedCall's atlas). A constraint at place p only takes away ways that pass through an
 // edge after p, so the forward states at or before p stay what they were, and the next
 // question's forward pass starts from the last kept state that still holds. Each block also
 // keeps the tags whose edges its places meet; a constraint never adds one, so a question
@@ -284,7 +284,7 @@ class TagDfa {
   // Over the bytes text[from, to), forward (backward: over text[to, from), from the last).
   // Two bytes a step where the byte classes are few (a table per state of the class pairs):
   // half the dependent loads of a pass.
-  int run(int s, const unsigned char* text, size_t from, size_t to) {
+  int stepOver(int s, const unsigned char* text, size_t from, size_t to) {
     if (!backward) {
       size_t q = from;
       if (pairShift != 0) {
@@ -304,7 +304,7 @@ class TagDfa {
   // The same, with the tags whose edges the places passed meet (tags() at each place before
   // its byte is read: forward text[from, to), backward from `from` down to to + 1) or'ed into
   // met.
-  int runTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
+  int stepOverTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
     uint64_t m = 0;
     if (!backward) {
       size_t q = from;
@@ -704,9 +704,9 @@ namespace {
 
 // One call of the tagged matcher: the text, the constraints of the groups fixed so far, and
 // the passes that answer "least / greatest place of a tag's last edge".
-class TaggedRun {
+class TaggedCall {
  public:
-  TaggedRun(Tagged& t, const unsigned char* text, size_t n)
+  TaggedCall(Tagged& t, const unsigned char* text, size_t n)
       : t(t),
         g(t.graph),
         text(text),
@@ -719,7 +719,7 @@ class TaggedRun {
     atlasCount = 1;
   }
 
-  bool run(std::vector<Span>& out) {
+  bool match(std::vector<Span>& out) {
     if (!t.mayMatch(text, n)) return false;
     // Whether the text matches at all: a place found for a group's entry says it does, so
     // the pass of its own is needed only when the first group takes no part.
@@ -965,7 +965,7 @@ class TaggedRun {
         continue;
       }
       size_t stop = std::min(to, firstSlowFrom(q));
-      f.id = f.dfa->run(f.id, text, q, stop);
+      f.id = f.dfa->stepOver(f.id, text, q, stop);
       q = stop;
     }
     return f;
@@ -980,7 +980,7 @@ class TaggedRun {
       }
       size_t below = lastSlowBelow(q - 1);
       size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
-      b.id = b.dfa->run(b.id, text, q, stop);
+      b.id = b.dfa->stepOver(b.id, text, q, stop);
       q = stop;
     }
     return b;
@@ -1072,7 +1072,7 @@ class TaggedRun {
       if (below != NOWHERE && below + 1 > stop) stop = below + 1;
       TagDfa& d = *b.dfa;
       uint64_t any = 0;
-      b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
+      b.id = d.stepOverTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
       if ((any >> asked & 1) != 0) kept.hits[stop / BLOCK] = 1;
       q = stop;
     }
@@ -1167,7 +1167,7 @@ class TaggedRun {
       if (next != NOWHERE && next < stop) stop = next;
       TagDfa& d = *f.dfa;
       uint64_t any = 0;
-      f.id = d.runTags(d.step(f.id, text[q]), text, q + 1, stop, any);
+      f.id = d.stepOverTags(d.step(f.id, text[q]), text, q + 1, stop, any);
       met[q / BLOCK] |= any;
       if ((any >> asked & 1) != 0) kept.hits[q / BLOCK] = 1;
       q = stop;
@@ -1200,7 +1200,7 @@ class TaggedRun {
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
       if (q % BLOCK == 0) atlasKeep(q, f);
       size_t stop = std::min(n, q + UNIVERSAL_ASKED_EVERY);
-      f.id = f.dfa->run(f.id, text, q, stop);
+      f.id = f.dfa->stepOver(f.id, text, q, stop);
       q = stop;
     }
     return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
@@ -1490,7 +1490,7 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root) {
 
 bool matchTagged(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   program.tagged->trim();
-  return TaggedRun(*program.tagged, text, n).run(groups);
+  return TaggedCall(*program.tagged, text, n).match(groups);
 }
 
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps) {

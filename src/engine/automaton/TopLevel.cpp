@@ -28,9 +28,9 @@ constexpr size_t NONE = size_t(-1);
 // forward checks of the rest have cost too much. Every check of the rest is paid for from a
 // budget that grows with the places scanned, so the checks together cost at most a few steps
 // per byte before the one backward pass replaces them: the whole call is linear in the text.
-class Run {
+class TopLevelCall {
  public:
-  Run(Program& p, const unsigned char* text, size_t n)
+  TopLevelCall(Program& p, const unsigned char* text, size_t n)
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
@@ -650,13 +650,13 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
 
 bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
                    std::vector<Span>& groups) {
-  Run run(program, text, n);
-  if (program.groups == 0) return run.whole();
+  TopLevelCall call(program, text, n);
+  if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
   std::vector<size_t> at(size_t(tags) + 1, 0);
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
-    size_t q = j % 2 == 1 ? run.least(j, P) : run.greatest(j, P);
+    size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
     if (q == NONE) return false;  // only the first tag can find none
     at[size_t(j)] = q;
     P = q;
