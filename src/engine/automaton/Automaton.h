@@ -60,6 +60,11 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
 // The number of capturing groups of a compiled program.
 int groupCount(const Program& program);
 
+// The way a compiled program is matched, chosen once by compile: every group at the top level
+// (TopLevel.h), groups anywhere (GroupsAnywhere.h), or runs with sets of lengths (Runs.h).
+enum class Strategy { TOP_LEVEL, GROUPS_ANYWHERE, RUNS };
+Strategy strategyOf(const Program& program);
+
 // A group's bytes [start, end) in the subject.
 struct Span {
   size_t start;
