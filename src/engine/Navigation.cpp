@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/Assert.h"
+#include "base/Excerpt.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Template.h"
@@ -213,19 +214,10 @@ std::string escapeMarkedBytes(const char* encoded, const std::string& plain,
 }
 
 void reportTooLong(const PatternEntry& entry) {
-  const char* name = entry.name.value() ? entry.name.value() : "";
-  char shown[64];
-  size_t i = 0;
-  for (; name[i] && i + 1 < sizeof shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    shown[i] = c < 32 ? '?' : char(c);
-  }
-  shown[i] = '\0';
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "Zirrow: pattern \"%s%s\": target longer than %u bytes not opened\n", shown,
-                name[i] ? "..." : "", unsigned(MAX_TARGET_BYTES));
-  outputDebugText(line);
+  const std::string line = "Zirrow: pattern \"" + printableExcerpt(entry.name.value(), 63) +
+                           "\": target longer than " + std::to_string(MAX_TARGET_BYTES) +
+                           " bytes not opened\n";
+  outputDebugText(line.c_str());
 }
 
 TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, size_t length,
