@@ -52,6 +52,10 @@ class TopLevelCall {
   // them at P; NONE when there is no candidate.
   size_t least(int j, size_t P) {
     fixedAt = P;
+    if (n - P > FAR) {
+      const size_t found = leastFromTheEnd(j, P);
+      if (found != FORWARD) return found;
+    }
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start(before(P));
     // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
@@ -171,6 +175,33 @@ class TopLevelCall {
       }
       q = at + 1;
     }
+  }
+
+  // least(j, P) on a long text where the rest from tag j can begin only near the end (the
+  // last word, "(?:.*\s)?(\S+)"): the rest read backwards from the end, until it dies, gives
+  // every candidate; the piece before the tag is read backwards from each, the least first
+  // (one that begins with ".*" is decided after a few bytes). FORWARD when the rest goes on
+  // for more than SHORT bytes or those reads get dear: then the forward walk decides.
+  size_t leastFromTheEnd(int j, size_t P) {
+    Dfa& rest = *p.restBack[size_t(j)];
+    candidates.clear();  // descending
+    int s = rest.start(EDGE);
+    for (size_t q = n;; --q) {
+      // Read backwards, the byte before a place is the one after it in the text.
+      if (rest.accepting(s, before(q))) candidates.push_back(q);
+      if (q == P) break;
+      if (n - q >= SHORT) return FORWARD;
+      s = rest.step(s, text[q - 1]);
+      if (s == DEAD) break;
+    }
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t i = candidates.size(); i-- > 0;) {
+      const int holds = heldBefore(back, P, candidates[i], allowance);
+      if (holds < 0) return FORWARD;
+      if (holds > 0) return candidates[i];
+    }
+    return NONE;
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
@@ -547,6 +578,7 @@ class TopLevelCall {
   size_t fixedAt = 0;                    // the last fixed tag's place
   size_t base = 0;                       // bits[j] bit 0 is this place
   std::vector<std::vector<uint64_t>> bits;
+  std::vector<size_t> candidates;  // leastFromTheEnd's, kept for the next call
   struct Seen {
     size_t from = 1;  // the first place of byte b at or after `from` is `at`
     size_t at = 0;
@@ -644,6 +676,9 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
           new Dfa(b, program.sets, c, backFirst[size_t(j - 1)], j - 1));
     }
   }
+  program.restBack.resize(size_t(tags) + 1);
+  for (int j = 1; j <= tags; j += 2)
+    program.restBack[size_t(j)].reset(new Dfa(b, program.sets, c, b.start, j));
   program.reverse.reset(new Dfa(b, program.sets, c, b.start, 0));
   return true;
 }
