@@ -20,11 +20,18 @@
 // set it; null before that (and then no folder is passed to the shell).
 extern String hostFolder;
 
-// Removes leading and trailing bytes 1 to 32 (control characters and the space). Bytes 128 to
-// 255 are never removed.
+// Removes, at both ends, bytes 1 to 32 (control characters and the space) and the UTF-8 forms
+// of the Unicode spaces that copied web pages and mail bring along: U+00A0, U+1680, U+2000 to
+// U+200B, U+2028, U+2029, U+202F, U+205F, U+3000 and the byte-order mark U+FEFF (only whole,
+// well-formed characters). Nothing inside the text changes, and no other byte of 128 to 255 is
+// removed, so a text that begins or ends with a letter such as "é" keeps it whole.
 void trimText(String& text);
 // The same for the bytes [begin, end): moves the two ends inwards.
 void trimSpan(const char*& begin, const char*& end);
+// How many bytes at p (before end, for the second) form one character that trimming removes:
+// 1 for a byte 1 to 32, the length of a Unicode space's form, or 0.
+size_t trimmedLengthAt(const char* p, const char* end);
+size_t trimmedLengthBefore(const char* begin, const char* end);
 
 // Expands a sed-style replacement template against a whole-text match. A null template gives
 // "". "&" and "\0" insert the whole match, "\<digits>" the group with that (multi-digit)

@@ -14,15 +14,42 @@ namespace {
 
 std::string text(const String& s) { return s.value() ? s.value() : "(null)"; }
 
-TEST(TrimTextTest, RemovesBytesOneToThirtyTwoAtBothEnds) {
+TEST(TrimTextTest, RemovesControlBytesAndUnicodeSpacesAtBothEnds) {
   struct {
     const char* in;
     const char* out;
   } cases[] = {
       {"  hello world ", "hello world"},
       {"\t\r\n\x01x y\x1F\x20", "x y"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},              // a non-ASCII last character stays whole
-      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // bytes 128-255 are never removed
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // a non-ASCII last character stays whole
+      // No-break spaces, a byte-order mark, typographic spaces, mixed with plain ones.
+      {"\xC2\xA0x\xC2\xA0", "x"},
+      {"\xEF\xBB\xBF"
+       "C:\\a.txt\xC2\xA0\r\n",
+       "C:\\a.txt"},
+      {" \xE2\x80\xAF \xE3\x80\x80+1 555 0100\xE2\x80\x8B\t\xE2\x81\x9F", "+1 555 0100"},
+      {"\xE1\x9A\x80\xE2\x80\x80\xE2\x80\x8A\xE2\x80\xA8\xE2\x80\xA9x", "x"},
+      {"\xC2\xA0\xEF\xBB\xBF \xE2\x80\x83", ""},
+      // Inside the text nothing changes.
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b"},
+      // Not one of the spaces, or not a whole character: kept.
+      {"\xE2\x80\x8C"
+       "x\xE2\x80\x8C",
+       "\xE2\x80\x8C"
+       "x\xE2\x80\x8C"},  // U+200C, a joiner
+      {"\xE2\x80\xA7"
+       "x\xE2\x80\xB0",
+       "\xE2\x80\xA7"
+       "x\xE2\x80\xB0"},  // U+2027, U+2030
+      {"\xA0"
+       "x\xC2",
+       "\xA0"
+       "x\xC2"},  // a cut no-break space
+      {"x\xE2\x80", "x\xE2\x80"},
+      {"\xC3\xA0", "\xC3\xA0"},  // "à" ends in the byte 0xA0 too
       {"\x7F", "\x7F"},
       {" \r\n ", ""},
       {"", ""},
@@ -180,6 +207,22 @@ TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
       {PatternEntry("n", "(.*)", "HTTPS://X/\\1", 0, 1), "A", TargetOutcome::TARGET, "https://X/A"},
       {PatternEntry("n", "(.*)", "notepad \\1", 0, 0), "C:\\a b.txt", TargetOutcome::TARGET,
        "notepad C:\\a b.txt"},
+      // Unicode spaces at the expansion's ends go as the text's do; a group's inner ones stay.
+      {PatternEntry("n", "(.*)",
+                    "\xC2\xA0 \xEF\xBB\xBF"
+                    "http://x/?q=\\1\xE2\x80\x8B\\x20",
+                    0, 1),
+       "a\xC2\xA0"
+       "b",
+       TargetOutcome::TARGET, "http://x/?q=a%C2%A0b"},
+      {PatternEntry("n", "a(.*)b", "\\1", 0, 0),
+       "a\xE3\x80\x80 \xE2\x80\xA9"
+       "b",
+       TargetOutcome::TARGET, ""},
+      {PatternEntry("n", "a(.*)b", "\\1", 0, 0),
+       "a\xE2\x80"
+       "b",
+       TargetOutcome::TARGET, "\xE2\x80"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(text(c.entry.match) + " on " + c.text);
@@ -339,6 +382,14 @@ TEST_F(BuildTargetTest, TargetsPastTheShellsLimitAreTooLong) {
       EXPECT_EQ(std::strlen(target.value()), c.length);
     }
   }
+  // Unicode spaces before the target do not count either, however many there are.
+  std::string spaces;
+  for (int i = 0; i < 20000; ++i) spaces += "\xC2\xA0";
+  String target;
+  ASSERT_EQ(
+      buildTarget(PatternEntry("n", "(a*)(.*)", "\\2\\1", 0, 0), (a + spaces).c_str(), target),
+      TargetOutcome::TARGET);
+  EXPECT_EQ(std::strlen(target.value()), MAX_TARGET_BYTES);
 }
 
 TEST_F(NavigateEntryTest, ATooLongTargetCountsAsMatchedAndOpensNothing) {
