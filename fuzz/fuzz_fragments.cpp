@@ -5,7 +5,7 @@
 // default entry, and the bytes of a fragment file (inside a "[fragment]" section unless the
 // first byte is 'R'). The four commands run through the page object, as the page runs them.
 // Properties: no fault and no report; after every command the live settings are exactly as
-// before and entriesOnly is 0, and the hotkey is neither taken down nor put up (the page is
+// before, and the hotkey is neither taken down nor put up (the page is
 // open); Import Entries keeps the working entries, flags, hotkey and default entry and only
 // appends; an export followed by the matching import gives back what was exported: the entries
 // (a null text reads back as its default, "Unnamed" for a name), and for a configuration also
@@ -91,7 +91,6 @@ void run(FragmentCommand command, const std::string& file, ZirrowConfigPage& pag
          const Model& live) {
   runFragmentCommand(command, file.c_str(), &page);
   FUZZ_CHECK(modelOf(liveSettings) == live);
-  FUZZ_CHECK(entriesOnly == 0);
   FUZZ_CHECK(os::stub::hotkeyEvents().empty());
 }
 
@@ -103,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string exported = fuzz::scratchFile("fragment-out");
   FuzzedDataProvider in(data, size);
   pageOpen = 1;  // the commands run on the open page
-  entriesOnly = 0;
   makeModel(in);
   std::string bytes = in.ConsumeRemainingBytesAsString();
   if (!bytes.empty() && bytes[0] == 'R')

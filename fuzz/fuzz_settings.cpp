@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "binding/Hotkey.h"
-#include "binding/Settings.h"
 #include "engine/Patterns.h"
+#include "engine/SettingsCodec.h"
 
 namespace {
 
@@ -111,6 +110,17 @@ Snapshot snapshot() {
   return s;
 }
 
+// The binding's load and save without the hotkey: the codec and the model.
+void load(const std::string& file) {
+  applySettingsValue(readSettings(file.c_str(), SECTION, SettingsScope::WHOLE),
+                     SettingsScope::WHOLE, liveSettings, defaultEntry);
+}
+
+void save(const std::string& file) {
+  writeSettings(settingsValueOf(liveSettings, defaultEntry), file.c_str(), SECTION,
+                SettingsScope::WHOLE);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -132,14 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(::utimensat(AT_FDCWD, source.c_str(), stamp, 0) == 0);
   std::remove(copy.c_str());
 
-  entriesOnly = 0;
-  pageOpen = 0;
   liveSettings.deleteEntries();
   liveSettings.navigateAll = 1;
   liveSettings.navigateToDefault = 1;
-  loadSettings(source.c_str(), SECTION);
+  load(source);
 
-  const int count = os::getPrivateProfileInt(SECTION, "zirrow_numentries", 0, source.c_str());
+  const int count = os::getPrivateProfileInt(SECTION, settingsKeys::NUM_ENTRIES, 0, source.c_str());
   const int most = count <= 0 ? 0 : (count > MAX_LOADED_ENTRIES ? MAX_LOADED_ENTRIES : count);
   const int loaded = liveSettings.count();
   FUZZ_CHECK(loaded <= most);
@@ -155,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto hasKey = [&](int i) {
     static const char* const FIELDS[] = {"_name", "_match", "_replace", "_icase", "_encode"};
     for (const char* field : FIELDS)
-      if (names.count("zirrow_entry" + std::to_string(i) + field)) return true;
+      if (names.count(settingsKeys::entryPrefix(i) + field)) return true;
     return false;
   };
   if (loaded < most) {
@@ -167,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < liveSettings.count(); ++i) {
     if (i == CHECKED_ENTRIES && liveSettings.count() > CHECKED_ENTRIES + 1)
       i = liveSettings.count() - 1;
-    const std::string prefix = "zirrow_entry" + std::to_string(i);
+    const std::string prefix = settingsKeys::entryPrefix(i);
     const Snapshot::Entry want = {
         stored(source, prefix + "_name", "Unnamed"), stored(source, prefix + "_match", ""),
         stored(source, prefix + "_replace", ""),
@@ -180,14 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // rewrites the whole file, so a save costs the square of the list's length.
   if (liveSettings.count() <= ROUND_TRIP_LIMIT) {
     const Snapshot loaded = snapshot();
-    saveSettings(copy.c_str(), SECTION);
+    save(copy);
     liveSettings.deleteEntries();
-    loadSettings(copy.c_str(), SECTION);
+    load(copy);
     FUZZ_CHECK(snapshot() == loaded);
   }
 
   liveSettings.deleteEntries();
-  unregisterHotkey(true);
   fuzz::expectNoReport();
   return 0;
 }

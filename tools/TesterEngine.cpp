@@ -12,10 +12,10 @@
 
 #include "TesterPlatform.h"
 #include "binding/NewestItem.h"
-#include "binding/Settings.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
+#include "engine/SettingsCodec.h"
 #include "framework/Dispatch.h"
 #include "os/os.h"
 #include "sdk/HostApi.h"
@@ -132,24 +132,17 @@ std::string loadTesterSettings(const SettingsSource& source) {
   if (!sectionHoldsSettings(file.c_str(), source.section.c_str()))
     return "no section [" + source.section + "] with Zirrow settings in " + source.file;
 
-  // A full load takes the global hotkey down and puts it up again; on Windows that would make
-  // the hidden hotkey window. With pageOpen set, as while the configuration page is open,
-  // loadSettings leaves the hotkey alone and the tester stays a plain console program.
-  const int savedPageOpen = pageOpen;
-  pageOpen = 1;
-  entriesOnly = 0;
-  loadSettings(file.c_str(), source.section.c_str());
-  pageOpen = savedPageOpen;
+  // The codec alone: no hotkey is taken down or put up, so the tester stays a plain console
+  // program.
+  applySettingsValue(readSettings(file.c_str(), source.section.c_str(), SettingsScope::WHOLE),
+                     SettingsScope::WHOLE, liveSettings, defaultEntry);
   if (source.noDefault) liveSettings.navigateToDefault = 0;
   return std::string();
 }
 
 bool settingsDefineDefault(const SettingsSource& source) {
   if (source.inlinePattern) return false;
-  char buf[32];
-  os::getPrivateProfileString(source.section.c_str(), "zirrow_defaultset", "0", buf, sizeof buf,
-                              profilePath(source.file).c_str());
-  return std::atoi(buf) != 0;
+  return sectionDefinesDefault(profilePath(source.file).c_str(), source.section.c_str());
 }
 
 std::vector<ShellOpen> hotkeyOpens(const std::string& text) {

@@ -1,7 +1,7 @@
 // TesterLint.cpp - the pattern tester's linter.
 //
-// The template checks read the template token by token with the rules that the engine's
-// substitute applies ("&", "\N", the control and hex escapes, "\X" for any other byte); whether
+// The template checks read the template piece by piece through the engine's own reader of the
+// template grammar (engine/Template.h), the one the expansion reads it with; whether
 // a template makes a URL or a command line is decided by expanding it with the engine's own
 // substitute and classifyTarget, once for each of a few stand-ins for the groups: a template
 // is a URL (or a command line) only when it is one whatever the groups hold. The catch-all
@@ -15,6 +15,7 @@
 #include "base/UrlEncode.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
+#include "engine/Template.h"
 #include "testing/RegexReference.h"
 
 namespace {
@@ -29,8 +30,6 @@ std::string textOf(const String& s) { return s.value() ? s.value() : ""; }
 bool isHex(unsigned char c) { return std::isxdigit(c) != 0; }
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-int hexValue(unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
 std::string hexByte(int value) {
   static const char DIGITS[] = "0123456789ABCDEF";
   std::string out = "0x";
@@ -40,80 +39,25 @@ std::string hexByte(int value) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The template, token by token.
+// The template, piece by piece, as the engine's reader reads it.
 
-struct TemplateToken {
-  enum Kind {
-    LITERAL,    // a byte copied as it stands ("\X" for a byte that is not a letter included)
-    GROUP,      // "\N": group N (0 is the whole match)
-    AMPERSAND,  // a raw "&": the whole match
-    CONTROL,    // "\a \f \n \r \t \v \e", "\cX": a control byte
-    HEX,        // "\xH", "\xHH", "\x{H}", "\x{HH}": the byte value
-    LETTER,     // "\X" for a letter X that is no escape: X alone (the backslash is dropped)
-  } kind;
-  size_t start, length;  // the token's bytes in the template
-  int value;             // LITERAL, CONTROL, HEX, LETTER: the byte; GROUP: the number
-};
+using TemplateToken = TemplatePiece;
 
-std::vector<TemplateToken> tokenize(const std::string& t) {
-  std::vector<TemplateToken> tokens;
-  size_t i = 0;
-  while (i < t.size()) {
-    const unsigned char c = t[i];
-    if (c == '&') {
-      tokens.push_back({TemplateToken::AMPERSAND, i, 1, 0});
-      ++i;
-      continue;
-    }
-    if (c != '\\' || i + 1 == t.size()) {  // a trailing backslash stays too
-      tokens.push_back({TemplateToken::LITERAL, i, 1, c});
-      ++i;
-      continue;
-    }
-    const unsigned char x = t[i + 1];
-    if (std::isdigit(x)) {
-      size_t j = i + 1;
-      int n = 0;
-      while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])) && n < 100000)
-        n = n * 10 + (t[j++] - '0');
-      while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
-      tokens.push_back({TemplateToken::GROUP, i, j - i, n});
-      i = j;
-      continue;
-    }
-    static const char CONTROLS[] = "afnrtve";
-    static const int CONTROL_BYTES[] = {7, 12, 10, 13, 9, 11, 27};
-    if (const char* at = x ? std::strchr(CONTROLS, x) : nullptr) {
-      tokens.push_back({TemplateToken::CONTROL, i, 2, CONTROL_BYTES[at - CONTROLS]});
-      i += 2;
-      continue;
-    }
-    if (x == 'c' && i + 2 < t.size()) {
-      tokens.push_back({TemplateToken::CONTROL, i, 3, static_cast<unsigned char>(t[i + 2]) & 31});
-      i += 3;
-      continue;
-    }
-    if (x == 'x') {
-      size_t j = i + 2;
-      const bool braced = j < t.size() && t[j] == '{';
-      if (braced) ++j;
-      int value = 0, digits = 0;
-      while (digits < 2 && j < t.size() && isHex(t[j]))
-        value = value * 16 + hexValue(t[j++]), ++digits;
-      bool ok = digits > 0;
-      if (braced) ok = ok && j < t.size() && t[j] == '}';
-      if (ok) {
-        if (braced) ++j;
-        tokens.push_back({TemplateToken::HEX, i, j - i, value});
-        i = j;
-        continue;
-      }
-    }
-    tokens.push_back({isLetter(x) ? TemplateToken::LETTER : TemplateToken::LITERAL, i, 2, x});
-    i += 2;
-  }
-  return tokens;
+// "\X" for a letter X that is no escape: X alone (the backslash is dropped).
+bool isDroppedBackslash(const TemplatePiece& piece) {
+  return piece.kind == TemplatePieceKind::ESCAPED &&
+         isLetter(static_cast<unsigned char>(piece.value));
 }
+// A byte copied as it stands, "\X" for a byte that is not a letter included.
+bool isPlainByte(const TemplatePiece& piece) {
+  return piece.kind == TemplatePieceKind::LITERAL ||
+         (piece.kind == TemplatePieceKind::ESCAPED && !isDroppedBackslash(piece));
+}
+bool isControl(const TemplatePiece& piece) {
+  return piece.kind == TemplatePieceKind::CONTROL || piece.kind == TemplatePieceKind::CONTROL_X;
+}
+
+std::vector<TemplateToken> tokenize(const std::string& t) { return readTemplate(t.c_str()); }
 
 // ---------------------------------------------------------------------------------------------
 // What the template makes.
@@ -183,14 +127,14 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   size_t copied = 0;
   for (const TemplateToken& token : tokens) {
     bool flagged = false;
-    if (token.kind == TemplateToken::LETTER) {
+    if (isDroppedBackslash(token)) {
       bool seen = false;
       for (const std::string& d : dropped) seen = seen || d == tokenText(t, token);
       if (!seen) dropped.push_back(tokenText(t, token));
       flagged = true;
     } else if (kind == TargetKind::PROGRAM &&
-               (token.kind == TemplateToken::CONTROL ||
-                (token.kind == TemplateToken::HEX && !meantHexByte(token.value)))) {
+               (isControl(token) ||
+                (token.kind == TemplatePieceKind::HEX && !meantHexByte(token.value)))) {
       const std::string control = tokenText(t, token) + " gives the byte " + hexByte(token.value);
       bool seen = false;
       for (const std::string& c : controls) seen = seen || c == control;
@@ -199,7 +143,7 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
     }
     // "C:\2024" in a command line: a reference to a group that does not exist, where a
     // path separator was meant.
-    if (kind == TargetKind::PROGRAM && groupsKnown && token.kind == TemplateToken::GROUP &&
+    if (kind == TargetKind::PROGRAM && groupsKnown && token.kind == TemplatePieceKind::GROUP &&
         token.value > groupCount)
       flagged = true;
     if (flagged) {
@@ -229,8 +173,8 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   // program and arguments) or when a group may bring a space along.
   bool hasGroup = false;
   for (const TemplateToken& token : tokens)
-    hasGroup =
-        hasGroup || token.kind == TemplateToken::GROUP || token.kind == TemplateToken::AMPERSAND;
+    hasGroup = hasGroup || token.kind == TemplatePieceKind::GROUP ||
+               token.kind == TemplatePieceKind::WHOLE_MATCH;
   const std::string plain = expandWith(t, groupCount, "g");
   String encoded(plain.c_str());
   urlEncode(encoded, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
@@ -271,7 +215,8 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   std::vector<std::string> missing;
   std::string digitsHint;
   for (const TemplateToken& token : tokens) {
-    if (!groupsKnown || token.kind != TemplateToken::GROUP || token.value <= groupCount) continue;
+    if (!groupsKnown || token.kind != TemplatePieceKind::GROUP || token.value <= groupCount)
+      continue;
     const std::string ref = tokenText(t, token);
     bool seen = false;
     for (const std::string& m : missing) seen = seen || m == ref;
@@ -301,11 +246,11 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     const TemplateToken& a = tokens[i];
     const TemplateToken& b = tokens[i + 1];
-    if (a.kind != TemplateToken::LITERAL || b.kind != TemplateToken::LITERAL) continue;
+    if (!isPlainByte(a) || !isPlainByte(b)) continue;
     if (dollar.empty() && a.value == '$' && (std::isdigit(b.value) || b.value == '{'))
       dollar = t.substr(a.start, b.value == '{' ? t.find('}', b.start) + 1 - a.start : 2);
     if (percent.empty() && a.value == '%' && isHex(b.value) && i + 2 < tokens.size() &&
-        tokens[i + 2].kind == TemplateToken::LITERAL && isHex(tokens[i + 2].value))
+        isPlainByte(tokens[i + 2]) && isHex(tokens[i + 2].value))
       percent = t.substr(a.start, 3);
   }
   if (!dollar.empty()) {
@@ -325,7 +270,7 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   // The query: from the template's first literal "?" on.
   size_t query = tokens.size();
   for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TemplateToken::LITERAL && tokens[i].value == '?') {
+    if (isPlainByte(tokens[i]) && tokens[i].value == '?') {
       query = i;
       break;
     }
@@ -334,13 +279,13 @@ void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool gr
   bool rawAmpersand = false;
   for (size_t i = query; i < tokens.size(); ++i) {
     const TemplateToken& token = tokens[i];
-    if (token.kind != TemplateToken::GROUP && token.kind != TemplateToken::AMPERSAND) continue;
+    if (token.kind != TemplatePieceKind::GROUP && token.kind != TemplatePieceKind::WHOLE_MATCH)
+      continue;
     if (firstGroupInQuery.empty()) firstGroupInQuery = tokenText(t, token);
-    if (token.kind != TemplateToken::AMPERSAND) continue;
+    if (token.kind != TemplatePieceKind::WHOLE_MATCH) continue;
     // "?q=&" inserts the whole match as a value, which can be meant; an "&" that does not
     // follow "=", or that a parameter name and "=" follow, is a separator written raw.
-    const bool afterEquals =
-        i > 0 && tokens[i - 1].kind == TemplateToken::LITERAL && tokens[i - 1].value == '=';
+    const bool afterEquals = i > 0 && isPlainByte(tokens[i - 1]) && tokens[i - 1].value == '=';
     size_t j = token.start + 1;
     while (j < t.size() &&
            (std::isalnum(static_cast<unsigned char>(t[j])) || std::strchr("_.~-", t[j])))

@@ -4,8 +4,8 @@
 //
 // The file of N entries (default 10,000) is written directly, in the layout a save gives, so
 // that making it costs nothing; then, each timed once:
-//   load            loadSettings of the whole list
-//   save unchanged  saveSettings of what was just loaded: no key differs, nothing is written
+//   load            the whole list read and put into the model
+//   save unchanged  a write of what was just loaded: no key differs, nothing is written
 //   save one        one entry's name changed: one key is written
 //   save every      every entry's name changed: one key per entry is written
 //   every key       for comparison, what a save cost when it wrote every key whatever the
@@ -20,8 +20,8 @@
 #include <string>
 
 #include "base/UrlEncode.h"
-#include "binding/Settings.h"
 #include "engine/Patterns.h"
+#include "engine/SettingsCodec.h"
 #include "os/os.h"
 
 namespace {
@@ -41,11 +41,11 @@ std::string encodedText(const String& text) {
 // Every key of the list, written whatever the file holds.
 void writeEveryKey(const std::string& file) {
   const char* f = file.c_str();
-  os::writePrivateProfileString(SECTION, "zirrow_numentries",
+  os::writePrivateProfileString(SECTION, settingsKeys::NUM_ENTRIES,
                                 std::to_string(liveSettings.count()).c_str(), f);
   for (int i = 0; i < liveSettings.count(); ++i) {
     const PatternEntry& e = *liveSettings.entry(i);
-    const std::string p = "zirrow_entry" + std::to_string(i);
+    const std::string p = settingsKeys::entryPrefix(i);
     os::writePrivateProfileString(SECTION, (p + "_name").c_str(), encodedText(e.name).c_str(), f);
     os::writePrivateProfileString(SECTION, (p + "_match").c_str(), encodedText(e.match).c_str(), f);
     os::writePrivateProfileString(SECTION, (p + "_replace").c_str(), encodedText(e.replace).c_str(),
@@ -69,7 +69,7 @@ bool writeList(const std::string& file, int count) {
   const std::string match = encoded("(?:bug|issue) #?([0-9]+)");
   const std::string replace = encoded("https://tracker.example/show?id=\\1");
   for (int i = 0; i < count; ++i) {
-    const std::string p = "zirrow_entry" + std::to_string(i);
+    const std::string p = settingsKeys::entryPrefix(i);
     std::fprintf(out, "%s_name=%s\r\n%s_match=%s\r\n%s_replace=%s\r\n%s_icase=1\r\n%s_encode=1\r\n",
                  p.c_str(), encoded(entryName(i, "").c_str()).c_str(), p.c_str(), match.c_str(),
                  p.c_str(), replace.c_str(), p.c_str(), p.c_str());
@@ -89,6 +89,17 @@ long fileSize(const std::string& file) {
   long size = std::ftell(in);
   std::fclose(in);
   return size;
+}
+
+// The binding's load and save without the hotkey: the codec and the model.
+void load(const std::string& file) {
+  applySettingsValue(readSettings(file.c_str(), SECTION, SettingsScope::WHOLE),
+                     SettingsScope::WHOLE, liveSettings, defaultEntry);
+}
+
+void save(const std::string& file) {
+  writeSettings(settingsValueOf(liveSettings, defaultEntry), file.c_str(), SECTION,
+                SettingsScope::WHOLE);
 }
 
 template <typename Step>
@@ -120,26 +131,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settings_bench: cannot write %d entries to %s\n", count, file.c_str());
     return 1;
   }
-  pageOpen = 1;  // the hotkey stays out of it: no window, no display needed
   std::printf("settings_bench: %d entries in %s\n", count, file.c_str());
 
-  timed("load", file, [&] { loadSettings(file.c_str(), SECTION); });
+  timed("load", file, [&] { load(file); });
   if (liveSettings.count() != count) {
     std::fprintf(stderr, "settings_bench: loaded %d entries, not %d\n", liveSettings.count(),
                  count);
     return 1;
   }
-  timed("save unchanged", file, [&] { saveSettings(file.c_str(), SECTION); });
+  timed("save unchanged", file, [&] { save(file); });
   liveSettings.entry(count / 2)->name.set(entryName(count / 2, " (edited)").c_str());
-  timed("save one", file, [&] { saveSettings(file.c_str(), SECTION); });
+  timed("save one", file, [&] { save(file); });
   for (int i = 0; i < count; ++i)
     liveSettings.entry(i)->name.set(entryName(i, " (renamed)").c_str());
-  timed("save every", file, [&] { saveSettings(file.c_str(), SECTION); });
+  timed("save every", file, [&] { save(file); });
   timed("every key", file, [&] { writeEveryKey(file); });
 
   // What was saved reads back.
   liveSettings.deleteEntries();
-  loadSettings(file.c_str(), SECTION);
+  load(file);
   const bool ok =
       liveSettings.count() == count && std::strcmp(liveSettings.entry(count - 1)->name.value(),
                                                    entryName(count - 1, " (renamed)").c_str()) == 0;

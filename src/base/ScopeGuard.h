@@ -1,6 +1,6 @@
 // ScopeGuard.h - runs an action when the scope ends, however it ends (return or exception).
 //
-//   auto restore = onScopeExit([] { entriesOnly = 0; });
+//   auto restore = onScopeExit([] { swapWorkingCopy(); });
 //   ...
 //   restore.dismiss();   // only when the action must not run after all
 //

@@ -82,10 +82,10 @@ void ZirrowConfigPage::commitWorkingCopy() { ::commitWorkingCopy(); }
 
 // A missing path or section is ignored: the private-profile functions would otherwise fall
 // back on WIN.INI, which is not the plug-in's to read or write.
-void ZirrowConfigPage::saveSettings(const char* file, const char* section) {
-  if (file && section) ::saveSettings(file, section);
+void ZirrowConfigPage::saveSettings(const char* file, const char* section, SettingsScope scope) {
+  if (file && section) ::saveSettings(file, section, scope);
 }
 
-void ZirrowConfigPage::loadSettings(const char* file, const char* section) {
-  if (file && section) ::loadSettings(file, section);
+void ZirrowConfigPage::loadSettings(const char* file, const char* section, SettingsScope scope) {
+  if (file && section) ::loadSettings(file, section, scope);
 }

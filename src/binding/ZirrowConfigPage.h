@@ -7,6 +7,7 @@
 // answers null while none is installed, as in the native build.
 #pragma once
 
+#include "engine/SettingsCodec.h"
 #include "framework/Dispatch.h"
 #include "os/os.h"
 
@@ -62,9 +63,11 @@ class ZirrowConfigPage : public DispatchInterface {
   virtual void commitWorkingCopy();
   // The live settings and the default entry into the section of the INI file. A null file
   // or section does nothing (as for loadSettings).
-  virtual void saveSettings(const char* file, const char* section);
+  virtual void saveSettings(const char* file, const char* section,
+                            SettingsScope scope = SettingsScope::WHOLE);
   // The section of the INI file into the live settings and the default entry.
-  virtual void loadSettings(const char* file, const char* section);
+  virtual void loadSettings(const char* file, const char* section,
+                            SettingsScope scope = SettingsScope::WHOLE);
 };
 
 // The one page object while it exists (the fragment commands reach its save and load through

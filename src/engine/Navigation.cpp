@@ -1,21 +1,20 @@
 // Navigation.cpp - the navigation engine: trimming, template expansion, target building and
 // the shell hand-off.
 //
-// Compiled expressions come from the engine's cache (Regex.h); the template is expanded here by
-// our own sed-style rules rather than the library's formatter, which reads "\12" as group 1
-// followed by "2". Every function that can allocate through the standard library catches
-// what it might throw, so the engine never lets an exception out.
+// Compiled expressions come from the engine's cache (Regex.h); the template is expanded here,
+// read by our own sed-style reader (Template.h) rather than the library's formatter, which reads
+// "\12" as group 1 followed by "2". Every function that can allocate through the standard library
+// catches what it might throw, so the engine never lets an exception out.
 #include "engine/Navigation.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "base/Assert.h"
-#include "base/Hex.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
+#include "engine/Template.h"
 #include "os/os.h"
 
 String hostFolder;
@@ -66,8 +65,6 @@ bool beginsSpaceForm(const char* p, const char* end) {
   return false;
 }
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 // Whether a template's own text, before its first group reference, already makes the target a
 // document: after the trimmed leading bytes (and one double quote, as the target test skips
 // it), "://" before any space, or "mailto:" at the start. Groups can then only add to the URL.
@@ -83,33 +80,6 @@ bool templateOpensDocument(const char* replaceTemplate) {
   return scheme != std::string::npos && prefix.find(' ') > scheme;
 }
 
-// Reads "\x" escapes: p points just after the "x". On success hands the byte to put and
-// returns the position after the escape; otherwise returns null and puts nothing.
-template <class Put>
-const unsigned char* readHexEscape(const unsigned char* p, Put put) {
-  if (*p == '{') {
-    int hi = hexDigitValue(p[1]);
-    if (hi < 0) return nullptr;
-    if (p[2] == '}') {
-      put(static_cast<char>(hi));
-      return p + 3;
-    }
-    int lo = hexDigitValue(p[2]);
-    if (lo < 0 || p[3] != '}') return nullptr;
-    put(static_cast<char>(hi * 16 + lo));
-    return p + 4;
-  }
-  int hi = hexDigitValue(p[0]);
-  if (hi < 0) return nullptr;
-  int lo = hexDigitValue(p[1]);
-  if (lo < 0) {
-    put(static_cast<char>(hi));
-    return p + 1;
-  }
-  put(static_cast<char>(hi * 16 + lo));
-  return p + 2;
-}
-
 // The bytes of group n of the match; false for a group that does not exist or took no part.
 bool groupBytes(const MatchResult& match, int n, const char*& bytes, size_t& length) {
   if (!match.groupTookPart(n)) return false;
@@ -122,95 +92,22 @@ bool groupBytes(const MatchResult& match, int n, const char*& bytes, size_t& len
   return true;
 }
 
-// Walks a sed-style template (see substitute) and hands what it produces to the sink: each
-// byte of the template's own (written, or made by an escape) to sink.own, each group's bytes
-// to sink.group. The walk ends early once sink.full() says no more is wanted.
+// Walks a sed-style template (read by TemplateReader) and hands what it produces to the sink:
+// each byte of the template's own (written, or made by an escape) to sink.own, each group's
+// bytes to sink.group. The walk ends early once sink.full() says no more is wanted.
 template <class Sink>
 void expandTemplate(const char* replaceTemplate, const MatchResult& match, Sink& sink) {
   if (replaceTemplate == nullptr) return;
-  auto own = [&](char c) { sink.own(c); };
-  auto group = [&](int n) {
+  TemplateReader reader(replaceTemplate);
+  TemplatePiece piece;
+  while (!sink.full() && reader.next(piece)) {
+    if (!piece.insertsGroup()) {
+      sink.own(piece.byte());
+      continue;
+    }
     const char* bytes = nullptr;
     size_t length = 0;
-    if (groupBytes(match, n, bytes, length)) sink.group(bytes, length);
-  };
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(replaceTemplate);
-  while (*p && !sink.full()) {
-    unsigned char c = *p++;
-    if (c == '&') {
-      group(0);
-      continue;
-    }
-    if (c != '\\') {
-      own(static_cast<char>(c));
-      continue;
-    }
-    c = *p;
-    if (c == '\0') {  // a backslash at the very end stays
-      own('\\');
-      break;
-    }
-    if (isDigit(c)) {
-      // All the digits form the group number; past INT_MAX no group can exist anyway.
-      int n = 0;
-      while (isDigit(*p)) {
-        int digit = *p++ - '0';
-        n = (n > (INT_MAX - digit) / 10) ? INT_MAX : n * 10 + digit;
-      }
-      group(n);
-      continue;
-    }
-    ++p;
-    switch (c) {
-      case 'a':
-        own('\a');
-        break;
-      case 'f':
-        own('\f');
-        break;
-      case 'n':
-        own('\n');
-        break;
-      case 'r':
-        own('\r');
-        break;
-      case 't':
-        own('\t');
-        break;
-      case 'v':
-        own('\v');
-        break;
-      case 'e':
-        own('\x1B');
-        break;
-      case 'x': {
-        const unsigned char* after = readHexEscape(p, own);
-        if (after) {
-          p = after;
-        } else {
-          own('x');  // reading goes on after the "x"
-        }
-        break;
-      }
-      case 'c': {
-        unsigned char x = *p;
-        if (x == '\0') {  // "\c" at the end: the library's formatter writes the "c"
-          own('c');
-          break;
-        }
-        ++p;
-        if (x >= 64 && x <= 127) {
-          own(static_cast<char>(x - 64));
-        } else {
-          // Outside 64..127, as the library's sed formatter does it: the byte modulo 32.
-          own(static_cast<char>(static_cast<signed char>(x) % 32));
-        }
-        break;
-      }
-      default:
-        own(static_cast<char>(c));
-        break;
-    }
+    if (groupBytes(match, piece.group(), bytes, length)) sink.group(bytes, length);
   }
 }
 

@@ -49,9 +49,9 @@
 
 #include "base/Assert.h"
 #include "base/ByteScan.h"
-#include "engine/Automaton.h"
 #include "engine/RegexControls.h"
 #include "engine/RegexShape.h"
+#include "engine/automaton/Automaton.h"
 
 // The library's failed checks throw this (RegexLibraryConfig.h), so that they unwind the
 // matching call like any other error and end as LIBRARY_ERROR for the entry.

@@ -1,7 +1,7 @@
 // Fragments.cpp - the config fragment commands: swap, load or save, swap back.
 //
 // A load or save that throws (the heap exhausted by a huge value, say) ends the command with the
-// live settings back in place and entriesOnly 0, and an import that fails leaves the working
+// live settings back in place, and an import that fails leaves the working
 // copy and the default entry as they were before it; the exception goes on to the caller.
 #include "page/Fragments.h"
 
@@ -17,17 +17,17 @@ const char FRAGMENT_SECTION[] = "fragment";
 
 namespace {
 
-void loadOrSave(bool load, const char* file, ZirrowConfigPage* page) {
+void loadOrSave(bool load, SettingsScope scope, const char* file, ZirrowConfigPage* page) {
   const char* section = FRAGMENT_SECTION;
   if (page) {
     if (load)
-      page->loadSettings(file, section);
+      page->loadSettings(file, section, scope);
     else
-      page->saveSettings(file, section);
+      page->saveSettings(file, section, scope);
   } else if (load) {
-    loadSettings(file, section);
+    loadSettings(file, section, scope);
   } else {
-    saveSettings(file, section);
+    saveSettings(file, section, scope);
   }
 }
 
@@ -59,14 +59,10 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
   NavigationSettings kept{PtrList(), 0, 0, 0, 0};
   const int keptCount = workingSettings.count();
 
-  entriesOnly = onlyEntries ? 1 : 0;
   swapWorkingCopy();
   // On every way out (an exception from the load or save included) the live settings come
-  // back and the load and save of the host's own file act on everything again.
-  auto restore = onScopeExit([] {
-    swapWorkingCopy();
-    entriesOnly = 0;
-  });
+  // back.
+  auto restore = onScopeExit([] { swapWorkingCopy(); });
 
   // A configuration import starts from an empty list: the working entries wait aside until
   // the load has succeeded. The integers are copied for the same reason.
@@ -95,7 +91,7 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
     defaultEntry.swapWith(keptDefault);
   });
 
-  loadOrSave(load, file, page);
+  loadOrSave(load, onlyEntries ? SettingsScope::ENTRIES : SettingsScope::WHOLE, file, page);
   rollback.dismiss();
   kept.deleteEntries();  // the configuration import succeeded: the old working entries go
 

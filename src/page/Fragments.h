@@ -27,7 +27,7 @@ enum class FragmentCommand {
 bool isFragmentCommand(int menuId);
 // Import commands read an existing file (open chooser); export commands write one.
 bool fragmentCommandReads(FragmentCommand command);
-// Entries commands work with entriesOnly set.
+// Entries commands load and save with SettingsScope::ENTRIES.
 bool fragmentCommandEntriesOnly(FragmentCommand command);
 
 // What the page does once the command has run.
@@ -44,7 +44,7 @@ enum class FragmentRefresh {
 
 // Runs the command on file, through the page object's own loadSettings and saveSettings
 // with the section "fragment" (normally configPageInstance); a null page uses the settings
-// routines directly. entriesOnly is 1 during an entries command and 0 again afterwards. Returns
+// routines directly; the entries commands with SettingsScope::ENTRIES. Returns
 // what the page must refresh. Both imports first make sure the file is a fragment at all
 // (sectionHoldsSettings): an unrelated INI or any other file would otherwise empty the list
 // and reset the default entry. Such a file changes nothing and gives NOT_A_FRAGMENT.

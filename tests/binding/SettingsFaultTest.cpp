@@ -133,7 +133,6 @@ class SettingsFaultTest : public FakeHostTest {
   void SetUp() override {
     FakeHostTest::SetUp();
     ASSERT_TRUE(temp.ok());
-    entriesOnly = 0;
     pageOpen = 0;
   }
   void TearDown() override {

@@ -207,7 +207,6 @@ class SettingsPropertyTest : public FakeHostTest {
   void SetUp() override {
     FakeHostTest::SetUp();
     ASSERT_TRUE(temp.ok());
-    entriesOnly = 0;
     pageOpen = 1;  // no hotkey traffic: only the files matter here
   }
   void TearDown() override {

@@ -38,13 +38,11 @@ class SettingsTest : public FakeHostTest {
   void SetUp() override {
     FakeHostTest::SetUp();
     ASSERT_TRUE(temp.ok());
-    entriesOnly = 0;
     pageOpen = 0;
   }
 
   void TearDown() override {
     unregisterHotkey(true);
-    entriesOnly = 0;
     pageOpen = 0;
     FakeHostTest::TearDown();
   }
@@ -168,8 +166,7 @@ TEST_F(SettingsTest, NullAndEmptyTextsAreStoredDifferently) {
   liveSettings.entries.addItem(new PatternEntry("", "", "", 0, 1));
   // A key written earlier is removed when its text becomes null.
   temp.write("null.ini", "[Zirrow]\r\nzirrow_entry0_name=Old\r\nzirrow_entry0_match=x\r\n");
-  entriesOnly = 1;
-  saveSettings(file.c_str(), SECTION);
+  saveSettings(file.c_str(), SECTION, SettingsScope::ENTRIES);
   EXPECT_EQ(stored(file, SECTION, "zirrow_entry0_name"), "<missing>");
   EXPECT_EQ(stored(file, SECTION, "zirrow_entry0_match"), "<missing>");
   EXPECT_EQ(stored(file, SECTION, "zirrow_entry0_replace"), "<missing>");
@@ -209,15 +206,13 @@ TEST_F(SettingsTest, WritesTheKeysInTheirOrderAndForm) {
   liveSettings.entries.addItem(makeEntryFromPreset(9));
 
   // An entries fragment: the count and the entries only.
-  entriesOnly = 1;
-  saveSettings(file.c_str(), "fragment");
+  saveSettings(file.c_str(), "fragment", SettingsScope::ENTRIES);
   expectFile(file, "fragment", ROW9_ENTRIES);
 #if defined(_WIN32)
   EXPECT_EQ(stored(file, "fragment", "zirrow_defaultset"), "<missing>");
 #endif
 
   // A full save over it adds the default entry, the flags and the hotkey, in this order.
-  entriesOnly = 0;
   defaultEntry.copyFrom(PatternEntry("Web", "(.*)", "http://x/?q=\\1", 0, 1));
   liveSettings.navigateToDefault = 1;
   liveSettings.navigateAll = 0;
@@ -328,8 +323,7 @@ TEST_F(SettingsTest, EntriesOnlyAppendsAndReadsNothingElse) {
   defaultEntry.copyFrom(PatternEntry("Mine", "m", "r", 1, 0));
   liveSettings.hotkeyKey = 7;
   liveSettings.hotkeyModifiers = 1;
-  entriesOnly = 1;
-  loadSettings(file.c_str(), SECTION);
+  loadSettings(file.c_str(), SECTION, SettingsScope::ENTRIES);
 
   EXPECT_EQ(liveNames(),
             (std::vector<std::string>{"old0", "old1", "old2", "old3", "new0", "new1"}));
@@ -346,7 +340,7 @@ TEST_F(SettingsTest, EntriesOnlyAppendsAndReadsNothingElse) {
 
   // Saving writes only the count and the entries.
   const std::string out = temp.file("out.tcf");
-  saveSettings(out.c_str(), "fragment");
+  saveSettings(out.c_str(), "fragment", SettingsScope::ENTRIES);
   Keys keys = {{"zirrow_numentries", "6"}};
   auto entry = [&](int i, const char* name, const char* match, const char* replace, int icase,
                    int encode) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Automaton.h"
 #include "engine/MatchComparison.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
+#include "engine/automaton/Automaton.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 

@@ -80,13 +80,11 @@ class FragmentsTest : public FakeHostTest {
     FakeHostTest::SetUp();
     ASSERT_TRUE(temp.ok());
     pageOpen = 1;  // the commands run on the open page
-    entriesOnly = 0;
     makeModel();
   }
   void TearDown() override {
     allocationsBeforeFailure = -1;
     pageOpen = 0;
-    entriesOnly = 0;
     FakeHostTest::TearDown();
   }
 
@@ -122,7 +120,6 @@ class FragmentsTest : public FakeHostTest {
     EXPECT_EQ(liveSettings.hotkeyModifiers, 3);
     EXPECT_EQ(liveSettings.navigateToDefault, 1);
     EXPECT_EQ(liveSettings.navigateAll, 1);
-    EXPECT_EQ(entriesOnly, 0);
   }
 
   TempFolder temp;
@@ -307,7 +304,7 @@ TEST_F(FragmentsTest, TheWarningNamesTheFileAndIsOwnedByThePage) {
 }
 
 // The heap running out in the middle of a command (a huge value in the 32-bit DLL): the load
-// or save throws, and the command still swaps the live settings back, clears entriesOnly and,
+// or save throws, and the command still swaps the live settings back and,
 // for an import, leaves the working copy and the default entry as they were. Every allocation
 // of every command fails once in turn, until a run gets through.
 TEST_F(FragmentsTest, AnAllocationFailureAnywhereInACommandChangesNothing) {

@@ -6,7 +6,7 @@
 // text[x + i] is in s(i mod p). A chain is pieces with tags (a group's start 2g - 1, its end
 // 2g) between them; its cuts are the places between the pieces, cut 0 at the start of the
 // text and cut m (after the last of m pieces) at its end. A way to match places every cut.
-#include "engine/Runs.h"
+#include "engine/automaton/Runs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -263,11 +263,11 @@ Collapsed collapse(const std::vector<Chain>& alternatives, Piece& out) {
 
 class Converter {
  public:
-  Converter(const std::vector<Term>& tree, const std::vector<ByteTable>& sets,
-            std::vector<ByteTable>& tables)
+  Converter(const std::vector<Node>& tree, const std::vector<ByteSet>& sets,
+            std::vector<ByteSet>& tables)
       : tree(tree) {
     std::map<std::string, int> seen;
-    for (const ByteTable& t : sets) {
+    for (const ByteSet& t : sets) {
       std::string key(reinterpret_cast<const char*>(t.has), sizeof t.has);
       auto found = seen.find(key);
       if (found == seen.end()) {
@@ -279,37 +279,37 @@ class Converter {
   }
 
   bool convert(int id, std::vector<Chain>& out) {
-    const Term& t = tree[size_t(id)];
+    const Node& t = tree[size_t(id)];
     out.clear();
     switch (t.kind) {
-      case Term::EMPTY:
+      case Node::EMPTY:
         out.emplace_back();
         return true;
-      case Term::ATOM: {
-        if (t.value < 0 || size_t(t.value) >= canonical.size()) return false;
+      case Node::ATOM: {
+        if (t.set < 0 || size_t(t.set) >= canonical.size()) return false;
         Item item;
-        item.piece.pattern.assign(1, canonical[size_t(t.value)]);
+        item.piece.pattern.assign(1, canonical[size_t(t.set)]);
         item.piece.counts.assign(1, Interval{1, 1});
         out.emplace_back(1, item);
         return true;
       }
-      case Term::CAPTURE: {
+      case Node::CAPTURE: {
         std::vector<Chain> inner;
         if (!convert(t.kids[0], inner)) return false;
         for (const Chain& c : inner) {
           Chain with;
           Item open;
-          open.tag = 2 * t.value - 1;
+          open.tag = 2 * t.set - 1;
           with.push_back(open);
           with.insert(with.end(), c.begin(), c.end());
           Item close;
-          close.tag = 2 * t.value;
+          close.tag = 2 * t.set;
           with.push_back(close);
           out.push_back(with);
         }
         return true;
       }
-      case Term::CONCAT: {
+      case Node::CONCAT: {
         out.emplace_back();
         for (int kid : t.kids) {
           std::vector<Chain> parts, joined;
@@ -326,7 +326,7 @@ class Converter {
         }
         return true;
       }
-      case Term::ALT: {
+      case Node::ALT: {
         for (int kid : t.kids) {
           std::vector<Chain> parts;
           if (!convert(kid, parts)) return false;
@@ -346,16 +346,16 @@ class Converter {
         }
         return out.size() <= MAX_CHAINS;
       }
-      case Term::REPEAT:
+      case Node::REPEAT:
         return repeat(t, out);
-      case Term::OTHER:
+      case Node::ASSERT:
         break;
     }
     return false;
   }
 
  private:
-  bool repeat(const Term& t, std::vector<Chain>& out) {
+  bool repeat(const Node& t, std::vector<Chain>& out) {
     const Count c = Count(t.min);
     const Count d = t.max < 0 ? INF : Count(t.max);
     std::vector<Chain> body;
@@ -417,20 +417,20 @@ class Converter {
   }
 
   bool hasGroups(int id) const {
-    const Term& t = tree[size_t(id)];
-    if (t.kind == Term::CAPTURE) return true;
+    const Node& t = tree[size_t(id)];
+    if (t.kind == Node::CAPTURE) return true;
     for (int kid : t.kids)
       if (hasGroups(kid)) return true;
     return false;
   }
 
   void groupsOf(int id, std::vector<int>& out) const {
-    const Term& t = tree[size_t(id)];
-    if (t.kind == Term::CAPTURE) out.push_back(t.value);
+    const Node& t = tree[size_t(id)];
+    if (t.kind == Node::CAPTURE) out.push_back(t.set);
     for (int kid : t.kids) groupsOf(kid, out);
   }
 
-  const std::vector<Term>& tree;
+  const std::vector<Node>& tree;
   std::vector<int> canonical;  // per set of the tree: its number among the distinct ones
 };
 
@@ -582,7 +582,7 @@ struct Plan {
 class Matcher {
  public:
   int groups = 0;
-  std::vector<ByteTable> tables;
+  std::vector<ByteSet> tables;
   std::vector<Plan> plans;
 };
 
@@ -894,8 +894,8 @@ bool better(const std::vector<size_t>& a, const std::vector<size_t>& b, int grou
 
 }  // namespace
 
-std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
-                                     const std::vector<ByteTable>& sets, int groups) {
+std::shared_ptr<const Matcher> build(const std::vector<Node>& tree, int root,
+                                     const std::vector<ByteSet>& sets, int groups) {
   auto matcher = std::make_shared<Matcher>();
   matcher->groups = groups;
   Converter converter(tree, sets, matcher->tables);

@@ -20,31 +20,18 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Automaton.h"
+#include "engine/automaton/Automaton.h"
+#include "engine/automaton/Syntax.h"
 
 namespace automaton {
 namespace runs {
-
-// The expression tree, as the parser reads it.
-struct Term {
-  enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, OTHER } kind = OTHER;
-  int value = -1;  // ATOM: its byte set; CAPTURE: its group number
-  int min = 0;     // REPEAT
-  int max = -1;    // REPEAT: -1 unbounded
-  std::vector<int> kids;
-};
-
-// The bytes of one set.
-struct ByteTable {
-  bool has[256];
-};
 
 class Matcher;
 
 // The matcher of the tree at root with groups 1..groups; null when it is not of the form
 // above (or too large to decide this way).
-std::shared_ptr<const Matcher> build(const std::vector<Term>& tree, int root,
-                                     const std::vector<ByteTable>& sets, int groups);
+std::shared_ptr<const Matcher> build(const std::vector<Node>& tree, int root,
+                                     const std::vector<ByteSet>& sets, int groups);
 
 // Matches the whole of text[0, n); on a match fills groups[g - 1] for every group, as
 // automaton::matchWhole does.

@@ -1,0 +1,395 @@
+// LazyDfa.h - the lazily built DFA over an NFA (states made as the text asks for them, kept
+// up to a limit), with the byte classes and the sides of a place that the assertions read.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/automaton/Nfa.h"
+
+namespace automaton {
+
+constexpr int DEAD = 0;
+constexpr size_t STATE_LIMIT = 4000;
+constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
+
+// What lies on one side of a place in the text, for the assertions: the edge of the text, a
+// word byte (as the library's \w), another byte, or one of the line separators (with line
+// assertions only; the library's are "\n", "\r" and "\f", and "\r\n" is one).
+enum Side : int { EDGE = 0, WORD = 1, OTHER = 2, LF = 3, CR = 4, FF = 5 };
+constexpr int SIDES = 6;
+
+// Byte classes shared by the program's DFAs: bytes that every set treats alike.
+struct ByteClasses {
+  uint8_t of[256];
+  uint8_t side[256];  // the Side of each byte
+  int sides = 3;      // the sides that occur: 3, or 6 with line assertions
+  int count = 0;
+  std::vector<std::vector<uint8_t>> inSet;  // inSet[set][class]
+};
+
+// Whether an assertion holds between a byte on side `before` and one on side `next`, as the
+// library decides it: \b where exactly one side is a word byte (an edge is none), \B
+// everywhere else; "^" at the start and after a line separator, "$" at the end and before
+// one, but neither between the "\r" and the "\n" of a "\r\n"; "\<" before a word byte
+// that follows none, "\>" after one that is followed by none. An assertion of the reversed
+// expression reads its sides the other way round.
+inline bool assertionHolds(int kind, int before, int next) {
+  if (kind >= REVERSED) {
+    kind -= REVERSED;
+    std::swap(before, next);
+  }
+  switch (kind) {
+    case NOT_BOUNDARY:
+      return (before == WORD) == (next == WORD);
+    case BOUNDARY:
+      return (before == WORD) != (next == WORD);
+    case LINE_START:
+      return before == EDGE || before == LF || before == FF || (before == CR && next != LF);
+    case LINE_END:
+      return next == EDGE || next == CR || next == FF || (next == LF && before != CR);
+    case TEXT_START:
+      return before == EDGE;
+    case TEXT_END:
+      return next == EDGE;
+    case WORD_START:
+      return before != WORD && next == WORD;
+    case WORD_END:
+      return before == WORD && next != WORD;
+    default:
+      return false;
+  }
+}
+
+class Dfa {
+ public:
+  // Runs nfa from `start`; accepts at MATCH, or, with stopMark > 0, on reaching that MARK
+  // (not passing it). Marks passed on the way are recorded in each state (marks()).
+  //
+  // A word-boundary assertion depends on the bytes on both sides of its place. A state holds
+  // the assertions still waiting (with the side of the byte before), and they are decided
+  // when the next byte is read: that is why acceptance and marks are asked with the side that
+  // comes next (EDGE at the end of the text). Without assertions every side gives the same.
+  Dfa(const Nfa& nfa, const std::vector<ByteSet>& sets, const ByteClasses& classes, int start,
+      int stopMark)
+      : nfa(nfa),
+        sets(sets),
+        classes(classes),
+        startNode(start),
+        stopMark(stopMark),
+        stamp(nfa.nodes.size(), 0),
+        acceptAll(uint8_t((1 << classes.sides) - 1)) {
+    while ((1 << rowShift) < classes.count) ++rowShift;
+    // Sides before that every assertion of the expression takes alike, with any side next,
+    // make one state: "^" does not tell a word byte from another, so a run of prose does not
+    // change the state at every word's edge.
+    uint32_t kinds = 0;
+    for (const NfaNode& n : nfa.nodes)
+      if (n.type == NfaNode::ASSERT) kinds |= uint32_t(1) << n.mark;
+    for (int side = 0; side < SIDES; ++side) {
+      sameBefore[side] = side;
+      for (int other = 0; other < side && sameBefore[side] == side; ++other) {
+        bool same = true;
+        for (int k = 0; k < 32; ++k)
+          if (kinds & (uint32_t(1) << k))
+            for (int next = 0; next < classes.sides; ++next)
+              same = same && assertionHolds(k, side, next) == assertionHolds(k, other, next);
+        if (same) sameBefore[side] = other;
+      }
+    }
+    reset();
+  }
+
+  // The start state with the byte before the first place on side `before`.
+  int start(int before = EDGE) {
+    if (!nfa.hasAssertions) before = EDGE;
+    if (startState[before] < 0) {
+      std::vector<int> seed{startNode};
+      startState[before] = intern(seed, before);
+    }
+    return startState[before];
+  }
+  int step(int s, unsigned char b) {
+    int t = trans[(size_t(s) << rowShift) + classes.of[b]];
+    return t >= 0 ? t : slowStep(s, b);
+  }
+  // Accepting here when the next byte is on side `next`.
+  bool accepting(int s, int next) const { return (flags[size_t(s)] & (ACCEPT << next)) != 0; }
+  // Accepting here whatever comes next.
+  bool acceptingAlways(int s) const { return (flags[size_t(s)] & acceptAll) == acceptAll; }
+  bool acceptingSometimes(int s) const { return (flags[size_t(s)] & acceptAll) != 0; }
+  // Accepting now and after every continuation.
+  bool universal(int s) const { return (flags[size_t(s)] & UNIVERSAL) != 0; }
+  // Every start state is universal: any rest matches.
+  bool anything() {
+    for (int side = EDGE; side < classes.sides; ++side)
+      if (!universal(start(side))) return false;
+    return true;
+  }
+  uint64_t marks(int s, int next) const { return markOf[size_t(s) * SIDES + size_t(next)]; }
+
+  // The raw tables, for a loop over a long text; valid until the next new state.
+  const uint8_t* classOf() const { return classes.of; }
+  // A state's row in transitions() starts at its number shifted by this much (rows are a power
+  // of two long: a shift, not a multiplication, in the loop that chains the loads).
+  unsigned rowShiftOf() const { return rowShift; }
+  const int* transitions() const { return trans.data(); }
+  const uint64_t* markTable() const { return markOf.data(); }  // [state * SIDES + next side]
+
+  // The bytes on which s stays s (a table of 256, then the bytes that leave when there are at
+  // most two), or null when it stays on few of them: a run of them is crossed by a tight loop
+  // (or a search for the leaving bytes) instead of step after step.
+  // Asked at nearly every byte of a state that changes often: the answer once known costs
+  // one load.
+  const uint8_t* stay(int s) {
+    const int index = stayOf[size_t(s)];
+    if (index >= 0) return stayTables[size_t(index)].data();
+    if (index == NO_STAY) return nullptr;
+    return fillStay(s);
+  }
+
+  // stay(s) when not known yet.
+  const uint8_t* fillStay(int s) {
+    // Filling the row may add states; never so many that they are all dropped (and s with
+    // them) on the way.
+    if (states.size() + size_t(classes.count) >= STATE_LIMIT ||
+        heldNodes + size_t(classes.count) * nfa.nodes.size() > HELD_NODE_LIMIT)
+      return nullptr;
+    // Entries 0-255: stays on that byte; 256: how many bytes leave (3 for "more than two");
+    // 257, 258: those bytes.
+    std::vector<uint8_t> table(259, 0);
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+      table[size_t(b)] = step(s, static_cast<unsigned char>(b)) == s;
+      count += table[size_t(b)];
+      if (!table[size_t(b)]) {
+        if (table[256] < 2) table[size_t(257 + table[256])] = uint8_t(b);
+        if (table[256] < 3) ++table[256];
+      }
+    }
+    int& again = stayOf[size_t(s)];
+    if (count < 128) {
+      again = NO_STAY;
+    } else {
+      stayTables.push_back(table);
+      again = int(stayTables.size()) - 1;
+    }
+    return again == NO_STAY ? nullptr : stayTables[size_t(again)].data();
+  }
+
+  // Bytes on which the start state (after a byte on side `before`) does not die.
+  const bool* viableFirst(int before) {
+    if (!nfa.hasAssertions) before = EDGE;
+    if (!viableKnown[before]) {
+      for (int b = 0; b < 256; ++b)
+        viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
+      viableKnown[before] = true;
+    }
+    return viable[before];
+  }
+
+  // How many times the states were dropped (a state's number means nothing across that).
+  size_t resetCount() const { return resets; }
+
+  // The side of byte b.
+  int sideOf(unsigned char b) const { return classes.side[b]; }
+
+ private:
+  struct State {
+    std::vector<int> nodes;  // BYTE nodes and waiting ASSERT nodes, sorted
+    int before = EDGE;       // the side of the byte before (with assertions only)
+    bool accept = false;     // reached before any assertion
+    uint64_t marks = 0;      // passed before any assertion
+  };
+
+  static constexpr uint8_t ACCEPT = 1;  // << next side
+  static constexpr uint8_t UNIVERSAL = 64;
+  static constexpr int UNKNOWN_STAY = -2;
+  static constexpr int NO_STAY = -1;
+
+  void reset() {
+    ++resets;
+    heldNodes = 0;
+    stayOf.clear();
+    stayTables.clear();
+    flags.clear();
+    markOf.clear();
+    states.clear();
+    trans.clear();
+    index.clear();
+    for (int& st : startState) st = -1;
+    State dead;
+    states.push_back(dead);
+    stayOf.push_back(UNKNOWN_STAY);
+    flags.push_back(0);
+    markOf.insert(markOf.end(), SIDES, 0);
+    trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
+    index[key(dead)] = DEAD;
+  }
+
+  static std::string key(const State& s) {
+    std::string k(reinterpret_cast<const char*>(s.nodes.data()), s.nodes.size() * sizeof(int));
+    k.push_back(char('0' + s.before));
+    k.push_back(s.accept ? 'a' : 'r');
+    k.append(reinterpret_cast<const char*>(&s.marks), sizeof s.marks);
+    return k;
+  }
+
+  // The epsilon closure of seed. With next < 0 the assertions met wait in out.nodes; with a
+  // next side they are decided (against out.before) and followed when they hold.
+  void closure(const std::vector<int>& seed, State& out, int next) {
+    if (++stampValue == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0);
+      stampValue = 1;
+    }
+    stack.assign(seed.begin(), seed.end());
+    while (!stack.empty()) {
+      int id = stack.back();
+      stack.pop_back();
+      if (id < 0 || stamp[size_t(id)] == stampValue) continue;
+      stamp[size_t(id)] = stampValue;
+      const NfaNode& n = nfa.nodes[size_t(id)];
+      switch (n.type) {
+        case NfaNode::BYTE:
+          out.nodes.push_back(id);
+          break;
+        case NfaNode::SPLIT:
+          stack.push_back(n.out1);
+          stack.push_back(n.out);
+          break;
+        case NfaNode::MARK:
+          if (n.mark == stopMark) {
+            out.accept = true;
+          } else {
+            out.marks |= uint64_t(1) << n.mark;
+            stack.push_back(n.out);
+          }
+          break;
+        case NfaNode::MATCH:
+          if (stopMark <= 0) out.accept = true;
+          break;
+        case NfaNode::ASSERT:
+          if (next < 0) {
+            out.nodes.push_back(id);
+          } else if (assertionHolds(n.mark, out.before, next)) {
+            stack.push_back(n.out);
+          }
+          break;
+      }
+    }
+    std::sort(out.nodes.begin(), out.nodes.end());
+  }
+
+  // The state's nodes with its waiting assertions decided for a next byte on side `next`.
+  void decide(const State& s, int next, State& out) {
+    out.before = s.before;
+    closure(s.nodes, out, next);
+  }
+
+  // A sufficient test: a byte node that takes every byte (texts hold no NUL) loops back to
+  // itself and reaches acceptance on the way, without an assertion.
+  bool loopsForever(int id) {
+    const NfaNode& n = nfa.nodes[size_t(id)];
+    if (n.type != NfaNode::BYTE) return false;
+    for (int b = 1; b < 256; ++b)
+      if (!sets[size_t(n.set)].has[b]) return false;
+    State after;
+    std::vector<int> seed{n.out};
+    closure(seed, after, -1);
+    return after.accept && std::binary_search(after.nodes.begin(), after.nodes.end(), id);
+  }
+
+  int intern(const std::vector<int>& seed, int before) {
+    State s;
+    s.before = nfa.hasAssertions ? before : EDGE;
+    closure(seed, s, -1);
+    bool waiting = false;  // the side before matters only to a waiting assertion
+    for (int id : s.nodes) waiting = waiting || nfa.nodes[size_t(id)].type == NfaNode::ASSERT;
+    s.before = waiting ? sameBefore[s.before] : EDGE;
+    auto found = index.find(key(s));
+    if (found != index.end()) return found->second;
+    // Bounded in states and in the NFA nodes they hold (a state of a large expression can
+    // hold thousands).
+    if (states.size() >= STATE_LIMIT || heldNodes + s.nodes.size() > HELD_NODE_LIMIT) reset();
+    heldNodes += s.nodes.size();
+    uint8_t f = 0;
+    uint64_t m[SIDES] = {};
+    for (int next = EDGE; next < classes.sides; ++next) {
+      State decided;
+      if (nfa.hasAssertions) decide(s, next, decided);
+      bool accept = s.accept || decided.accept;
+      if (accept) f |= uint8_t(ACCEPT << next);
+      m[next] = s.marks | decided.marks;
+    }
+    if (s.accept) {
+      for (int id : s.nodes) {
+        if (loopsForever(id)) {
+          f |= UNIVERSAL;
+          break;
+        }
+      }
+    }
+    states.push_back(s);
+    stayOf.push_back(UNKNOWN_STAY);
+    flags.push_back(f);
+    markOf.insert(markOf.end(), m, m + SIDES);
+    int idx = int(states.size()) - 1;
+    index[key(states.back())] = idx;
+    trans.resize(states.size() << rowShift, -1);
+    return idx;
+  }
+
+  int slowStep(int s, unsigned char b) {
+    int c = classes.of[b];
+    const int next = nfa.hasAssertions ? sideOf(b) : EDGE;
+    State decided;
+    const std::vector<int>* nodes = &states[size_t(s)].nodes;
+    if (nfa.hasAssertions) {
+      decide(states[size_t(s)], next, decided);
+      nodes = &decided.nodes;
+    }
+    std::vector<int> seed;
+    for (int id : *nodes) {
+      const NfaNode& n = nfa.nodes[size_t(id)];
+      if (n.type == NfaNode::BYTE && classes.inSet[size_t(n.set)][size_t(c)]) seed.push_back(n.out);
+    }
+    size_t before = resets;
+    int t = intern(seed, next);
+    // After a reset the old state s is gone; its transition is not recorded.
+    if (resets == before) trans[(size_t(s) << rowShift) + size_t(c)] = t;
+    return t;
+  }
+
+  const Nfa& nfa;
+  const std::vector<ByteSet>& sets;
+  const ByteClasses& classes;
+  int startNode;
+  int stopMark;
+  std::vector<State> states;
+  std::vector<uint8_t> flags;    // per state: ACCEPT << next side, UNIVERSAL
+  std::vector<uint64_t> markOf;  // per state and next side: its marks
+  std::vector<int> stayOf;       // per state: index into stayTables, or NO_STAY, UNKNOWN_STAY
+  std::vector<std::vector<uint8_t>> stayTables;
+  std::vector<int> trans;
+  std::unordered_map<std::string, int> index;
+  int startState[SIDES] = {-1, -1, -1, -1, -1, -1};
+  unsigned rowShift = 0;
+  size_t resets = 0;
+  size_t heldNodes = 0;  // NFA nodes held by all states
+  std::vector<uint32_t> stamp;
+  uint32_t stampValue = 0;
+  std::vector<int> stack;
+  const uint8_t acceptAll;  // ACCEPT for every side that occurs
+  int sameBefore[SIDES];    // the least side before that every assertion takes alike
+  bool viable[SIDES][256] = {};
+  bool viableKnown[SIDES] = {};
+};
+
+// The byte classes of sets: bytes that every set treats alike are one class.
+void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes);
+
+}  // namespace automaton

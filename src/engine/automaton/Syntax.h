@@ -1,0 +1,60 @@
+// Syntax.h - the syntax tree of the supported subset (Automaton.h lists it) and its parser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/automaton/Automaton.h"
+
+namespace automaton {
+
+struct Node {
+  enum Kind { EMPTY, ATOM, CONCAT, ALT, REPEAT, CAPTURE, ASSERT } kind = EMPTY;
+  int set = -1;  // ATOM: index of its byte set; ASSERT: its Assertion; CAPTURE: its group
+  int min = 0;   // REPEAT
+  int max = -1;  // REPEAT: -1 unbounded
+  std::vector<int> kids;
+};
+
+// The bytes a byte set holds.
+struct ByteSet {
+  bool has[256];
+};
+
+// The most NFA nodes an expression may expand to (counted repeats are written out).
+constexpr size_t NODE_LIMIT = 20000;
+
+// The zero-width assertions, each decided from the bytes on both sides of its place.
+enum Assertion : int {
+  NOT_BOUNDARY = 0,  // \B
+  BOUNDARY = 1,      // \b
+  LINE_START,        // ^
+  LINE_END,          // $
+  TEXT_START,        // \A \` \G (a whole-text match starts at the text's start)
+  TEXT_END,          // \z \'
+  WORD_START,        // \<
+  WORD_END,          // \>
+  SOFT_END,          // \Z: only separators follow (taken only at the very end)
+};
+// Added to an assertion of the reversed expression: its sides are read the other way round.
+constexpr int REVERSED = 16;
+
+// An expression as the parser reads it: its tree from root, the byte sets of its atoms, the
+// number of its capturing groups.
+struct Syntax {
+  std::vector<Node> nodes;
+  std::vector<ByteSet> sets;
+  int root = -1;
+  int groups = 0;
+  bool nested = false;  // some group is not at the top level (in a repeat, alternative, group)
+};
+
+// Parses the whole of e; false when anything is outside the subset.
+bool parse(const std::string& e, bool icase, const AtomBytes& bytesOfAtom, Syntax& out);
+
+// Drops the start assertions ("^", "\A") that stand first in node (start) or the end ones
+// ("$", "\z", "\Z") that stand last, into its groups and alternatives; not into a repeat,
+// whose turns stand elsewhere too.
+void trimEdges(std::vector<Node>& nodes, int id, bool start);
+
+}  // namespace automaton

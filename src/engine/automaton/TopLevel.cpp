@@ -1,0 +1,665 @@
+// TopLevel.cpp - the tag-by-tag choice of the groups when all stand at the top level
+// (TopLevel.h, Automaton.h say what and why).
+//
+// Terms: the expression is  S0 (G1) S1 (G2) ... (Gk) Sk ; cutting it at the 2k tags (the start
+// and the end of each group) gives 2k+1 segments seg[0] = S0, seg[1] = G1, seg[2] = S1, ...
+// A way to match the whole text is a sequence of tag positions 0 <= t1 <= ... <= t2k <= n with
+// text[t(j), t(j+1)) in seg[j]. Tag j's position is fixed in order: with t1..t(j-1) fixed
+// (P = t(j-1), 0 for the first), the candidates q are those with text[P, q) in seg[j-1]
+// ("pre") and text[q, n) in seg[j] seg[j+1] ... seg[2k] ("suf"); a start tag takes the least
+// candidate, an end tag the greatest. Fixing the earlier tags leaves the later choice free, so
+// this is exactly the comparison group by group.
+#include "engine/automaton/TopLevel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/ByteScan.h"
+#include "engine/automaton/RequiredBytes.h"
+
+namespace automaton {
+
+namespace {
+
+constexpr size_t NONE = size_t(-1);
+// One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
+// forward checks of the rest have cost too much. Every check of the rest is paid for from a
+// budget that grows with the places scanned, so the checks together cost at most a few steps
+// per byte before the one backward pass replaces them: the whole call is linear in the text.
+class Run {
+ public:
+  Run(Program& p, const unsigned char* text, size_t n)
+      : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
+
+  bool whole() {
+    const size_t askAt = n > FAR ? FAR : NONE;
+    Dfa& d = *p.suf[0];
+    int s = d.start(EDGE);
+    for (size_t i = 0; i < n; ++i) {
+      if (d.universal(s)) return true;
+      i = cross(d, s, i);
+      if (i == n) break;
+      if (i >= askAt && noRequiredByte()) return false;
+      s = d.step(s, text[i]);
+      if (s == DEAD) return false;
+    }
+    return d.accepting(s, EDGE);
+  }
+
+  // The place of start tag j (the least candidate), the tags before it fixed, the last of
+  // them at P; NONE when there is no candidate.
+  size_t least(int j, size_t P) {
+    fixedAt = P;
+    Dfa& d = *p.pre[size_t(j)];
+    int s = d.start(before(P));
+    // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
+    // can read before it that ends at the next such byte (as in firstSuffix); with none left
+    // after q there is no candidate. (Not on a short text, where the checks cost less.)
+    static const Program::Required none;
+    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
+    ByteFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required.bytes, required.count);
+    const bool useRequired = required.found;
+    size_t runAt = NONE;    // the required byte whose run is known
+    size_t runFrom = NONE;  // the first place of that run
+    auto inRun = [&](size_t q) {
+      if (!useRequired) return true;
+      const size_t at = q < n ? requiredFinder.next(q) : n;
+      if (at == n) return false;
+      if (at != runAt) {
+        const size_t start = runStart(at, q, required.before);
+        budget += std::ptrdiff_t(at - start);
+        runAt = at;
+        runFrom = start;
+      }
+      return q >= runFrom;
+    };
+    // After the first SHORT places (where most whole-text forms are decided or die), the
+    // candidates from q on are sought from the places of a byte the rest or the piece before
+    // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
+    // FORWARD when that got dear, and the walk below goes on from q.
+    bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
+    auto backward = [&](size_t q) {
+      backwardTried = true;
+      if (useRequired) {
+        // A copy: what it finds ahead is kept for the search, the walk may go on from q.
+        ByteFinder runFinder = requiredFinder;
+        return leastInRuns(j, P, q, required, runFinder);
+      }
+      const Program::Required* lead = rareLead(q);
+      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
+    };
+    // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
+    auto walk = [&](size_t& q, size_t to) {
+      budget += std::ptrdiff_t(2 * (to - q));
+      for (; q < to; ++q) {
+        s = d.step(s, text[q]);
+        if (s == DEAD) return false;
+      }
+      return true;
+    };
+    const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
+    for (size_t q = P;; ++q) {
+      if (d.universal(s)) return firstSuffix(j, q);
+      if (!backwardTried && q - P >= SHORT) {
+        const size_t found = backward(q);
+        if (found != FORWARD) return found;
+      }
+      if (useRequired && q < n) {
+        // The places before the run that ends at the next required byte hold no candidate:
+        // the piece before the tag is read over them in a tight loop, with no check at each.
+        if (requiredFinder.next(q) == n) return NONE;
+        inRun(q);
+        if (q < runFrom) {
+          if (!backwardTried && runFrom - P > SHORT) {
+            if (!walk(q, std::max(q, P + SHORT))) return NONE;
+            const size_t found = backward(q);
+            if (found != FORWARD) return found;
+          }
+          if (!walk(q, runFrom)) return NONE;
+        }
+      }
+      if (q >= askAt && noRequiredByte()) return NONE;
+      if (d.universal(s)) return firstSuffix(j, q);
+      if (d.acceptingSometimes(s)) {
+        if (d.accepting(s, next(q)) && canStart(j, q)) {
+          if (useRequired && (q >= n || requiredFinder.next(q) == n)) return NONE;
+          if (inRun(q) && suffix(j, q)) return q;
+        }
+        const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
+        if (stay != nullptr) {
+          // A run that keeps s, at whose places the rest cannot start, holds no candidate.
+          const bool* viable = p.suf[size_t(j)]->viableFirst(EDGE);
+          size_t from = q;
+          while (q + 1 < n && stay[text[q]] && !viable[text[q + 1]]) ++q;
+          budget += std::ptrdiff_t(2 * (q - from));
+        }
+      } else {
+        q = cross(d, s, q);  // no candidate in a run of a state that does not accept
+      }
+      if (q == n) return NONE;
+      s = d.step(s, text[q]);
+      if (s == DEAD) return NONE;
+      budget += 2;
+    }
+  }
+
+  // least(j, P) where the rest of tag j must read a required byte: only the places in the
+  // run before each of its places can be candidates, found with memchr, and for each the piece
+  // before the tag is read backwards from it (a piece that begins with ".*" is decided after
+  // a few bytes). FORWARD when those backward reads get dear: then the one forward walk of
+  // least decides, and the reads cost at most about two steps per place skipped.
+  static constexpr size_t FORWARD = size_t(-2);
+  size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
+                     ByteFinder& finder) {
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t q = from0;;) {
+      if (q >= n) return NONE;  // the empty rest reads no required byte
+      const size_t at = finder.next(q);
+      if (at == n) return NONE;
+      const size_t from = runStart(at, q, required.before);
+      allowance += std::ptrdiff_t(2 * (from - q));
+      budget += std::ptrdiff_t(2 * (from - q));  // as if the forward walk had crossed them
+      for (size_t c = from; c <= at; ++c) {
+        if (!canStart(j, c)) continue;
+        const int holds = heldBefore(back, P, c, allowance);
+        if (holds < 0) return FORWARD;
+        if (holds > 0 && suffix(j, c)) return c;
+      }
+      q = at + 1;
+    }
+  }
+
+  // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
+  // often in the 4 KB from q, when that is rarer than one byte in 32; else null. Counted by
+  // hopping from place to place of each (memchr), never more hops than that limit; one the
+  // sample lacks is taken at once.
+  const Program::Required* rareLead(size_t q) {
+    const std::vector<Program::Required>& leads = leadsOf(p);
+    const size_t end = std::min(n, q + SHORT);
+    const Program::Required* best = nullptr;
+    size_t least = (end - q) / 32;
+    for (const Program::Required& lead : leads) {
+      size_t count = 0;
+      for (int i = 0; i < lead.count && count < least; ++i) {
+        for (size_t at = q; at < end && count < least; ++at) {
+          const void* hit = findByte(text + at, lead.bytes[i], end - at);
+          if (hit == nullptr) break;
+          at = size_t(static_cast<const unsigned char*>(hit) - text);
+          ++count;
+        }
+      }
+      if (count < least) {
+        least = count;
+        best = &lead;
+        if (count == 0) break;
+      }
+    }
+    return best;
+  }
+
+  // least(1, 0) where the rest reads no required byte but every match of seg[0] reads the
+  // lead's byte and then only bytes of lead.before: the candidates lie in the runs of those
+  // bytes right after each place of the lead's byte (memchr), and seg[0] is read backwards
+  // from each. FORWARD when those reads get dear, as in leastInRuns.
+  size_t leastAfterLeads(const Program::Required& lead, size_t from0) {
+    Dfa& back = *p.preBack[1];
+    ByteFinder finder(text, n);
+    finder.look(lead.bytes, lead.count);
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    size_t tried = from0;  // the places below this one were tried
+    // A run that goes on at from0 began after the last place of the lead's byte before it.
+    size_t from = runStart(from0, 0, lead.before);
+    from = from > 0 && lead.wanted[text[from - 1]] ? from - 1 : from0;
+    for (;;) {
+      const size_t x = from < n ? finder.next(from) : n;
+      if (x == n) return NONE;  // every candidate lies after a place of the lead's byte
+      allowance += std::ptrdiff_t(2 * (x + 1 - from));
+      budget += std::ptrdiff_t(2 * (x + 1 - from));
+      // Candidates q = x + 1, x + 2, ... while text(x, q) holds only bytes of lead.before.
+      for (size_t q = std::max(x + 1, tried);; ++q) {
+        if (canStart(1, q)) {
+          const int holds = heldBefore(back, 0, q, allowance);
+          if (holds < 0) return FORWARD;
+          if (holds > 0 && suffix(1, q)) return q;
+        }
+        if (q == n || !lead.before[text[q]]) {
+          tried = q + 1;
+          break;
+        }
+      }
+      from = x + 1;
+    }
+  }
+
+  // The first place of the run of bytes of `before` that ends at `at`, not below `floor`.
+  size_t runStart(size_t at, size_t floor, const bool* before) const {
+    while (at > floor && before[text[at - 1]]) --at;
+    return at;
+  }
+
+  // Whether text[P, q) is in seg[j-1], read backwards from q by back (1 yes, 0 no), or -1 when
+  // the allowance ran out first.
+  int heldBefore(Dfa& back, size_t P, size_t q, std::ptrdiff_t& allowance) {
+    // Read backwards, the byte before a place is the one after it in the text.
+    int s = back.start(next(q));
+    for (size_t i = q;; --i) {
+      if (back.universal(s)) return 1;
+      if (i == P) return back.accepting(s, before(P)) ? 1 : 0;
+      s = back.step(s, text[i - 1]);
+      if (s == DEAD) return 0;
+      if (--allowance < 0) return -1;
+    }
+  }
+
+  // The place of end tag j: the greatest candidate.
+  size_t greatest(int j, size_t P) {
+    fixedAt = P;
+    Dfa& d = *p.pre[size_t(j)];
+    Dfa& rest = *p.suf[size_t(j)];
+    const bool anyRest = rest.anything();  // every rest matches
+    int s = d.start(before(P));
+    size_t universalFrom = NONE;
+    size_t last = NONE;
+    std::vector<uint64_t> accepted;  // candidates below universalFrom, bit q - P
+    if (!anyRest) accepted.assign((n - P) / 64 + 1, 0);
+    for (size_t q = P;; ++q) {
+      if (d.universal(s)) {
+        universalFrom = q;
+        break;
+      }
+      if (d.acceptingSometimes(s)) {
+        if (anyRest && d.acceptingAlways(s)) q = cross(d, s, q);  // only the last one counts
+        if (d.accepting(s, next(q))) {
+          last = q;
+          if (!anyRest) accepted[(q - P) / 64] |= uint64_t(1) << ((q - P) % 64);
+        }
+      } else {
+        q = cross(d, s, q);
+      }
+      if (q == n) break;
+      s = d.step(s, text[q]);
+      if (s == DEAD) break;
+      budget += 2;
+    }
+    if (anyRest) return universalFrom != NONE ? n : last;
+    if (universalFrom != NONE) {
+      size_t q = lastSuffix(j, universalFrom);
+      if (q != NONE) return q;
+    }
+    for (size_t w = accepted.size(); w-- > 0;) {
+      for (uint64_t word = accepted[w]; word != 0;) {
+        int top = 63 - __builtin_clzll(word);
+        word &= ~(uint64_t(1) << top);
+        size_t q = P + w * 64 + size_t(top);
+        budget += 2;
+        if (canStart(j, q) && suffix(j, q)) return q;
+      }
+    }
+    return NONE;
+  }
+
+ private:
+  // How far the first walk goes before it asks whether the text holds a byte that every
+  // match must read: a match found earlier never pays for the search.
+  static constexpr size_t FAR = 65536;
+  static constexpr size_t SHORT = 4096;
+
+  // True when the text lacks a byte (a letter in either case) that every match reads: then
+  // there is no match, however long the walk would take to find that out. Searched once:
+  // the rare byte first, then every other such byte ("ticket" in a text without a "k").
+  bool noRequiredByte() {
+    if (requiredKnown) return requiredMissing;
+    requiredKnown = true;
+    const Program::Required& r = requiredOf(p, 0);
+    bool present = true;
+    auto holds = [&](const Program::Required& each) {
+      for (int i = 0; i < each.count; ++i)
+        if (findByte(text, each.bytes[i], n) != nullptr) return true;
+      return false;
+    };
+    if (r.found) {
+      present = holds(r);
+      for (size_t e = 0; e < p.everyRequired.size() && present; ++e)
+        present = holds(p.everyRequired[e]);
+    } else if (requiredSetOf(p)) {
+      // Eight bytes a step, one table each: no branch per byte.
+      const bool* in = p.set;
+      size_t i = 0;
+      present = false;
+      for (; i + 8 <= n && !present; i += 8)
+        present = in[text[i]] | in[text[i + 1]] | in[text[i + 2]] | in[text[i + 3]] |
+                  in[text[i + 4]] | in[text[i + 5]] | in[text[i + 6]] | in[text[i + 7]];
+      for (; i < n && !present; ++i) present = in[text[i]];
+    }
+    requiredMissing = !present;
+    return requiredMissing;
+  }
+
+  // The first place from q on whose byte takes d out of state s (n when none does): the run
+  // in between stays in s.
+  size_t cross(Dfa& d, int s, size_t q) {
+    const uint8_t* stay = d.stay(s);
+    if (stay == nullptr) return q;
+    size_t from = q;
+    if (stay[256] <= 2) {
+      q = leaving(stay, q);
+    } else {
+      while (q < n && stay[text[q]]) ++q;
+    }
+    budget += std::ptrdiff_t(2 * (q - from));
+    return q;
+  }
+
+  // The first place from q on that holds one of the (at most two) bytes that leave a state:
+  // memchr, each byte's answer kept while it is ahead, so that a rare byte is not searched for
+  // again at every place of a common one.
+  size_t leaving(const uint8_t* stay, size_t q) {
+    size_t best = n;
+    for (int i = 0; i < stay[256]; ++i) {
+      unsigned char b = stay[257 + i];
+      Seen& seen = seenByte[b];
+      if (!(seen.from <= q && q <= seen.at)) {
+        const void* hit = q < n ? findByte(text + q, b, n - q) : nullptr;
+        seen.from = q;
+        seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, seen.at);
+    }
+    return best;
+  }
+
+  // False when the rest of tag j cannot start at q, as its first byte tells (a check of the
+  // rest that would die at its first step).
+  bool canStart(int j, size_t q) {
+    return q >= n || p.suf[size_t(j)]->viableFirst(before(q))[text[q]];
+  }
+
+  // text[q, n) in seg[j] .. seg[2k]?
+  bool suffix(int j, size_t q) {
+    Dfa& d = *p.suf[size_t(j)];
+    int s = d.start(before(q));
+    if (d.universal(s)) return true;
+    if (!bits.empty()) return bit(j, q);
+    budget -= 2;  // a check's own cost, whatever its length
+    for (size_t i = q;; ++i) {
+      if (d.universal(s)) return true;
+      if (i == n) return d.accepting(s, EDGE);
+      s = d.step(s, text[i]);
+      if (s == DEAD) return false;
+      if (--budget <= 0) {
+        buildBits(j);
+        return bit(j, q);
+      }
+    }
+  }
+
+  size_t firstSuffix(int j, size_t from) {
+    Dfa& d = *p.suf[size_t(j)];
+    if (d.anything()) return from;
+    const bool* viable = d.viableFirst(EDGE);
+    ByteFinder finder(text, n);
+    finder.look(viable);
+    const Program::Required& required = requiredOf(p, j);
+    ByteFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required.wanted);
+    size_t runAt = NONE;    // the required byte whose run is known
+    size_t runFrom = NONE;  // the first place of that run
+    for (size_t q = from; q <= n; ++q) {
+      if (!bits.empty()) return firstBit(j, q);
+      if (required.found && requiredFinder.usable()) {
+        // Every match from q reads the next required byte, and only bytes of `before` up to
+        // it: q lies in the run of those bytes that ends there, or no match starts at q.
+        size_t at = q < n ? requiredFinder.next(q) : n;
+        if (at == n) return NONE;
+        if (at != runAt) {
+          const size_t start = runStart(at, q, required.before);
+          budget += std::ptrdiff_t(at - start);
+          runAt = at;
+          runFrom = start;
+        }
+        if (q < runFrom) {
+          budget += std::ptrdiff_t(runFrom - q);
+          q = runFrom;
+        }
+      }
+      if (assertions) {
+        // Which bytes can start the rest depends on the byte before.
+        if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
+      } else if (q < n && !viable[text[q]]) {
+        if (!finder.usable()) continue;
+        size_t next = finder.next(q);  // the places between cannot start the rest
+        budget += std::ptrdiff_t(next - q);
+        q = next;
+      }
+      budget += 2;
+      if (suffix(j, q)) return q;
+    }
+    return NONE;
+  }
+
+  size_t lastSuffix(int j, size_t from) {
+    Dfa& d = *p.suf[size_t(j)];
+    if (d.anything()) return n;
+    for (size_t q = n + 1; q-- > from;) {
+      if (!bits.empty()) return lastBit(j, from, q);
+      if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
+      budget += 2;
+      if (suffix(j, q)) return q;
+    }
+    return NONE;
+  }
+
+  // One backward pass over text[fixedAt, n) (no later question asks about an earlier place):
+  // bit q of bits[i] says text[q, n) is in seg[i] .. seg[2k], for tag j and every later tag
+  // whose rest is not simply anything.
+  void buildBits(int j) {
+    const int tags = 2 * p.groups;
+    const size_t from = fixedAt;
+    base = from;
+    const size_t words = (n - from) / 64 + 1;
+    bits.assign(size_t(tags) + 1, std::vector<uint64_t>());
+    uint64_t wanted = 0;
+    for (int i = j; i <= tags; ++i) {
+      Dfa& rest = *p.suf[size_t(i)];
+      if (rest.anything()) continue;
+      wanted |= uint64_t(1) << i;
+      bits[size_t(i)].assign(words, 0);
+    }
+    // The DFA's tables are held in locals, reloaded only after a new state was made: this
+    // loop is the one that runs over the whole text.
+    Dfa& d = *p.reverse;
+    const uint8_t* classOf = d.classOf();
+    const unsigned rowShift = d.rowShiftOf();
+    // Read backwards, the byte before a place is the one after it in the text (the assertions
+    // are the same both ways round), and the next side is the byte before it.
+    int s = d.start(EDGE);
+    const int* trans = d.transitions();
+    const uint64_t* marks = d.markTable();
+    for (size_t q = n;; --q) {
+      const size_t next = assertions && q > 0 ? size_t(side(text[q - 1])) : size_t(EDGE);
+      uint64_t m = marks[size_t(s) * SIDES + next] & wanted;
+      while (m != 0) {
+        int i = __builtin_ctzll(m);
+        m &= m - 1;
+        bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
+      }
+      if (q == from) break;
+      const unsigned char b = text[q - 1];
+      int t = trans[(size_t(s) << rowShift) + classOf[b]];
+      if (t < 0) {
+        t = d.step(s, b);
+        trans = d.transitions();
+        marks = d.markTable();
+      }
+      s = t;
+      if (s == DEAD) break;
+    }
+  }
+
+  bool bit(int j, size_t q) const {
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    return (v[(q - base) / 64] >> ((q - base) % 64)) & 1;
+  }
+
+  size_t firstBit(int j, size_t from) const {
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    size_t i = from - base;
+    size_t w = i / 64;
+    uint64_t word = v[w] & (~uint64_t(0) << (i % 64));
+    for (;;) {
+      if (word != 0) {
+        size_t q = base + w * 64 + size_t(__builtin_ctzll(word));
+        return q <= n ? q : NONE;
+      }
+      if (++w >= v.size()) return NONE;
+      word = v[w];
+    }
+  }
+
+  size_t lastBit(int j, size_t from, size_t to) const {
+    const std::vector<uint64_t>& v = bits[size_t(j)];
+    size_t i = to - base;
+    size_t w = i / 64;
+    uint64_t word = v[w] & (i % 64 == 63 ? ~uint64_t(0) : ((uint64_t(1) << (i % 64 + 1)) - 1));
+    for (;;) {
+      if (word != 0) {
+        size_t q = base + w * 64 + size_t(63 - __builtin_clzll(word));
+        return q >= from ? q : NONE;
+      }
+      if (w == 0) return NONE;
+      word = v[--w];
+    }
+  }
+
+  // The side of a byte; of the byte before place q; of the byte at place q (EDGE past the
+  // ends, and always EDGE without assertions, as the DFAs then expect).
+  int side(unsigned char b) const { return p.classes.side[b]; }
+  int before(size_t q) const { return !assertions || q == 0 ? EDGE : side(text[q - 1]); }
+  int next(size_t q) const { return !assertions || q >= n ? EDGE : side(text[q]); }
+
+  Program& p;
+  const unsigned char* text;
+  size_t n;
+  const bool assertions;
+  std::ptrdiff_t budget = 4096;  // steps the forward checks of the rest may still take
+  size_t fixedAt = 0;            // the last fixed tag's place
+  size_t base = 0;               // bits[j] bit 0 is this place
+  std::vector<std::vector<uint64_t>> bits;
+  struct Seen {
+    size_t from = 1;  // the first place of byte b at or after `from` is `at`
+    size_t at = 0;
+  };
+  Seen seenByte[256];
+  bool requiredKnown = false;
+  bool requiredMissing = false;
+};
+
+}  // namespace
+
+bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root) {
+  const int groups = program.groups;
+  // The segments between the tags.
+  std::vector<int> top;
+  const Node& r = nodes[size_t(root)];
+  if (r.kind == Node::CONCAT) {
+    top = r.kids;
+  } else {
+    top.push_back(root);
+  }
+  std::vector<Node> tree = nodes;
+  std::vector<int> segments;
+  Node current;
+  current.kind = Node::CONCAT;
+  for (int id : top) {
+    const Node& n = tree[size_t(id)];
+    if (n.kind == Node::CAPTURE) {
+      int inner = n.kids[0];
+      tree.push_back(current);
+      segments.push_back(int(tree.size()) - 1);
+      segments.push_back(inner);
+      current = Node();
+      current.kind = Node::CONCAT;
+    } else {
+      current.kids.push_back(id);
+    }
+  }
+  tree.push_back(current);
+  segments.push_back(int(tree.size()) - 1);
+  const int tags = 2 * groups;
+
+  // Forward: seg[0] M1 seg[1] M2 ... M2k seg[2k] MATCH.
+  Nfa& f = program.forward;
+  NfaNode accept;
+  accept.type = NfaNode::MATCH;
+  int next = f.add(accept);
+  f.markOut.assign(size_t(tags) + 1, -1);
+  for (int j = tags; j >= 0; --j) {
+    if (!build(tree, segments[size_t(j)], next, BuildWay::FORWARD, f, next)) return false;
+    f.markOut[size_t(j)] = next;
+    if (j > 0) {
+      NfaNode m;
+      m.type = NfaNode::MARK;
+      m.mark = j;
+      m.out = next;
+      next = f.add(m);
+    }
+  }
+  f.start = next;
+
+  // Backward: seg[2k]' M2k ... M1 seg[0]' MATCH, each segment reversed.
+  Nfa& b = program.backward;
+  next = b.add(accept);
+  std::vector<int> backFirst(size_t(tags) + 1, -1);  // the first node of seg[j]'
+  for (int j = 0; j <= tags; ++j) {
+    if (j > 0) {
+      NfaNode m;
+      m.type = NfaNode::MARK;
+      m.mark = j;
+      m.out = next;
+      next = b.add(m);
+    }
+    if (!build(tree, segments[size_t(j)], next, BuildWay::BACKWARD, b, next)) return false;
+    backFirst[size_t(j)] = next;
+  }
+  b.start = next;
+  program.backFirst = backFirst;
+
+  const ByteClasses& c = program.classes;
+  program.pre.resize(size_t(tags) + 1);
+  program.preBack.resize(size_t(tags) + 1);
+  program.suf.resize(size_t(tags) + 1);
+  for (int j = 0; j <= tags; ++j) {
+    program.suf[size_t(j)].reset(new Dfa(f, program.sets, c, f.markOut[size_t(j)], 0));
+    if (j > 0) {
+      program.pre[size_t(j)].reset(new Dfa(f, program.sets, c, f.markOut[size_t(j - 1)], j));
+      program.preBack[size_t(j)].reset(
+          new Dfa(b, program.sets, c, backFirst[size_t(j - 1)], j - 1));
+    }
+  }
+  program.reverse.reset(new Dfa(b, program.sets, c, b.start, 0));
+  return true;
+}
+
+bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
+                   std::vector<Span>& groups) {
+  Run run(program, text, n);
+  if (program.groups == 0) return run.whole();
+  const int tags = 2 * program.groups;
+  std::vector<size_t> at(size_t(tags) + 1, 0);
+  size_t P = 0;
+  for (int j = 1; j <= tags; ++j) {
+    size_t q = j % 2 == 1 ? run.least(j, P) : run.greatest(j, P);
+    if (q == NONE) return false;  // only the first tag can find none
+    at[size_t(j)] = q;
+    P = q;
+  }
+  for (int g = 1; g <= program.groups; ++g)
+    groups.push_back(Span{at[size_t(2 * g - 1)], at[size_t(2 * g)]});
+  return true;
+}
+
+}  // namespace automaton
