@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "binding/Launcher.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 

@@ -8,27 +8,14 @@
 #include "engine/Navigation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/Assert.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Template.h"
-#include "os/os.h"
-
-String hostFolder;
 
 namespace {
-
-void openWithShell(const char* file, const char* params, const char* dir, int show, bool unicode) {
-  if (unicode)
-    os::shellExecuteUnicode(file, params, dir, show);
-  else
-    os::shellExecute(file, params, dir, show);
-}
-
-ShellOpenFunction shellOpen = &openWithShell;
 
 bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
 
@@ -273,22 +260,6 @@ std::string escapeMarkedBytes(const char* encoded, const std::string& plain,
   return out;
 }
 
-void reportTooLong(const PatternEntry& entry) {
-  const char* name = entry.name.value() ? entry.name.value() : "";
-  char shown[64];
-  size_t i = 0;
-  for (; name[i] && i + 1 < sizeof shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    shown[i] = c < 32 ? '?' : char(c);
-  }
-  shown[i] = '\0';
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "Zirrow: pattern \"%s%s\": target longer than %u bytes not opened\n", shown,
-                name[i] ? "..." : "", unsigned(MAX_TARGET_BYTES));
-  outputDebugText(line);
-}
-
 TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, size_t length,
                                    String& target) {
   CompiledPattern pattern = compilePattern(entry.match.value(), entry.icase);
@@ -430,18 +401,6 @@ bool targetNeedsUnicodeShell(const char* target) {
   return high;
 }
 
-void openTarget(const char* result) {
-  if (result == nullptr || *result == '\0') return;
-  try {
-    ShellTarget target = classifyTarget(result);
-    const char* dir = hostFolder.isEmpty() ? nullptr : hostFolder.value();
-    shellOpen(target.file.c_str(), target.hasParams ? target.params.c_str() : nullptr, dir,
-              SHELL_SW_SHOWNORMAL, targetNeedsUnicodeShell(result));
-  } catch (...) {
-    // Out of memory while splitting: nothing is opened.
-  }
-}
-
 TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& target) {
   return buildTarget(entry, text, text ? std::strlen(text) : 0, target);
 }
@@ -470,28 +429,34 @@ bool entryApplies(const PatternEntry& entry, const char* text, size_t length) {
   }
 }
 
-bool navigateEntry(const PatternEntry& entry, const char* text) {
-  return navigateEntry(entry, text, text ? std::strlen(text) : 0);
-}
-
-bool navigateEntry(const PatternEntry& entry, const char* text, size_t length) {
+PlannedEntry planEntry(const PatternEntry& entry, const char* text, size_t length) {
+  PlannedEntry planned{-1, entry.name.value() ? entry.name.value() : "", TargetOutcome::NO_MATCH,
+                       std::string()};
   String target;
-  switch (buildTarget(entry, text, length, target)) {
-    case TargetOutcome::INVALID_EXPRESSION:
-    case TargetOutcome::NO_MATCH:
-      return false;
-    case TargetOutcome::TOO_LONG:
-      reportTooLong(entry);
-      return true;
-    case TargetOutcome::TARGET:
-      break;
-  }
-  if (!target.isEmpty()) openTarget(target.value());
-  return true;
+  planned.outcome = buildTarget(entry, text, length, target);
+  if (planned.outcome == TargetOutcome::TARGET && target.value()) planned.target = target.value();
+  return planned;
 }
 
-ShellOpenFunction setShellOpenFunction(ShellOpenFunction function) {
-  ShellOpenFunction previous = shellOpen;
-  shellOpen = function ? function : &openWithShell;
-  return previous;
+NavigationPlan planNavigation(const NavigationSettings& settings, const PatternEntry& fallback,
+                              const char* text, size_t length) {
+  NavigationPlan plan;
+  try {
+    bool matched = false;
+    for (int i = 0; i < settings.count(); ++i) {
+      const PatternEntry* entry = settings.entry(i);
+      if (entry == nullptr) continue;
+      plan.entries.push_back(planEntry(*entry, text, length));
+      plan.entries.back().index = i;
+      if (plan.entries.back().matched()) {
+        matched = true;
+        if (settings.navigateAll == 0) break;
+      }
+    }
+    if (!matched && settings.navigateToDefault != 0)
+      plan.entries.push_back(planEntry(fallback, text, length));
+  } catch (...) {
+    // Out of memory: the entries planned so far are the plan.
+  }
+  return plan;
 }
