@@ -2,12 +2,11 @@
 //
 // The input is the file's bytes, usually inside a "[Zirrow]" section so that the keys count.
 // Properties: loading never faults and raises no report; the list holds as many entries as
-// the count says (none for a count that is missing, not a number or not positive; at most
-// MAX_LOADED_ENTRIES), but none past the last entry that has a key, each with the values the
-// file holds, decoded by the percent rules written out below (not through the plug-in's
-// decoder or readEntry); a text missing from the file takes its default; and what was loaded
-// (up to a few hundred entries) survives a save into a new file and a load from it unchanged:
-// entries, default entry, flags and hotkey.
+// the count says (none for a count that is missing, not a number or not positive), but none
+// past the last entry that has a key, each with the values the file holds, decoded by the
+// percent rules written out below (not through the plug-in's decoder); a text missing from the file
+// takes its default; and what was loaded (up to a few hundred entries) survives a save into a new
+// file and a load from it unchanged: entries, default entry, flags and hotkey.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -148,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load(source);
 
   const int count = os::getPrivateProfileInt(SECTION, settingsKeys::NUM_ENTRIES, 0, source.c_str());
-  const int most = count <= 0 ? 0 : (count > MAX_LOADED_ENTRIES ? MAX_LOADED_ENTRIES : count);
+  const int most = count <= 0 ? 0 : count;
   const int loaded = liveSettings.count();
   FUZZ_CHECK(loaded <= most);
   // When the count promised more, the last entry loaded has a key and the next ones have none.

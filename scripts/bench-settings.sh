@@ -2,17 +2,17 @@
 # bench-settings.sh - times loading and saving a long pattern list, natively and under Wine;
 # writes docs/performance-settings.txt.
 #
-#   scripts/bench-settings.sh [ENTRIES]     (default 10000)
+#   scripts/bench-settings.sh [ENTRIES [HUGE]]     (default 10000 and 250000)
 #
 # Builds bench/settings (settings_bench) natively in Release in <build>/bench-settings and in
 # the win32 configuration in <build>/bench-settings-win, and runs both on the same list: load,
-# a save of unchanged settings, a save with one entry changed and one with every entry
-# changed (see bench/settings/SettingsBench.cpp). Under Wine every key written rewrites the
-# whole file, so the last save takes minutes there. Environment: ZIRROW_BUILD_DIR as for
-# scripts/test.sh.
+# a save of unchanged settings, a save with one entry changed, one with every entry changed
+# and one with the first entry deleted (see bench/settings/SettingsBench.cpp); then, on a list
+# of HUGE entries, only the load and the unchanged save, which must keep the whole list.
+# Environment: ZIRROW_BUILD_DIR as for scripts/test.sh.
 # --help: the comment above, and nothing is built or run.
 if [[ ${1-} == -h || ${1-} == --help ]]; then
-  echo "usage: scripts/bench-settings.sh [ENTRIES]"
+  echo "usage: scripts/bench-settings.sh [ENTRIES [HUGE]]"
   awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
   exit 0
 fi
@@ -21,6 +21,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 root=${ZIRROW_BUILD_DIR:-$repo/build}
 entries=${1:-10000}
+huge=${2:-250000}
 out=$repo/docs/performance-settings.txt
 cd "$repo"
 
@@ -43,5 +44,13 @@ trap 'rm -rf "$work"' EXIT
   echo "win32 under Wine (Wine's profile functions):"
   sh "$repo/cmake/wine-run.sh" "$win/wineprefix" "$win/bench/settings/settings_bench.exe" \
     --entries "$entries" --file "Z:$work/wine.ini" </dev/null
+  echo
+  echo "$huge entries, load and unchanged save only; native:"
+  "$native/bench/settings/settings_bench" --entries "$huge" --file "$work/native.ini" \
+    --unchanged-only
+  echo
+  echo "win32 under Wine:"
+  sh "$repo/cmake/wine-run.sh" "$win/wineprefix" "$win/bench/settings/settings_bench.exe" \
+    --entries "$huge" --file "Z:$work/wine.ini" --unchanged-only </dev/null
 } | tee "$out"
 echo "bench-settings: wrote $out"

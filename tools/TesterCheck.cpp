@@ -5,7 +5,9 @@
 // reported with its place and counts as failed; the others still run.
 #include "TesterCheck.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "TesterEngine.h"
 #include "TesterPlatform.h"
@@ -15,6 +17,35 @@
 namespace {
 
 const char TESTS_SECTION[] = "zirrow-tests";
+
+// The line breaks, tabs and other control bytes that escapes in a test's text make where a
+// Windows path's backslashes were meant ("edit C:\new\file.txt"): an escape before a letter, in
+// a text that names a drive. A note for the author, "" when there is nothing to say.
+std::string pathEscapeNote(const std::string& raw) {
+  if (raw.find(":\\") == std::string::npos) return "";
+  static const char LETTERS[] = "nrftvabe";
+  static const char* const NAMES[] = {"a line break", "a line break",   "a form feed",
+                                      "a tab",        "a vertical tab", "a bell byte",
+                                      "a backspace",  "an escape byte"};
+  std::vector<std::string> found;
+  for (size_t i = 0; i + 2 < raw.size(); ++i) {
+    if (raw[i] != '\\') continue;
+    const char* at = std::strchr(LETTERS, raw[i + 1]);
+    const bool beforeLetter = std::isalpha(static_cast<unsigned char>(raw[i + 2])) != 0;
+    if (raw[i + 1] != '\0' && at && beforeLetter) {
+      const std::string item = std::string(NAMES[at - LETTERS]) + " (\\" + raw[i + 1] + ")";
+      bool seen = false;
+      for (const std::string& f : found) seen = seen || f == item;
+      if (!seen) found.push_back(item);
+    }
+    ++i;  // the escaped byte
+  }
+  if (found.empty()) return "";
+  std::string list;
+  for (size_t i = 0; i < found.size(); ++i)
+    list += (i ? (i + 1 == found.size() ? " and " : ", ") : "") + found[i];
+  return "the text holds " + list + "; a backslash of a path is written \\\\";
+}
 
 std::vector<std::string> splitTabs(const std::string& text) {
   std::vector<std::string> fields(1);
@@ -84,6 +115,7 @@ void readSectionTests(const std::string& shownFile, const std::string& file,
       test.error = "text: " + error;
     else
       parseExpected(expected, test);
+    test.note = pathEscapeNote(text);
     tests.push_back(test);
   }
 }
@@ -109,8 +141,25 @@ void readLineTests(const std::string& file, const std::string& data,
       test.error = "text: " + error;
     else
       parseExpected(line.substr(tab + 1), test);
+    if (tab != std::string::npos) test.note = pathEscapeNote(line.substr(0, tab));
     tests.push_back(test);
   }
+}
+
+// Whether the file reads as an INI file: a line (before any tab) that is a section header.
+bool looksLikeIni(const std::string& data) {
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    const std::string line = data.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '[' && line.find(']') != std::string::npos &&
+        line.find('\t') == std::string::npos)
+      return true;
+  }
+  return false;
 }
 
 std::string targetList(const std::vector<std::string>& targets) {
@@ -130,10 +179,16 @@ bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests, st
   }
   const std::string profile = profilePath(file);
   std::string first;
-  if (readValue(profile, "test1", first))
+  if (readValue(profile, "test1", first)) {
     readSectionTests(file, profile, tests);
-  else
+  } else if (looksLikeIni(data)) {
+    // A fragment without tests: its lines are settings, not tests that failed one by one.
+    error = "no tests found in " + file + ": it has no [" + TESTS_SECTION +
+            "] section with keys test1, expect1, ...";
+    return false;
+  } else {
     readLineTests(file, data, tests);
+  }
   if (tests.empty()) {
     error = "no sample tests in " + file;
     return false;
@@ -144,6 +199,7 @@ bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests, st
 int runSampleTests(const std::vector<SampleTest>& tests, std::string& out) {
   int passed = 0, failed = 0;
   for (const SampleTest& test : tests) {
+    if (!test.note.empty()) out += test.where + ": note: " + test.note + "\n";
     if (!test.error.empty()) {
       out += test.where + ": " + test.error + "\n";
       ++failed;

@@ -17,10 +17,12 @@ struct SampleTest {
   std::string text;
   std::vector<std::string> expected;  // in opening order; empty: nothing opens
   std::string error;                  // not empty: the test is malformed and fails
+  std::string note;  // not empty: something the author likely did not mean (the test runs)
 };
 
 // Reads the tests of file: its [zirrow-tests] section when it has one (a test1 key), else its
-// lines. False, with a message in error, when the file cannot be read or holds no test.
+// lines. False, with a message in error, when the file cannot be read or holds no test (an
+// INI file without that section holds none: its lines are not read as tests).
 bool readSampleTests(const std::string& file, std::vector<SampleTest>& tests, std::string& error);
 
 // Runs every test against the live settings; writes each mismatch and the line

@@ -12,6 +12,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "LintExpression.h"
+#include "LintFile.h"
+#include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
@@ -41,8 +44,6 @@ std::string hexByte(int value) {
 // ---------------------------------------------------------------------------------------------
 // The template, piece by piece, as the engine's reader reads it.
 
-using TemplateToken = TemplatePiece;
-
 // "\X" for a letter X that is no escape: X alone (the backslash is dropped).
 bool isDroppedBackslash(const TemplatePiece& piece) {
   return piece.kind == TemplatePieceKind::ESCAPED &&
@@ -56,8 +57,6 @@ bool isPlainByte(const TemplatePiece& piece) {
 bool isControl(const TemplatePiece& piece) {
   return piece.kind == TemplatePieceKind::CONTROL || piece.kind == TemplatePieceKind::CONTROL_X;
 }
-
-std::vector<TemplateToken> tokenize(const std::string& t) { return readTemplate(t.c_str()); }
 
 // ---------------------------------------------------------------------------------------------
 // What the template makes.
@@ -94,10 +93,6 @@ TargetKind targetKind(const std::string& replace, int groupCount) {
   return TargetKind::EITHER;
 }
 
-std::string tokenText(const std::string& t, const TemplateToken& token) {
-  return t.substr(token.start, token.length);
-}
-
 // "a, b and c".
 std::string listed(const std::vector<std::string>& items) {
   std::string out;
@@ -108,385 +103,376 @@ std::string listed(const std::vector<std::string>& items) {
   return out;
 }
 
+void addOnce(std::vector<std::string>& items, const std::string& item) {
+  if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
 // A byte that a template author writes as "\xHH" on purpose: punctuation or the space, which
 // a settings file or a URL makes awkward to write plainly (\x26 for "&", \x22 for a quote).
 bool meantHexByte(int value) { return value >= 0x20 && value < 0x7F && !std::isalnum(value); }
+
+// What every template check reads: the template, its pieces, what it makes, and the groups.
+struct TemplateFacts {
+  const PatternEntry& entry;
+  std::string text;
+  std::vector<TemplatePiece> pieces;
+  TargetKind kind;
+  int groupCount;       // the expression's groups
+  bool groupsKnown;     // false when the expression does not compile
+  std::string plain;    // the template expanded with "g" for every group
+  std::string asMeant;  // "; with the backslashes kept: ..." (the template so written)
+
+  std::string of(const TemplatePiece& piece) const {
+    return text.substr(piece.start, piece.length);
+  }
+  bool program() const { return kind == TargetKind::PROGRAM; }
+  // A control or hex escape in a command line, where a backslash is a path separator.
+  bool controlInProgram(const TemplatePiece& piece) const {
+    return program() && (isControl(piece) ||
+                         (piece.kind == TemplatePieceKind::HEX && !meantHexByte(piece.value)));
+  }
+  // "\2024" in a command line: a group that does not exist, where a path separator was meant.
+  bool missingGroup(const TemplatePiece& piece) const {
+    return groupsKnown && piece.kind == TemplatePieceKind::GROUP && piece.value > groupCount;
+  }
+};
+
+// The template with a second backslash before each one that does not do what it looks like.
+std::string templateAsMeant(const TemplateFacts& f) {
+  std::string meant;
+  size_t copied = 0;
+  for (const TemplatePiece& piece : f.pieces) {
+    if (isDroppedBackslash(piece) || f.controlInProgram(piece) ||
+        (f.program() && f.missingGroup(piece))) {
+      meant += f.text.substr(copied, piece.start - copied) + "\\";
+      copied = piece.start;
+    }
+  }
+  return meant + f.text.substr(copied);
+}
+
+// Each check reads the facts and gives its warning's message, or "" when it has nothing to say.
+using TemplateCheck = std::string (*)(const TemplateFacts&);
+
+// Backslashes before a letter that is no escape (anywhere).
+std::string droppedBackslashes(const TemplateFacts& f) {
+  std::vector<std::string> dropped;
+  for (const TemplatePiece& piece : f.pieces)
+    if (isDroppedBackslash(piece)) addOnce(dropped, f.of(piece));
+  if (dropped.empty()) return "";
+  return listed(dropped) +
+         (dropped.size() == 1 ? " is no escape, so its backslash is"
+                              : " are no escapes, so their backslashes are") +
+         " dropped (" + dropped[0] + " gives \"" + dropped[0].substr(1) +
+         "\"); a backslash that should stay is written \\\\" + f.asMeant;
+}
+
+// Control and hex escapes in a command line.
+std::string controlEscapes(const TemplateFacts& f) {
+  std::vector<std::string> controls;
+  for (const TemplatePiece& piece : f.pieces)
+    if (f.controlInProgram(piece))
+      addOnce(controls, f.of(piece) + " gives the byte " + hexByte(piece.value));
+  if (controls.empty()) return "";
+  return "in a command line " + listed(controls) +
+         ", not a backslash and a letter; in a Windows path write \\\\" + f.asMeant;
+}
+
+// "\ca" meant as Ctrl+A: "\c" takes X - 64, so a lower-case letter gives punctuation.
+std::string lowerCaseControl(const TemplateFacts& f) {
+  if (f.program()) return "";  // there the backslash itself is the mistake (controlEscapes)
+  for (const TemplatePiece& piece : f.pieces) {
+    const char x = piece.kind == TemplatePieceKind::CONTROL_X ? f.text[piece.start + 2] : 0;
+    if (x < 'a' || x > 'z') continue;
+    return f.of(piece) + " gives \"" + std::string(1, piece.byte()) + "\" (the byte " +
+           hexByte(piece.value) + "), not the control byte " + hexByte(x - 96) +
+           ": \\c takes the byte X - 64, so the control bytes are \\c@ and \\cA to \\c_; write "
+           "\\c" +
+           std::string(1, char(x - 32));
+  }
+  return "";
+}
+
+// Encoding harms a command line when it changes the template's own bytes (a space between
+// program and arguments) or when a group may bring a space along.
+std::string missingScheme(const TemplateFacts& f);
+
+std::string encodedProgram(const TemplateFacts& f) {
+  // A web address without its scheme is a command line only by mistake (missingScheme).
+  if (!f.program() || !f.entry.encode || !missingScheme(f).empty()) return "";
+  bool hasGroup = false;
+  for (const TemplatePiece& piece : f.pieces) hasGroup = hasGroup || piece.insertsGroup();
+  String encoded(f.plain.c_str());
+  urlEncode(encoded, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
+  if (!hasGroup && textOf(encoded) == f.plain) return "";
+  return "encode is on, but the target is a command line: encoding turns its spaces into \"+\" "
+         "(and \"%\" into \"%25\"), so the program is not found; turn encode off";
+}
+
+// A program path with a space, not in quotes: the shell gets its first word as the program.
+std::string unquotedProgram(const TemplateFacts& f) {
+  if (!f.program()) return "";
+  const ShellTarget split = classifyTarget(f.plain.c_str());
+  std::string lower = split.params;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t end = std::string::npos;
+  for (const char* suffix : {".exe", ".com", ".bat", ".cmd"}) {
+    size_t at = lower.find(suffix);
+    while (at != std::string::npos && at + 4 < lower.size() && lower[at + 4] != ' ' &&
+           lower[at + 4] != '"')
+      at = lower.find(suffix, at + 1);
+    if (at != std::string::npos) end = std::min(end, at + 4);
+  }
+  if (!split.hasParams || split.file.find('"') != std::string::npos || end == std::string::npos ||
+      split.params.substr(0, end).find('"') != std::string::npos)
+    return "";
+  return "the program's path holds a space outside double quotes, so the shell runs \"" +
+         split.file +
+         "\" with the rest as arguments; put the path in double quotes, so that the target "
+         "begins with \"" +
+         split.file + " " + split.params.substr(0, end) + "\"";
+}
+
+// A web address written without its scheme ("www.example.org/isbn/\1"): with no "://" the
+// shell takes it for a program of that name.
+std::string missingScheme(const TemplateFacts& f) {
+  // A command line for a group without "://" (with one the group makes it a URL itself).
+  if (f.kind == TargetKind::DOCUMENT || classifyTarget(f.plain.c_str()).document) return "";
+  std::string lead;  // the template's own text before its first group
+  size_t used = f.text.size();
+  for (const TemplatePiece& piece : f.pieces) {
+    if (piece.insertsGroup()) {
+      used = piece.start;
+      break;
+    }
+    lead += piece.byte();
+  }
+  size_t start = 0;
+  while (start < lead.size() && static_cast<unsigned char>(lead[start]) <= ' ') ++start;
+  size_t i = start, dots = 0, label = 0;
+  bool letters = true;  // the label so far holds letters only
+  for (; i < lead.size(); ++i) {
+    const unsigned char c = lead[i];
+    if (c == '.') {
+      if (!label) return "";
+      ++dots, label = 0, letters = true;
+    } else if (std::isalnum(c) || c == '-') {
+      ++label;
+      letters = letters && std::isalpha(c);
+    } else {
+      break;
+    }
+  }
+  // A host name: dots between labels, a last label of letters, then a path, a port or a query
+  // ("www." alone is enough); never a file name such as "notepad.exe".
+  const std::string host = lead.substr(start, i - start);
+  const bool www = stringStartsWithNoCase(host.c_str(), "www.") == 0;
+  const bool followed = i < lead.size() && std::strchr("/:?", lead[i]);
+  if (!dots || label < 2 || !letters || !(www || followed)) return "";
+  const std::string shown = lead.substr(start) + (used < f.text.size() ? "..." : "");
+  return "the target has no scheme, so the shell starts a program named \"" + shown +
+         "\", which does not exist; write the scheme first: https://" + f.text.substr(start);
+}
+
+// References to groups that the expression does not have insert nothing.
+std::string missingGroups(const TemplateFacts& f) {
+  std::vector<std::string> missing;
+  std::string digitsHint;
+  for (const TemplatePiece& piece : f.pieces) {
+    if (!f.missingGroup(piece)) continue;
+    const std::string ref = f.of(piece);
+    if (std::find(missing.begin(), missing.end(), ref) != missing.end()) continue;
+    missing.push_back(ref);
+    // "\12" with group 1 only: every digit belongs to the number.
+    if (digitsHint.empty() && ref.size() > 2 && ref[1] - '0' >= 1 && ref[1] - '0' <= f.groupCount)
+      digitsHint = "; " + ref + " is group " + ref.substr(1) + ", not \\" + ref.substr(1, 1) +
+                   " followed by \"" + ref.substr(2) + "\" (write \\" + ref.substr(1, 1) + "\\x" +
+                   hexByte(ref[2]).substr(2) + ref.substr(3) + ")";
+  }
+  if (missing.empty()) return "";
+  const int n = f.groupCount;
+  return listed(missing) + (missing.size() == 1 ? " refers to a group" : " refer to groups") +
+         " that the expression does not have (it has " +
+         (n == 0 ? std::string("none") : std::to_string(n) + (n == 1 ? " group" : " groups")) +
+         "), so " + (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
+         (f.program() ? "; in a Windows path write \\\\" + f.asMeant : digitsHint);
+}
+
+// Habits from other tools: "$1" for a group.
+std::string dollarReference(const TemplateFacts& f) {
+  for (size_t i = 0; i + 1 < f.pieces.size(); ++i) {
+    const TemplatePiece& a = f.pieces[i];
+    const TemplatePiece& b = f.pieces[i + 1];
+    if (!isPlainByte(a) || !isPlainByte(b) || a.value != '$') continue;
+    if (!std::isdigit(b.value) && b.value != '{') continue;
+    const std::string ref =
+        f.text.substr(a.start, b.value == '{' ? f.text.find('}', b.start) + 1 - a.start : 2);
+    return ref +
+           " is no group reference here: \"$\" has no special meaning, so it stays as it "
+           "is; a group is written \\1";
+  }
+  return "";
+}
+
+// "%20" for a space while encode is on.
+std::string encodedPercent(const TemplateFacts& f) {
+  if (!f.entry.encode) return "";
+  for (size_t i = 0; i + 2 < f.pieces.size(); ++i) {
+    const TemplatePiece* p = &f.pieces[i];
+    if (!isPlainByte(p[0]) || !isPlainByte(p[1]) || !isPlainByte(p[2]) || p[0].value != '%' ||
+        !isHex(p[1].value) || !isHex(p[2].value))
+      continue;
+    const std::string percent = f.text.substr(p[0].start, 3);
+    return percent + " becomes %25" + percent.substr(1) +
+           " because encode is on and writes \"%\" as \"%25\"; write the character itself (a "
+           "space becomes \"+\") or turn encode off";
+  }
+  return "";
+}
+
+// The pieces of a URL's query: from the template's first literal "?" on.
+size_t queryStart(const TemplateFacts& f) {
+  for (size_t i = 0; i < f.pieces.size(); ++i)
+    if (isPlainByte(f.pieces[i]) && f.pieces[i].value == '?') return i;
+  return f.pieces.size();
+}
+
+std::string rawAmpersand(const TemplateFacts& f) {
+  if (f.kind != TargetKind::DOCUMENT) return "";
+  for (size_t i = queryStart(f); i < f.pieces.size(); ++i) {
+    const TemplatePiece& piece = f.pieces[i];
+    if (piece.kind != TemplatePieceKind::WHOLE_MATCH) continue;
+    // "?q=&" inserts the whole match as a value, which can be meant; an "&" that does not
+    // follow "=", or that a parameter name and "=" follow, is a separator written raw.
+    const bool afterEquals = i > 0 && isPlainByte(f.pieces[i - 1]) && f.pieces[i - 1].value == '=';
+    size_t j = piece.start + 1;
+    while (j < f.text.size() &&
+           (std::isalnum(static_cast<unsigned char>(f.text[j])) || std::strchr("_.~-", f.text[j])))
+      ++j;
+    const bool beforeParameter = j > piece.start + 1 && j < f.text.size() && f.text[j] == '=';
+    if (!afterEquals || beforeParameter)
+      return "a raw & in the URL's query inserts the whole match, not the character \"&\"; "
+             "separate query parameters with \\x26";
+  }
+  return "";
+}
+
+// A group in the query, unencoded, that may bring a space, "&" or "#" along; a group that can
+// hold only letters, digits and "-._~" cannot.
+std::string unencodedQuery(const TemplateFacts& f) {
+  if (f.kind != TargetKind::DOCUMENT || f.entry.encode) return "";
+  const std::string re = textOf(f.entry.match);
+  for (size_t i = queryStart(f); i < f.pieces.size(); ++i) {
+    const TemplatePiece& piece = f.pieces[i];
+    if (!piece.insertsGroup()) continue;
+    if (f.groupsKnown && groupHoldsOnlyUnreserved(re, piece.group())) continue;
+    return "encode is off, but " + f.of(piece) +
+           " goes into the URL's query as it stands: a space, \"&\" or \"#\" in the text "
+           "breaks the URL; turn encode on";
+  }
+  return "";
+}
+
+struct TemplateCheckRow {
+  const char* kind;
+  TemplateCheck check;
+};
+
+// The template checks, in the order their warnings are listed.
+const TemplateCheckRow TEMPLATE_CHECKS[] = {
+    {"template-backslash", droppedBackslashes}, {"control-escape", controlEscapes},
+    {"control-case", lowerCaseControl},         {"encode-program", encodedProgram},
+    {"unquoted-program", unquotedProgram},      {"no-scheme", missingScheme},
+    {"missing-group", missingGroups},           {"dollar-reference", dollarReference},
+    {"encoded-percent", encodedPercent},        {"raw-ampersand", rawAmpersand},
+    {"unencoded-query", unencodedQuery},
+};
 
 // groupCount: the expression's groups; groupsKnown is false when it does not compile.
 void lintTemplate(const PatternEntry& entry, int number, int groupCount, bool groupsKnown,
                   std::vector<LintWarning>& out) {
   const std::string t = textOf(entry.replace);
-  const std::vector<TemplateToken> tokens = tokenize(t);
-  const TargetKind kind = targetKind(t, groupCount);
-
-  // Backslashes that do not do what they look like: before a letter that is no escape
-  // (anywhere), and before a control or hex escape in a command line, where a backslash is a
-  // path separator.
-  std::vector<std::string> dropped, controls;
-  std::string meant;  // the template with those backslashes doubled
-  size_t copied = 0;
-  for (const TemplateToken& token : tokens) {
-    bool flagged = false;
-    if (isDroppedBackslash(token)) {
-      bool seen = false;
-      for (const std::string& d : dropped) seen = seen || d == tokenText(t, token);
-      if (!seen) dropped.push_back(tokenText(t, token));
-      flagged = true;
-    } else if (kind == TargetKind::PROGRAM &&
-               (isControl(token) ||
-                (token.kind == TemplatePieceKind::HEX && !meantHexByte(token.value)))) {
-      const std::string control = tokenText(t, token) + " gives the byte " + hexByte(token.value);
-      bool seen = false;
-      for (const std::string& c : controls) seen = seen || c == control;
-      if (!seen) controls.push_back(control);
-      flagged = true;
-    }
-    // "C:\2024" in a command line: a reference to a group that does not exist, where a
-    // path separator was meant.
-    if (kind == TargetKind::PROGRAM && groupsKnown && token.kind == TemplatePieceKind::GROUP &&
-        token.value > groupCount)
-      flagged = true;
-    if (flagged) {
-      meant += t.substr(copied, token.start - copied) + "\\";
-      copied = token.start;
-    }
-  }
-  meant += t.substr(copied);
-  const std::string asMeant = "; with the backslashes kept: " + meant;
-  if (!dropped.empty()) {
-    std::string what = listed(dropped);
-    out.push_back(warning(entry, number, "template-backslash",
-                          what +
-                              (dropped.size() == 1 ? " is no escape, so its backslash is"
-                                                   : " are no escapes, so their backslashes are") +
-                              " dropped (" + dropped[0] + " gives \"" + dropped[0].substr(1) +
-                              "\"); a backslash that should stay is written \\\\" + asMeant));
-  }
-  if (!controls.empty()) {
-    out.push_back(warning(entry, number, "control-escape",
-                          "in a command line " + listed(controls) +
-                              ", not a backslash and a letter; in a Windows path write \\\\" +
-                              asMeant));
-  }
-
-  // Encoding harms a command line when it changes the template's own bytes (a space between
-  // program and arguments) or when a group may bring a space along.
-  bool hasGroup = false;
-  for (const TemplateToken& token : tokens)
-    hasGroup = hasGroup || token.kind == TemplatePieceKind::GROUP ||
-               token.kind == TemplatePieceKind::WHOLE_MATCH;
-  const std::string plain = expandWith(t, groupCount, "g");
-  String encoded(plain.c_str());
-  urlEncode(encoded, true, URLENC_NAVIGATION_FLAGS, URLENC_PERCENT);
-  const bool encodingChanges = hasGroup || textOf(encoded) != plain;
-  if (kind == TargetKind::PROGRAM && entry.encode && encodingChanges) {
-    out.push_back(warning(entry, number, "encode-program",
-                          "encode is on, but the target is a command line: encoding turns "
-                          "its spaces into \"+\" (and \"%\" into \"%25\"), so the program is "
-                          "not found; turn encode off"));
-  }
-  // A program path with a space, not in quotes: the shell gets its first word as the program.
-  if (kind == TargetKind::PROGRAM) {
-    const ShellTarget split = classifyTarget(plain.c_str());
-    std::string lower = split.params;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t end = std::string::npos;
-    for (const char* suffix : {".exe", ".com", ".bat", ".cmd"}) {
-      size_t at = lower.find(suffix);
-      while (at != std::string::npos && at + 4 < lower.size() && lower[at + 4] != ' ' &&
-             lower[at + 4] != '"')
-        at = lower.find(suffix, at + 1);
-      if (at != std::string::npos) end = std::min(end, at + 4);
-    }
-    if (split.hasParams && split.file.find('"') == std::string::npos && end != std::string::npos &&
-        split.params.substr(0, end).find('"') == std::string::npos) {
-      const std::string path = split.file + " " + split.params.substr(0, end);
-      out.push_back(warning(entry, number, "unquoted-program",
-                            "the program's path holds a space outside double quotes, so the "
-                            "shell runs \"" +
-                                split.file +
-                                "\" with the rest as arguments; put "
-                                "the path in double quotes, so that the target begins with \"" +
-                                path + "\""));
-    }
-  }
-
-  // References to groups that the expression does not have insert nothing.
-  std::vector<std::string> missing;
-  std::string digitsHint;
-  for (const TemplateToken& token : tokens) {
-    if (!groupsKnown || token.kind != TemplatePieceKind::GROUP || token.value <= groupCount)
-      continue;
-    const std::string ref = tokenText(t, token);
-    bool seen = false;
-    for (const std::string& m : missing) seen = seen || m == ref;
-    if (seen) continue;
-    missing.push_back(ref);
-    // "\\12" with group 1 only: every digit belongs to the number.
-    if (digitsHint.empty() && ref.size() > 2 && ref[1] - '0' >= 1 && ref[1] - '0' <= groupCount)
-      digitsHint = "; " + ref + " is group " + ref.substr(1) + ", not \\" + ref.substr(1, 1) +
-                   " followed by \"" + ref.substr(2) + "\" (write \\" + ref.substr(1, 1) + "\\x" +
-                   hexByte(ref[2]).substr(2) + ref.substr(3) + ")";
-  }
-  if (!missing.empty()) {
-    out.push_back(warning(
-        entry, number, "missing-group",
-        listed(missing) + (missing.size() == 1 ? " refers to a group" : " refer to groups") +
-            " that the expression does not have (it has " +
-            (groupCount == 0
-                 ? std::string("none")
-                 : std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups")) +
-            "), so " + (missing.size() == 1 ? "it inserts" : "they insert") + " nothing" +
-            (kind == TargetKind::PROGRAM ? "; in a Windows path write \\\\" + asMeant
-                                         : digitsHint)));
-  }
-
-  // Habits from other tools: "$1" for a group, "%20" for a space while encode is on.
-  std::string dollar, percent;
-  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-    const TemplateToken& a = tokens[i];
-    const TemplateToken& b = tokens[i + 1];
-    if (!isPlainByte(a) || !isPlainByte(b)) continue;
-    if (dollar.empty() && a.value == '$' && (std::isdigit(b.value) || b.value == '{'))
-      dollar = t.substr(a.start, b.value == '{' ? t.find('}', b.start) + 1 - a.start : 2);
-    if (percent.empty() && a.value == '%' && isHex(b.value) && i + 2 < tokens.size() &&
-        isPlainByte(tokens[i + 2]) && isHex(tokens[i + 2].value))
-      percent = t.substr(a.start, 3);
-  }
-  if (!dollar.empty()) {
-    out.push_back(warning(entry, number, "dollar-reference",
-                          dollar + " is no group reference here: \"$\" has no special meaning, "
-                                   "so it stays as it is; a group is written \\1"));
-  }
-  if (!percent.empty() && entry.encode) {
-    out.push_back(warning(entry, number, "encoded-percent",
-                          percent + " becomes %25" + percent.substr(1) +
-                              " because encode is on and writes \"%\" as \"%25\"; write the "
-                              "character itself (a space becomes \"+\") or turn encode off"));
-  }
-
-  if (kind != TargetKind::DOCUMENT) return;
-
-  // The query: from the template's first literal "?" on.
-  size_t query = tokens.size();
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (isPlainByte(tokens[i]) && tokens[i].value == '?') {
-      query = i;
-      break;
-    }
-  }
-  std::string firstGroupInQuery;
-  bool rawAmpersand = false;
-  for (size_t i = query; i < tokens.size(); ++i) {
-    const TemplateToken& token = tokens[i];
-    if (token.kind != TemplatePieceKind::GROUP && token.kind != TemplatePieceKind::WHOLE_MATCH)
-      continue;
-    if (firstGroupInQuery.empty()) firstGroupInQuery = tokenText(t, token);
-    if (token.kind != TemplatePieceKind::WHOLE_MATCH) continue;
-    // "?q=&" inserts the whole match as a value, which can be meant; an "&" that does not
-    // follow "=", or that a parameter name and "=" follow, is a separator written raw.
-    const bool afterEquals = i > 0 && isPlainByte(tokens[i - 1]) && tokens[i - 1].value == '=';
-    size_t j = token.start + 1;
-    while (j < t.size() &&
-           (std::isalnum(static_cast<unsigned char>(t[j])) || std::strchr("_.~-", t[j])))
-      ++j;
-    const bool beforeParameter = j > token.start + 1 && j < t.size() && t[j] == '=';
-    if (!afterEquals || beforeParameter) rawAmpersand = true;
-  }
-  if (rawAmpersand) {
-    out.push_back(warning(entry, number, "raw-ampersand",
-                          "a raw & in the URL's query inserts the whole match, not the "
-                          "character \"&\"; separate query parameters with \\x26"));
-  }
-  if (!entry.encode && !firstGroupInQuery.empty()) {
-    out.push_back(warning(entry, number, "unencoded-query",
-                          "encode is off, but " + firstGroupInQuery +
-                              " goes into the URL's query as it stands: a space, \"&\" or \"#\" "
-                              "in the text breaks the URL; turn encode on"));
+  TemplateFacts facts{
+      entry,      t,           readTemplate(t.c_str()),        targetKind(t, groupCount),
+      groupCount, groupsKnown, expandWith(t, groupCount, "g"), ""};
+  facts.asMeant = "; with the backslashes kept: " + templateAsMeant(facts);
+  for (const TemplateCheckRow& row : TEMPLATE_CHECKS) {
+    const std::string message = row.check(facts);
+    if (!message.empty()) out.push_back(warning(entry, number, row.kind, message));
   }
 }
 
 // ---------------------------------------------------------------------------------------------
-// The expression: non-greedy repeats inside groups.
+// The expression.
 
-bool isInterval(const std::string& re, size_t i, size_t& end) {
-  // "{m}", "{m,}" or "{m,n}" at i.
-  size_t j = i + 1;
-  size_t digits = 0;
-  while (j < re.size() && std::isdigit(static_cast<unsigned char>(re[j]))) ++j, ++digits;
-  if (!digits) return false;
-  if (j < re.size() && re[j] == ',') {
-    ++j;
-    while (j < re.size() && std::isdigit(static_cast<unsigned char>(re[j]))) ++j;
-  }
-  if (j >= re.size() || re[j] != '}') return false;
-  end = j;
-  return true;
-}
-
-// Whether re from i on matches only texts of one length: literals, escapes of one byte or
-// class, assertions, bracket expressions, ".", "$" and closing parentheses, and no repeat,
-// alternative, group or back-reference.
-bool fixedLengthTail(const std::string& re, size_t i) {
-  while (i < re.size()) {
-    const char c = re[i];
-    if (std::strchr("*+?{|(", c)) return false;
-    if (c == '\\') {
-      if (i + 1 >= re.size()) return false;
-      const unsigned char x = re[i + 1];
-      // \d \w \s \. ... stand for one byte and \b \z ... for none; a digit is a
-      // back-reference; \Q..\E and the braced forms are left to the general rule.
-      if (std::isdigit(x) || std::strchr("QEkgpPxN", x)) return false;
-      i += 2;
-      continue;
-    }
-    if (c == '[') {
-      size_t j = i + 1;
-      if (j < re.size() && re[j] == '^') ++j;
-      if (j < re.size() && re[j] == ']') ++j;
-      while (j < re.size() && re[j] != ']') j += re[j] == '\\' ? 2 : 1;
-      if (j >= re.size()) return false;
-      i = j + 1;
-      continue;
-    }
-    ++i;
-  }
-  return true;
-}
-
-struct LazyRepeat {
-  std::string quantifier;  // "*?", "+?", "??", "{2,5}?"
-  int group;               // the innermost capturing group around it
-};
-
-// The non-greedy repeats that stand inside a capturing group whose end the rest of the
-// expression does not fix (a group that closes the expression takes the rest of the text
-// whatever its repeats prefer).
-std::vector<LazyRepeat> lazyRepeatsInGroups(const std::string& re) {
-  std::vector<LazyRepeat> found;
-  std::vector<int> open;         // per open parenthesis: its group number, 0 if not capturing
-  std::vector<size_t> closedAt;  // per group number: where it closes
-  int groups = 0;
-  size_t i = 0;
-  auto innermostGroup = [&]() {
-    for (size_t k = open.size(); k-- > 0;)
-      if (open[k]) return open[k];
-    return 0;
-  };
-  auto quantifierEnds = [&](size_t start, size_t last) {
-    // last: the quantifier's last byte; a "?" after it makes it non-greedy.
-    if (last + 1 < re.size() && re[last + 1] == '?') {
-      if (int group = innermostGroup())
-        found.push_back({re.substr(start, last + 2 - start), group});
-      return last + 2;
-    }
-    return last + 1;
-  };
-  while (i < re.size()) {
-    const char c = re[i];
-    if (c == '\\') {
-      if (i + 1 < re.size() && re[i + 1] == 'Q') {  // \Q...\E is literal
-        size_t e = re.find("\\E", i + 2);
-        i = e == std::string::npos ? re.size() : e + 2;
-        continue;
-      }
-      i += 2;
-      if (i < re.size() && re[i] == '{' && std::strchr("xpPkgN", re[i - 1])) {
-        size_t e = re.find('}', i);
-        i = e == std::string::npos ? re.size() : e + 1;
-      }
-      continue;
-    }
-    if (c == '[') {
-      size_t j = i + 1;
-      if (j < re.size() && re[j] == '^') ++j;
-      if (j < re.size() && re[j] == ']') ++j;
-      while (j < re.size() && re[j] != ']') {
-        if (re[j] == '\\') {
-          j += 2;
-        } else if (re[j] == '[' && j + 1 < re.size() && std::strchr(":.=", re[j + 1])) {
-          size_t e = re.find(std::string(1, re[j + 1]) + "]", j + 2);
-          j = e == std::string::npos ? re.size() : e + 2;
-        } else {
-          ++j;
-        }
-      }
-      i = j + 1;
-      continue;
-    }
-    if (c == '(') {
-      bool capturing = true;
-      if (i + 1 < re.size() && re[i + 1] == '?') {
-        const char k = i + 2 < re.size() ? re[i + 2] : '\0';
-        const char k2 = i + 3 < re.size() ? re[i + 3] : '\0';
-        if (k == '#') {  // a comment
-          size_t e = re.find(')', i);
-          i = e == std::string::npos ? re.size() : e + 1;
-          continue;
-        }
-        capturing = (k == '<' && k2 != '=' && k2 != '!') || k == '\'' || (k == 'P' && k2 == '<');
-        i += 2;  // the "?" is no quantifier
-      } else {
-        ++i;
-      }
-      if (capturing) {
-        open.push_back(++groups);
-        closedAt.resize(size_t(groups) + 1, re.size());
-      } else {
-        open.push_back(0);
-      }
-      continue;
-    }
-    if (c == ')') {
-      if (!open.empty()) {
-        if (open.back()) closedAt[size_t(open.back())] = i;
-        open.pop_back();
-      }
-      ++i;
-      continue;
-    }
-    if (c == '*' || c == '+' || c == '?') {
-      i = quantifierEnds(i, i);
-      continue;
-    }
-    size_t end;
-    if (c == '{' && isInterval(re, i, end)) {
-      i = quantifierEnds(i, end);
-      continue;
-    }
-    ++i;
-  }
-  // Drop the repeats of a group whose end the text's end fixes: after it come only bytes of
-  // fixed length (literals, escapes, brackets, "."), closing parentheses and "$", with no
-  // repeat, alternative or group among them ("(.+?)\.pdf").
-  std::vector<LazyRepeat> kept;
-  for (const LazyRepeat& lazy : found) {
-    size_t close = closedAt[size_t(lazy.group)];
-    if (close >= re.size() || !fixedLengthTail(re, close + 1)) kept.push_back(lazy);
-  }
-  return kept;
-}
-
-void lintExpression(const PatternEntry& entry, int number, std::vector<LintWarning>& out) {
-  // One warning an entry, naming each group once.
+// "*?" inside a group, shown on a text made for the user's own expression when one is found.
+void lintLazyRepeats(const PatternEntry& entry, int number, std::vector<LintWarning>& out) {
+  const std::string re = textOf(entry.match);
   std::vector<std::string> places;
   std::vector<int> groups;
-  for (const LazyRepeat& lazy : lazyRepeatsInGroups(textOf(entry.match))) {
-    bool seen = false;
-    for (int g : groups) seen = seen || g == lazy.group;
-    if (seen) continue;
+  for (const LazyRepeat& lazy : lazyRepeatsInGroups(re)) {
+    if (std::find(groups.begin(), groups.end(), lazy.group) != groups.end()) continue;
     groups.push_back(lazy.group);
     places.push_back(lazy.quantifier + " in group " + std::to_string(lazy.group));
   }
   if (places.empty()) return;
+  std::string example = "\"(.*?)-(.*)\" on \"a-b-c\" gives group 1 \"a-b\"";
+  std::string advice = "keep a group from passing its delimiter, as in ([^-]*)-(.*)";
+  const std::string sample = lazySampleText(re, entry.icase, groups[0]);
+  if (!sample.empty()) {
+    CompiledPattern pattern = compilePattern(re.c_str(), entry.icase);
+    MatchResult match;
+    matchWhole(sample.c_str(), sample.size(), pattern, match);
+    std::string group;
+    match.appendGroup(groups[0], group);
+    example = "\"" + re + "\" on \"" + sample + "\" gives group " + std::to_string(groups[0]) +
+              " \"" + group + "\"";
+    // The byte after the group there is the delimiter it ran past.
+    const size_t end = size_t(match.groups[size_t(groups[0])].start) + group.size();
+    const char d = end < sample.size() ? sample[end] : 0;
+    if (std::ispunct(static_cast<unsigned char>(d)) && d != ']' && d != '\\' && d != '^')
+      advice = "keep the group from passing \"" + std::string(1, d) +
+               "\" with a class that cannot, such as [^" + std::string(1, d) + "]*";
+  }
   out.push_back(warning(
       entry, number, "lazy-longest",
       listed(places) +
           (places.size() == 1 ? " takes the longest text it can"
                               : " take the longest text they can") +
-          ", not the shortest: among the ways to match, the one whose "
-          "groups are longest wins (\"(.*?)-(.*)\" on \"a-b-c\" gives group 1 \"a-b\"); keep a "
-          "group from passing its delimiter, as in ([^-]*)-(.*)"));
+          ", not the shortest: among the ways to match, the one whose groups are longest wins (" +
+          example + "); " + advice));
+}
+
+// Letters beyond ASCII: case-insensitive matching folds only A to Z, and a bracket matches
+// one byte, while such a letter is two or more.
+void lintWideLetters(const PatternEntry& entry, int number, std::vector<LintWarning>& out) {
+  const std::string re = textOf(entry.match);
+  std::string spelled;
+  const std::vector<std::string> letters = caseLettersOutsideBrackets(re, spelled);
+  if ((entry.icase || expressionSetsIcase(re)) && !letters.empty()) {
+    std::vector<std::string> quoted;
+    for (const std::string& l : letters) quoted.push_back("\"" + l + "\"");
+    out.push_back(warning(entry, number, "icase-non-ascii",
+                          "case-insensitive matching folds only the letters A to Z, so " +
+                              listed(quoted) + (letters.size() == 1 ? " matches" : " match") +
+                              " only as written; write both forms: " + spelled));
+  }
+  std::vector<std::string> brackets;
+  for (const WideBracket& w : bracketsWithWideLetters(re))
+    brackets.push_back(w.bracket + " matches a single byte of \"" + w.letter +
+                       "\", never the whole letter; " +
+                       (w.working.empty() ? std::string("list the letters as (?:à|á|...)")
+                                          : "write " + w.working));
+  if (!brackets.empty())
+    out.push_back(warning(
+        entry, number, "bracket-non-ascii",
+        "a letter beyond ASCII is two bytes or more, and a bracket matches "
+        "one: " +
+            [&] {
+              std::string all;
+              for (size_t i = 0; i < brackets.size(); ++i) all += (i ? "; " : "") + brackets[i];
+              return all;
+            }()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,7 +529,8 @@ std::vector<LintWarning> lintEntry(const PatternEntry& entry, int number) {
                               : "the expression does not compile, so the entry never matches: " +
                                     (why.empty() ? std::string("library error") : why)));
   } else {
-    lintExpression(entry, number, out);
+    lintWideLetters(entry, number, out);
+    lintLazyRepeats(entry, number, out);
   }
   // A template refers to at most the groups the expression has; without a compiled expression
   // any reference may be one.
@@ -553,6 +540,9 @@ std::vector<LintWarning> lintEntry(const PatternEntry& entry, int number) {
 
 std::vector<LintWarning> lintSettings(const LintScope& scope) {
   std::vector<LintWarning> out;
+  if (!scope.file.empty())
+    for (const FileWarning& w : lintSettingsFile(scope.file, scope.section))
+      out.push_back(LintWarning{LINT_FILE_LINE, "", w.kind, w.message, w.line});
   int catchAll = 0;  // the first list entry (1 ..) that matches every text
   bool catchAllEmpty = false;
   for (int i = 0; i < liveSettings.count(); ++i) {

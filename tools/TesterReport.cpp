@@ -122,6 +122,7 @@ std::string quoteMessage(const std::string& message) {
 }
 
 std::string warningPlace(const LintWarning& warning) {
+  if (warning.entry == LINT_FILE_LINE) return "line " + std::to_string(warning.line);
   return warning.entry ? "entry " + std::to_string(warning.entry) : std::string("default");
 }
 
@@ -143,7 +144,10 @@ std::string jsonWarnings(const std::vector<LintWarning>& warnings) {
     const LintWarning& w = warnings[i];
     out += i ? ",\n" : "\n";
     out += "    {\"entry\": ";
-    out += w.entry ? std::to_string(w.entry) : std::string("\"default\"");
+    if (w.entry == LINT_FILE_LINE)
+      out += "\"file\", \"line\": " + std::to_string(w.line);
+    else
+      out += w.entry ? std::to_string(w.entry) : std::string("\"default\"");
     out += ", \"name\": " + quoteJson(w.name) + ", \"kind\": \"" + w.kind + "\",\n";
     out += "     \"message\": " + quoteJson(w.message) + "}";
   }
@@ -157,8 +161,8 @@ std::string formatLint(const std::vector<LintWarning>& warnings) {
   std::string out = "lint: " + std::to_string(warnings.size()) +
                     (warnings.size() == 1 ? " warning\n" : " warnings\n");
   for (const LintWarning& w : warnings)
-    out += "  " + warningPlace(w) + " " + quoteText(w.name) + " [" + w.kind +
-           "]: " + quoteMessage(w.message) + "\n";
+    out += "  " + warningPlace(w) + (w.entry == LINT_FILE_LINE ? "" : " " + quoteText(w.name)) +
+           " [" + w.kind + "]: " + quoteMessage(w.message) + "\n";
   return out;
 }
 

@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
   if (!problem.empty()) return fail(problem + " (see zirrow-tester --help)");
   problem = loadTesterSettings(options.source);
   if (!problem.empty()) return fail(problem);
-  const LintScope scope{liveSettings.navigateToDefault != 0, settingsDefineDefault(options.source)};
+  LintScope scope{liveSettings.navigateToDefault != 0, settingsDefineDefault(options.source),
+                  options.source.inlinePattern ? "" : options.source.file, options.source.section};
   const std::vector<LintWarning> warnings = lintSettings(scope);
   if (options.lint) {
     writeOut(options.json ? formatLintJson(options.source, warnings)

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include "base/UrlEncode.h"
 #include "engine/Patterns.h"
 #include "engine/SettingsCodec.h"
@@ -36,25 +39,6 @@ std::string encoded(const char* text) {
 
 std::string encodedText(const String& text) {
   return text.value() ? encoded(text.value()) : std::string();
-}
-
-// Every key of the list, written whatever the file holds.
-void writeEveryKey(const std::string& file) {
-  const char* f = file.c_str();
-  os::writePrivateProfileString(SECTION, settingsKeys::NUM_ENTRIES,
-                                std::to_string(liveSettings.count()).c_str(), f);
-  for (int i = 0; i < liveSettings.count(); ++i) {
-    const PatternEntry& e = *liveSettings.entry(i);
-    const std::string p = settingsKeys::entryPrefix(i);
-    os::writePrivateProfileString(SECTION, (p + "_name").c_str(), encodedText(e.name).c_str(), f);
-    os::writePrivateProfileString(SECTION, (p + "_match").c_str(), encodedText(e.match).c_str(), f);
-    os::writePrivateProfileString(SECTION, (p + "_replace").c_str(), encodedText(e.replace).c_str(),
-                                  f);
-    os::writePrivateProfileString(SECTION, (p + "_icase").c_str(), std::to_string(e.icase).c_str(),
-                                  f);
-    os::writePrivateProfileString(SECTION, (p + "_encode").c_str(),
-                                  std::to_string(e.encode).c_str(), f);
-  }
 }
 
 std::string entryName(int i, const char* suffix) {
@@ -112,52 +96,84 @@ void timed(const char* what, const std::string& file, Step step) {
   std::fflush(stdout);
 }
 
+// The file's modification time, to tell an untouched file.
+long long stamp(const std::string& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtime);
+}
+
+bool fail(const char* what) {
+  std::fprintf(stderr, "settings_bench: %s\n", what);
+  return false;
+}
+
+bool saved(const std::string& file) {
+  const SettingsWriteResult result = writeSettings(settingsValueOf(liveSettings, defaultEntry),
+                                                   file.c_str(), SECTION, SettingsScope::WHOLE);
+  if (!result.ok)
+    std::fprintf(stderr, "settings_bench: the save failed (%s): %s\n", result.step.c_str(),
+                 result.reason.c_str());
+  return result.ok;
+}
+
+// The list as the file now holds it: count entries, the last one named last.
+bool readsBack(const std::string& file, int count, const std::string& last) {
+  liveSettings.deleteEntries();
+  load(file);
+  const bool ok = liveSettings.count() == count &&
+                  std::strcmp(liveSettings.entry(count - 1)->name.value(), last.c_str()) == 0;
+  return ok || fail("the saved list did not read back");
+}
+
+bool run(const std::string& file, int count, bool unchangedOnly) {
+  bool ok = true;
+  timed("load", file, [&] { load(file); });
+  if (liveSettings.count() != count) return fail("the list did not load whole");
+  // Time stamps have a resolution of seconds on some file systems: an old one shows any write.
+  struct utimbuf old = {946684800, 946684800};
+  ::utime(file.c_str(), &old);
+  timed("save unchanged", file, [&] { ok = saved(file) && ok; });
+  if (stamp(file) != 946684800) return fail("an unchanged save touched the file");
+  if (unchangedOnly) return ok && readsBack(file, count, entryName(count - 1, ""));
+
+  liveSettings.entry(count / 2)->name.set(entryName(count / 2, " (edited)").c_str());
+  timed("save one", file, [&] { ok = saved(file) && ok; });
+  for (int i = 0; i < count; ++i)
+    liveSettings.entry(i)->name.set(entryName(i, " (renamed)").c_str());
+  timed("save every", file, [&] { ok = saved(file) && ok; });
+  delete liveSettings.entry(0);
+  liveSettings.entries.removeAt(0);
+  timed("delete first", file, [&] { ok = saved(file) && ok; });
+  return ok && readsBack(file, count - 1, entryName(count - 1, " (renamed)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = 10000;
+  bool unchangedOnly = false;
   std::string file = "settings-bench.ini";
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) {
       count = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--file") && i + 1 < argc) {
       file = argv[++i];
+    } else if (!std::strcmp(argv[i], "--unchanged-only")) {
+      unchangedOnly = true;
     } else {
-      std::fprintf(stderr, "usage: settings_bench [--entries N] [--file PATH]\n");
+      std::fprintf(stderr,
+                   "usage: settings_bench [--entries N] [--file PATH] [--unchanged-only]\n");
       return 2;
     }
   }
-  if (count < 1 || count > MAX_LOADED_ENTRIES || !writeList(file, count)) {
+  if (count < 2 || !writeList(file, count)) {
     std::fprintf(stderr, "settings_bench: cannot write %d entries to %s\n", count, file.c_str());
     return 1;
   }
   std::printf("settings_bench: %d entries in %s\n", count, file.c_str());
-
-  timed("load", file, [&] { load(file); });
-  if (liveSettings.count() != count) {
-    std::fprintf(stderr, "settings_bench: loaded %d entries, not %d\n", liveSettings.count(),
-                 count);
-    return 1;
-  }
-  timed("save unchanged", file, [&] { save(file); });
-  liveSettings.entry(count / 2)->name.set(entryName(count / 2, " (edited)").c_str());
-  timed("save one", file, [&] { save(file); });
-  for (int i = 0; i < count; ++i)
-    liveSettings.entry(i)->name.set(entryName(i, " (renamed)").c_str());
-  timed("save every", file, [&] { save(file); });
-  timed("every key", file, [&] { writeEveryKey(file); });
-
-  // What was saved reads back.
-  liveSettings.deleteEntries();
-  load(file);
-  const bool ok =
-      liveSettings.count() == count && std::strcmp(liveSettings.entry(count - 1)->name.value(),
-                                                   entryName(count - 1, " (renamed)").c_str()) == 0;
+  const bool ok = run(file, count, unchangedOnly);
   liveSettings.deleteEntries();
   std::remove(file.c_str());
-  if (!ok) {
-    std::fprintf(stderr, "settings_bench: the saved list did not read back\n");
-    return 1;
-  }
-  return 0;
+  return ok ? 0 : 1;
 }

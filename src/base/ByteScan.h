@@ -1,5 +1,6 @@
-// ByteScan.h - the two whole-text scans of the navigation path: the length of a text and the
-// next place of a byte, as strlen and memchr, fast in the 32-bit DLL too.
+// ByteScan.h - the whole-text scans of the navigation path: the length of a text and the
+// next place of a byte, as strlen and memchr, fast in the 32-bit DLL too; the next place of a
+// byte of a set; and the finder of the next place of one of a few bytes.
 //
 // The 32-bit build gets both from the C runtime of the system it runs on, and some of those
 // (Wine's among them) walk byte by byte: on a 16 MB clipboard item that is 10-13 ms per scan,
@@ -7,6 +8,7 @@
 // the processor has it; elsewhere they are the C library's own, which already are fast.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 // The first place in [p, p + n) holding the byte c (as unsigned char), or null: std::memchr.
@@ -14,6 +16,64 @@ const void* findByte(const void* p, int c, size_t n);
 
 // The number of bytes before the terminating NUL: std::strlen.
 size_t textLength(const char* text);
+
+// Whether [p, p + n) holds a byte b with in[b] set; eight bytes a step, one table each (no
+// branch per byte). Inline: the callers' units are built for speed.
+inline bool holdsByteOf(const unsigned char* p, size_t n, const bool in[256]) {
+  size_t i = 0;
+  bool present = false;
+  for (; i + 8 <= n && !present; i += 8)
+    present = in[p[i]] | in[p[i + 1]] | in[p[i + 2]] | in[p[i + 3]] | in[p[i + 4]] | in[p[i + 5]] |
+              in[p[i + 6]] | in[p[i + 7]];
+  for (; i < n && !present; ++i) present = in[p[i]];
+  return present;
+}
+
+// Finds the next place of one of at most four bytes in text[0, n), each remembered until it
+// is passed, so that a rare byte is not searched for again at every place of a common one.
+class ByteFinder {
+ public:
+  ByteFinder(const unsigned char* text, size_t n) : text(text), n(n) {}
+  // The bytes b with wanted[b] set, when they are at most two (else usable() is false).
+  void look(const bool* wanted) {
+    count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (!wanted[b]) continue;
+      if (count == 2) {
+        count = -1;  // too many to look for this way
+        return;
+      }
+      bytes[count++] = static_cast<unsigned char>(b);
+    }
+  }
+  // The same from a list of one to four bytes.
+  void look(const unsigned char* list, int listed) {
+    count = std::min(listed, MOST);
+    for (int i = 0; i < count; ++i) bytes[i] = list[i];
+  }
+  bool usable() const { return count >= 0; }
+  // The first place at or after from holding a wanted byte; n when there is none.
+  size_t next(size_t from) {
+    size_t best = n;
+    for (int i = 0; i < count; ++i) {
+      if (known[i] == NOT_YET || (known[i] < from && known[i] != n)) {
+        const void* hit = from < n ? findByte(text + from, bytes[i], n - from) : nullptr;
+        known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+      }
+      best = std::min(best, known[i]);
+    }
+    return best;
+  }
+
+ private:
+  static constexpr int MOST = 4;
+  static constexpr size_t NOT_YET = size_t(-1);
+  const unsigned char* text;
+  size_t n;
+  int count = 0;
+  unsigned char bytes[MOST] = {0, 0, 0, 0};
+  size_t known[MOST] = {NOT_YET, NOT_YET, NOT_YET, NOT_YET};
+};
 
 namespace bytescan {
 // The SSE2 forms, built on every x86 target so that the native tests check them against the

@@ -6,6 +6,7 @@
 // the section "fragment" (and the entries commands with SettingsScope::ENTRIES).
 #pragma once
 
+#include "base/String.h"
 #include "engine/Patterns.h"
 #include "engine/SettingsCodec.h"
 
@@ -20,7 +21,14 @@ extern int pageOpen;
 // throws.
 void loadSettings(const char* file, const char* section,
                   SettingsScope scope = SettingsScope::WHOLE);
-// Writes liveSettings and defaultEntry into the section (writeSettings): a save of unchanged
-// settings does not touch the file.
-void saveSettings(const char* file, const char* section,
+// Writes liveSettings and defaultEntry into the section (writeSettings, all or nothing): a save
+// of unchanged settings does not touch the file. A save that fails has changed nothing on disk
+// and nothing in memory; it writes one debug line with the file, the step and the system's
+// reason, and while the page window exists it shows saveFailedMessage in a box owned by it.
+// Returns whether the save succeeded.
+bool saveSettings(const char* file, const char* section,
                   SettingsScope scope = SettingsScope::WHOLE);
+
+// "Zirrow could not save its settings to \"PATH\": REASON. Nothing was changed."
+String saveFailedMessage(const char* file, const char* reason);
+constexpr unsigned SAVE_FAILED_BOX_STYLE = 0x10;  // MB_OK | MB_ICONERROR

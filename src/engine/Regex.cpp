@@ -97,7 +97,6 @@ constexpr std::ptrdiff_t METER_STEP = 4096;
 // about four times a plain compare. Expressions that may ignore case count their bytes so.
 constexpr std::ptrdiff_t ICASE_BYTE_WEIGHT = 4;
 
-long long stateBudget = MATCH_STATE_BUDGET;
 std::ptrdiff_t statesLeft = 0;  // units left for the entry being matched
 MatchStats stats;
 
@@ -184,7 +183,7 @@ void noteLimit(const std::exception& error, std::ptrdiff_t stateCount) {
   if (stats.reason != CutReason::NONE) return;
   if (dynamic_cast<const BudgetExhausted*>(&error)) {
     stats.reason = CutReason::BUDGET;
-    stats.limit = stateBudget;
+    stats.limit = matchStateBudget();
     return;
   }
   const auto* regexError = dynamic_cast<const boost::regex_error*>(&error);
@@ -196,7 +195,7 @@ void noteLimit(const std::exception& error, std::ptrdiff_t stateCount) {
       stats.limit = meter.own;
     } else {
       stats.reason = CutReason::BUDGET;
-      stats.limit = stateBudget;
+      stats.limit = matchStateBudget();
     }
   } else if (regexError->code() == boost::regex_constants::error_stack) {
     stats.reason = CutReason::LIBRARY_STACK;
@@ -283,6 +282,7 @@ bool BudgetMatcher::match_wild() {
 using expression::isDotStar;
 using expression::isPlainSubexpression;
 using expression::looseRequiredBytes;
+using expression::looseRequiredClasses;
 using expression::mayIgnoreCase;
 using expression::perlNoMatchIsFinal;
 using expression::RequiredByte;
@@ -311,7 +311,14 @@ struct CompiledPattern::Impl {
   Regex inner;                         // R, for the searches
   std::vector<RequiredByte> required;  // the searches: bytes every match must contain
   std::vector<RequiredByte> lead;      // L, byte by byte
-  bool hasRun = false;                 // the run [c]* or [c]+ after L
+  // Byte classes of which every match must read a byte (as the library reads each), fewest
+  // members first: a text without any of one's bytes has no match.
+  struct RequiredClass {
+    bool in[256];
+    int members;
+  };
+  std::vector<RequiredClass> requiredClasses;
+  bool hasRun = false;  // the run [c]* or [c]+ after L
   bool runPlus = false;
   bool runBytes[256] = {};  // the bytes that [c] matches
   // The engine's own matcher, for the expressions it reads (Automaton.h); null otherwise.
@@ -440,6 +447,23 @@ void assignWordEdgesSpelledOut(Regex& expression, const char* match,
   }
 }
 
+// The classes every match of match must read a byte of (looseRequiredClasses), as the library
+// reads each under the entry's options (with an inline "i" anywhere, as if icase: that only
+// adds bytes, so a class found absent still is).
+void readRequiredClasses(CompiledPattern::Impl& impl, const char* match, bool icase) {
+  const bool anyCase = icase || mayIgnoreCase(match);
+  for (const std::string& text : looseRequiredClasses(match)) {
+    CompiledPattern::Impl::RequiredClass c;
+    if (!atomBytes(text, anyCase, c.in)) continue;
+    c.members = 0;
+    for (bool b : c.in) c.members += b;
+    impl.requiredClasses.push_back(c);
+  }
+  std::sort(impl.requiredClasses.begin(), impl.requiredClasses.end(),
+            [](const CompiledPattern::Impl::RequiredClass& a,
+               const CompiledPattern::Impl::RequiredClass& b) { return a.members < b.members; });
+}
+
 std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, bool icase) {
   try {
     boost::regex::flag_type flags = boost::regex::normal;
@@ -457,6 +481,7 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
         impl->automaton = nullptr;
     }
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
+    if (impl->shape != Shape::WHOLE_TEXT) readRequiredClasses(*impl, match, icase);
     return impl;
   } catch (const LibraryCheckFailed& error) {
     // Not a syntax error the user can read from the library: say so, once per compile.
@@ -542,14 +567,6 @@ int patternCacheSize() { return int(cache.size()); }
 
 const MatchStats& lastMatchStats() { return stats; }
 
-long long setMatchStateBudget(long long states) {
-  long long previous = stateBudget;
-  stateBudget = states < 1 ? MATCH_STATE_BUDGET : states;
-  return previous;
-}
-
-long long matchStateBudget() { return stateBudget; }
-
 // ---- Matching ---------------------------------------------------------------------------
 
 namespace {
@@ -557,6 +574,8 @@ namespace {
 // The most memchr passes over the text that the required-byte test makes for one entry: a
 // pass over 16 MB takes about 1.5 ms in the 32-bit build under Wine.
 constexpr int REQUIRED_PASSES = 4;
+// The most byte classes that every match must read that are looked for in the text.
+constexpr size_t REQUIRED_CLASS_SCANS = 2;
 
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {
   for (int i = 0; i < r.count; ++i)
@@ -571,32 +590,6 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
   }
   return true;
 }
-
-// Finds the next position from `from` where the first byte of the lead occurs (n when there
-// is none), one memchr per case variant, each remembered until it is passed: a rare variant
-// is not searched for again at every hit of the common one.
-class LeadFinder {
- public:
-  LeadFinder(const unsigned char* text, size_t n, const RequiredByte& r) : text(text), n(n), r(r) {}
-  size_t next(size_t from) {
-    size_t best = n;
-    for (int i = 0; i < r.count; ++i) {
-      if (known[i] < from || known[i] == NONE) {
-        const void* hit = from < n ? findByte(text + from, r.variants[i], n - from) : nullptr;
-        known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
-      }
-      best = std::min(best, known[i]);
-    }
-    return best;
-  }
-
- private:
-  static constexpr size_t NONE = size_t(-1);
-  const unsigned char* text;
-  size_t n;
-  const RequiredByte& r;
-  size_t known[2] = {NONE, NONE};
-};
 
 void setGroups(MatchResult& result, int groupCount, size_t n, size_t start, size_t end) {
   result.groups.assign(size_t(groupCount) + 1, MatchGroup{int(start), int(end - start)});
@@ -622,7 +615,9 @@ MatchOutcome matchSearch(const CompiledPattern::Impl& p, const char* begin, size
   bool found = false;
   size_t tested = 0;  // positions below this were tried (or could not start R)
   size_t runEnd = 0;  // the end of the last run scanned: a lead inside it ends there too
-  LeadFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0, p.lead[0]);
+  // The next place of the lead's first byte (either case) at or after a place.
+  ByteFinder finder(text, n >= leadLength ? n - leadLength + 1 : 0);
+  finder.look(p.lead[0].variants, p.lead[0].count);
   const unsigned char* startMap = p.inner.get_map();
   const bool nullable = p.inner.can_be_null();
   for (size_t at = 0; n >= leadLength && at <= n - leadLength; ++at) {
@@ -708,7 +703,7 @@ void noteCut() {
     throw;
   } catch (const BudgetExhausted&) {
     stats.reason = CutReason::BUDGET;
-    stats.limit = stateBudget;
+    stats.limit = matchStateBudget();
   } catch (const LibraryCheckFailed& error) {
     stats.reason = CutReason::LIBRARY_CHECK;
     stats.detail = error.what();
@@ -752,30 +747,6 @@ void reportCut(const char* expression, size_t textLength) {
 
 }  // namespace
 
-std::string describeCut(const MatchStats& s) {
-  auto n = [](long long v) { return std::to_string(v); };
-  std::string work = n(s.states) + " matching states, " + n(s.bytes) +
-                     " bytes compared or scanned, " + n(s.calls) +
-                     (s.calls == 1 ? " library call" : " library calls");
-  switch (s.reason) {
-    case CutReason::NONE:
-      return s.cut ? "stopped (" + work + ")" : std::string();
-    case CutReason::BUDGET:
-      return "the engine's work budget ran out: " + n(s.work) + " of " + n(s.limit) + " units (" +
-             work + ")";
-    case CutReason::LIBRARY_LIMIT:
-      return "the library's own limit of " + n(s.limit) +
-             " matching states for one call stopped it (" + work + ")";
-    case CutReason::LIBRARY_STACK:
-      return "the library ran out of backtracking memory (" + work + ")";
-    case CutReason::LIBRARY_CHECK:
-      return "a check inside the library failed: " + s.detail + " (" + work + ")";
-    case CutReason::LIBRARY_ERROR:
-      return "the library failed: " + s.detail + " (" + work + ")";
-  }
-  return std::string();
-}
-
 MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchResult& result) {
   return matchWhole(text, text ? std::strlen(text) : 0, pattern, result);
 }
@@ -789,7 +760,7 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
     return result.outcome;
   }
   const CompiledPattern::Impl& p = *pattern.impl;
-  statesLeft = std::ptrdiff_t(std::min<long long>(stateBudget, PTRDIFF_MAX / 2));
+  statesLeft = std::ptrdiff_t(std::min<long long>(matchStateBudget(), PTRDIFF_MAX / 2));
   meter.weight = p.byteWeight;
   try {
     // No copy: the result refers to the caller's text, which outlives it (Regex.h).
@@ -807,6 +778,11 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
         if (passes > REQUIRED_PASSES) break;
         if (!containsAny(begin, n, r)) return true;
       }
+      // A class scan ends at the first byte of the class, so it costs a pass only where the
+      // class is rare; the rarest classes are looked for.
+      const unsigned char* text = reinterpret_cast<const unsigned char*>(begin);
+      for (size_t c = 0; c < p.requiredClasses.size() && c < REQUIRED_CLASS_SCANS; ++c)
+        if (!holdsByteOf(text, n, p.requiredClasses[c].in)) return true;
       return false;
     };
     if (p.shape == Shape::WHOLE_TEXT) {

@@ -3,6 +3,7 @@
 // and the cache of compiled expressions. The plug-in's other units use none of them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/Regex.h"
@@ -61,3 +62,22 @@ long long matchStateBudget();
 // The cache of compiled expressions (bounded; the oldest half goes when it is full).
 void clearPatternCache();
 int patternCacheSize();
+
+// The engine's own matcher (automaton/Automaton.h): its choices, for tests and benchmarks.
+namespace automaton {
+
+// With groups not all at the top level, each group's place is first sought in one forward
+// pass with a check of the rest from each candidate; the checks may take this many steps,
+// and one more per 256 bytes of the text and per place scanned (a check counts 24 steps of
+// its own besides those it takes), before two passes over the whole text decide instead (the
+// answer is the same). 0: always the two passes. Returns the previous value. For tests and
+// benchmarks; the default is 4096.
+std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
+
+// Counted repeats too large to write out are matched as runs with sets of lengths (Runs.h)
+// when the expression is of that form. With first set, compile tries that form before all
+// others (and declines what it does not take), so that tests can compare it with the plain
+// algorithm on small expressions. Returns the previous value; the default is false.
+bool setRunsFirst(bool first);
+
+}  // namespace automaton

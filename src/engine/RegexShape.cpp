@@ -246,32 +246,38 @@ bool mayIgnoreCase(const std::string& e) {
   return false;
 }
 
-std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
-  std::vector<RequiredByte> none;
-  if (e.find("\\Q") != std::string::npos) return none;
+namespace {
+
+// What every match of the whole text must read, by looseRequiredBytes's reading: the literal
+// bytes (with their other case when anyCase), and the texts of the classes ("[...]", "\d" and
+// the other class escapes). False when nothing is known for certain.
+bool looseRequired(const std::string& e, bool icase, std::vector<RequiredByte>& bytes,
+                   std::vector<std::string>& classes) {
+  if (e.find("\\Q") != std::string::npos) return false;
   for (size_t at = e.find("(?"); at != std::string::npos; at = e.find("(?", at + 2))
     for (size_t p = at + 2; p < e.size() && (std::isalpha((unsigned char)e[p]) || e[p] == '-'); ++p)
-      if (e[p] == 'x') return none;
+      if (e[p] == 'x') return false;
   const bool anyCase = icase || mayIgnoreCase(e);
-  std::vector<RequiredByte> out;
   const size_t n = e.size();
   size_t pos = 0;
   while (pos < n) {
     char c = e[pos];
     bool literal = false;
     unsigned char byte = 0;
+    size_t classBegin = std::string::npos;  // the text of a class, from here to pos
     if (c == '|') {
-      return none;
+      return false;
     } else if (c == '(') {
       size_t close = groupEnd(e, pos, n);
-      if (close == std::string::npos) return none;
+      if (close == std::string::npos) return false;
       pos = close + 1;
     } else if (c == '[') {
       size_t close = bracketEnd(e, pos, n);
-      if (close == std::string::npos) return none;
+      if (close == std::string::npos) return false;
+      classBegin = pos;
       pos = close;
     } else if (c == '\\') {
-      if (pos + 1 >= n) return none;
+      if (pos + 1 >= n) return false;
       char x = e[pos + 1];
       pos += 2;
       if (x == 't' || x == 'n' || x == 'r' || x == 'f') {
@@ -281,28 +287,51 @@ std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
         literal = true;
         byte = static_cast<unsigned char>(x);
       } else if (x >= '1' && x <= '9') {
-        if (pos < n && isDigitChar(e[pos])) return none;  // \12: which group is not read here
-      } else if (!std::strchr("dDsSwWhHbBAzZGK<>`'", x)) {
-        return none;  // an escape with arguments (\x41, \p{L}, \g{1}, ...) or one not known
+        if (pos < n && isDigitChar(e[pos])) return false;  // \12: which group is not read here
+      } else if (std::strchr("dDsSwWhH", x)) {
+        classBegin = pos - 2;
+      } else if (!std::strchr("bBAzZGK<>`'", x)) {
+        return false;  // an escape with arguments (\x41, \p{L}, \g{1}, ...) or one not known
       }
     } else if (c == '.' || c == '^' || c == '$') {
       ++pos;
     } else if (std::strchr(")*+?{}", c)) {
-      return none;
+      return false;
     } else {
       literal = true;
       byte = static_cast<unsigned char>(c);
       ++pos;
     }
+    const size_t atomEnd = pos;
     Token quantifier{};
-    if (!readQuantifier(e, pos, n, quantifier)) return none;
-    if (literal && quantifier.minCount >= 1) {
+    if (!readQuantifier(e, pos, n, quantifier)) return false;
+    if (quantifier.minCount < 1) continue;
+    if (literal) {
       bool seen = false;
-      for (const RequiredByte& r : out) seen = seen || r.variants[0] == byte;
-      if (!seen) out.push_back(requiredByte(byte, anyCase));
+      for (const RequiredByte& r : bytes) seen = seen || r.variants[0] == byte;
+      if (!seen) bytes.push_back(requiredByte(byte, anyCase));
+    } else if (classBegin != std::string::npos) {
+      const std::string text = e.substr(classBegin, atomEnd - classBegin);
+      if (std::find(classes.begin(), classes.end(), text) == classes.end()) classes.push_back(text);
     }
   }
-  return out;
+  return true;
+}
+
+}  // namespace
+
+std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase) {
+  std::vector<RequiredByte> bytes;
+  std::vector<std::string> classes;
+  if (!looseRequired(e, icase, bytes, classes)) return {};
+  return bytes;
+}
+
+std::vector<std::string> looseRequiredClasses(const std::string& e) {
+  std::vector<RequiredByte> bytes;
+  std::vector<std::string> classes;
+  if (!looseRequired(e, false, bytes, classes)) return {};
+  return classes;
 }
 
 std::string spellWordEdges(const std::string& e) {

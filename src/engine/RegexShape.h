@@ -77,6 +77,13 @@ bool mayIgnoreCase(const std::string& e);
 // (spaces and comments stop being literal) or anything not known for certain.
 std::vector<RequiredByte> looseRequiredBytes(const std::string& e, bool icase);
 
+// By the same reading, the classes of which every match of the whole text must read a byte:
+// the texts of its top-level bracket expressions and class escapes (\d \D \s \S \w \W \h \H)
+// that no quantifier lets go missing (\s in \b(\w+)\s+\1\b), each once. What a class
+// holds is the library's to say, under the entry's options and any inline "i" (which can
+// only add bytes).
+std::vector<std::string> looseRequiredClasses(const std::string& e);
+
 // e with the word start \< and the word end \> written as the lookarounds they mean,
 // (?:(?<!\w)(?=\w)) and (?:(?<=\w)(?!\w)); e itself when it has neither. The library's walk
 // misses ways to match with the short spellings when they follow a repeat

@@ -1,17 +1,22 @@
 // SettingsCodec.cpp - the key scheme, encodings, defaults and order of reading and writing
 // the settings.
 //
-// Every value goes through one private-profile call per key. Text values are read whole: the
-// buffer grows until GetPrivateProfileStringA no longer fills it (it returns size - 1 when it
-// cut the value), so a long entry is never cut before it is decoded.
+// A read lists the section once (GetPrivateProfileSectionA) and takes every key from that list
+// by the reading rules of GetPrivateProfileStringA and GetPrivateProfileIntA (the first of
+// duplicate keys, names without regard to ASCII case, one pair of outer quotes removed), so a
+// list of any length costs one pass over the file; per-key reads cost a pass over the section
+// each under Wine.
 //
-// A write changes only what differs. Each WritePrivateProfileStringA rewrites the whole file
-// (Wine truncates it and writes it out again), so a host killed during that write can lose the
-// file; a key whose stored value already reads as the value to write is therefore not written,
-// and a write of unchanged settings leaves the file untouched. Over a stored list the entry
-// count goes down before the entries are written and up after them, so that a crash between
-// two writes never makes the count name entry keys of neither the old nor the new list (keys
-// left over from an older, longer list, or none at all).
+// A write is all or nothing, and costs one rewrite of a copy of the file. The keys to write,
+// in the order of the key scheme, are applied to the file's bytes as the profile functions
+// would apply them one after the other (os/IniText.h); when nothing differs the file is left
+// alone, time stamp included. Otherwise the new bytes go into a file beside the old one
+// ("<file>.zirrow-saving", forced to the disk), which is listed again through the profile
+// functions and must read as the old section with the writes applied, every foreign key in its
+// place; only then does it replace the old file in one step. A file this editor does not lay
+// out (UTF-16) gets the writes through the profile functions themselves, into the copy. Any
+// failure leaves the old file as it was and removes the copy; a copy left by a save that was
+// killed is removed by the next save and never read.
 #include "engine/SettingsCodec.h"
 
 #include <algorithm>
@@ -19,9 +24,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/UrlEncode.h"
+#include "os/IniText.h"
 #include "os/os.h"
 
 namespace settingsKeys {
@@ -41,14 +48,13 @@ namespace {
 
 using namespace settingsKeys;
 
-const unsigned FIRST_READ_SIZE = 8192;
-const unsigned LARGEST_READ_SIZE = 1u << 30;
-
 // The settings keys of which a section must hold one to count as the plug-in's.
 const char* const SETTINGS_KEYS[] = {
     NUM_ENTRIES, DEFAULT_SET, NAVIGATE_DEFAULT,       NAVIGATE_ALL,
     HOTKEY_KEY,  HOTKEY_MOD,  "zirrow_default_match", "zirrow_entry0_match",
 };
+
+const char SAVE_COPY_SUFFIX[] = ".zirrow-saving";
 
 std::string lowerAscii(const std::string& text) {
   std::string lower(text);
@@ -74,93 +80,187 @@ int entryIndexOfKey(const std::string& name) {
   return -1;
 }
 
-// The whole decoded text of key, or def (decoded too) when it is missing. Most values fit the
-// first buffer, on the stack: a long list's load then allocates nothing per key.
-void readText(String& text, const char* section, const std::string& key, const char* def,
-              const char* file) {
-  char first[FIRST_READ_SIZE];
-  unsigned n = os::getPrivateProfileString(section, key.c_str(), def, first, FIRST_READ_SIZE, file);
-  if (n + 1 < FIRST_READ_SIZE) {
-    text.set(first);
-  } else {
-    std::vector<char> buf(size_t(FIRST_READ_SIZE) * 2);
-    for (;;) {
-      unsigned size = unsigned(buf.size());
-      n = os::getPrivateProfileString(section, key.c_str(), def, buf.data(), size, file);
-      if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
-      buf.assign(size_t(size) * 2, '\0');
+// One listing of a section, read by the rules of the per-key profile functions.
+class SectionReader {
+ public:
+  SectionReader(const char* file, const char* section)
+      : lines_(os::getPrivateProfileSection(section, file)) {
+    first_.reserve(lines_.size());
+    for (size_t i = 0; i < lines_.size(); ++i) first_.emplace(lowerAscii(lines_[i].name), i);
+  }
+
+  const std::vector<os::ProfileLine>& lines() const { return lines_; }
+
+  // The value as GetPrivateProfileStringA gives it; false for a missing key (or a first line
+  // of that name without '=').
+  bool text(const std::string& key, std::string& value) const {
+    auto it = first_.find(lowerAscii(key));
+    if (it == first_.end() || !lines_[it->second].hasValue) return false;
+    const std::string& v = lines_[it->second].value;
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+      value.assign(v, 1, v.size() - 2);
+    else
+      value = v;
+    return true;
+  }
+
+  // The decoded text of key, or def when it is missing.
+  void decoded(String& out, const std::string& key, const char* def) const {
+    std::string value;
+    out.set(text(key, value) ? value.c_str() : def);
+    urlDecode(out);
+  }
+
+  // GetPrivateProfileIntA: def for a missing or empty value, else its leading decimal number
+  // (0 when there is none), wrapping on overflow.
+  int number(const std::string& key, int def) const {
+    std::string value;
+    if (!text(key, value) || value.empty()) return def;
+    const char* p = value.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    unsigned result = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) result = result * 10u + unsigned(*p - '0');
+    return int(negative ? 0u - result : result);
+  }
+
+  std::optional<int> optionalNumber(const std::string& key) const {
+    std::string value;
+    if (!text(key, value) || value.empty()) return std::nullopt;
+    return number(key, 0);
+  }
+
+  // One more than the highest entry index with any key.
+  int entryBound() const {
+    int highest = -1;
+    for (const os::ProfileLine& line : lines_)
+      if (line.hasValue) highest = std::max(highest, entryIndexOfKey(lowerAscii(line.name)));
+    return highest + 1;
+  }
+
+  void entry(PatternEntry& e, const std::string& prefix) const {
+    String name, match, replace;
+    decoded(name, prefix + "_name", "Unnamed");
+    decoded(match, prefix + "_match", "");
+    decoded(replace, prefix + "_replace", "");
+    const int icase = number(prefix + "_icase", 0);
+    const int encode = number(prefix + "_encode", 1);
+    e.name.swapWith(name);
+    e.match.swapWith(match);
+    e.replace.swapWith(replace);
+    e.icase = icase;
+    e.encode = encode;
+  }
+
+ private:
+  std::vector<os::ProfileLine> lines_;
+  std::unordered_map<std::string, size_t> first_;  // lower-case name -> its first line
+};
+
+// The keys a write sets, in the order of the key scheme.
+class WritePlan {
+ public:
+  void text(const std::string& key, const String& value) {
+    ini::KeyWrite w;
+    w.key = key;
+    if (!value.value()) {
+      w.remove = true;
+    } else {
+      String encoded(value);
+      urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
+      w.value = encoded.value() ? encoded.value() : "";
     }
-    text.set(buf.data());
+    writes.push_back(std::move(w));
   }
-  urlDecode(text);
-}
-
-int readNumber(const char* section, const char* key, int def, const char* file) {
-  return os::getPrivateProfileInt(section, key, def, file);
-}
-
-// The stored value of key as the profile functions read it; false when the key is missing.
-bool readStored(const char* section, const char* key, const char* file, std::string& value) {
-  // No value the plug-in writes holds this byte, so a key holding this is not one of its.
-  static const char MISSING[] = "\x01";
-  std::vector<char> buf(FIRST_READ_SIZE);
-  for (;;) {
-    unsigned size = unsigned(buf.size());
-    unsigned n = os::getPrivateProfileString(section, key, MISSING, buf.data(), size, file);
-    if (n + 1 < size || size >= LARGEST_READ_SIZE) break;
-    buf.assign(size_t(size) * 2, '\0');
+  void number(const std::string& key, int value) {
+    ini::KeyWrite w;
+    w.key = key;
+    w.value = std::to_string(value);
+    writes.push_back(std::move(w));
   }
-  value = buf.data();
-  return value != MISSING;
+  void entry(const PatternEntry& e, const std::string& prefix) {
+    text(prefix + "_name", e.name);
+    text(prefix + "_match", e.match);
+    text(prefix + "_replace", e.replace);
+    number(prefix + "_icase", e.icase);
+    number(prefix + "_encode", e.encode);
+  }
+
+  std::vector<ini::KeyWrite> writes;
+};
+
+// The section's lines as a profile listing must read after the writes: each write applied as
+// WritePrivateProfileStringA applies it (a key's first line takes the value, a removed key's
+// first line goes, a new key follows the last line).
+std::vector<os::ProfileLine> expectedLines(const std::vector<os::ProfileLine>& before,
+                                           const std::vector<ini::KeyWrite>& writes) {
+  std::vector<os::ProfileLine> lines(before);
+  std::vector<bool> gone(lines.size(), false);
+  std::unordered_map<std::string, std::vector<size_t>> byName;  // lower-case name -> lines
+  for (size_t i = 0; i < lines.size(); ++i) byName[lowerAscii(lines[i].name)].push_back(i);
+  std::unordered_map<std::string, size_t> firstLive;  // index into byName's list
+  for (const ini::KeyWrite& w : writes) {
+    const std::string name = lowerAscii(w.key);
+    std::vector<size_t>& same = byName[name];
+    size_t& at = firstLive[name];
+    while (at < same.size() && gone[same[at]]) ++at;
+    if (at < same.size()) {
+      if (w.remove) {
+        gone[same[at]] = true;
+      } else {
+        lines[same[at]].value = w.value;
+        lines[same[at]].hasValue = true;
+      }
+    } else if (!w.remove) {
+      os::ProfileLine line;
+      line.name = w.key;
+      line.value = w.value;
+      line.hasValue = true;
+      same.push_back(lines.size());
+      lines.push_back(std::move(line));
+      gone.push_back(false);
+    }
+  }
+  std::vector<os::ProfileLine> kept;
+  kept.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!gone[i]) kept.push_back(std::move(lines[i]));
+  return kept;
 }
 
-// Writes value (null: removes the key) unless the file already reads so.
-void writeIfChanged(const char* section, const char* key, const char* value, const char* file) {
-  std::string stored;
-  const bool present = readStored(section, key, file, stored);
-  if (value ? present && stored == value : !present) return;
-  os::writePrivateProfileString(section, key, value, file);
+bool sameLines(const std::vector<os::ProfileLine>& a, const std::vector<os::ProfileLine>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].hasValue != b[i].hasValue || a[i].value != b[i].value ||
+        lowerAscii(a[i].name) != lowerAscii(b[i].name))
+      return false;
+  return true;
 }
 
-void writeNumber(const char* section, const char* key, int value, const char* file) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  writeIfChanged(section, key, text, file);
+// The writes through the profile functions themselves, into the copy; false when one fails.
+bool writeThroughProfile(const std::vector<ini::KeyWrite>& writes, const SectionReader& before,
+                         const char* section, const char* copy) {
+  for (const ini::KeyWrite& w : writes) {
+    std::string stored;
+    const bool present = before.text(w.key, stored);
+    if (w.remove ? !present : present && stored == w.value) continue;
+    if (!os::writePrivateProfileString(section, w.key.c_str(), w.remove ? nullptr : w.value.c_str(),
+                                       copy))
+      return false;
+  }
+  return true;
 }
 
-// A null text removes the key; any other is written in percent form.
-void writeText(const char* section, const std::string& key, const String& value, const char* file) {
-  String encoded(value);
-  urlEncode(encoded, false, URLENC_SETTINGS_FLAGS, URLENC_PERCENT);
-  writeIfChanged(section, key.c_str(), encoded.value(), file);
+SettingsWriteResult failure(const char* step, std::string reason) {
+  SettingsWriteResult result;
+  result.ok = false;
+  result.step = step;
+  result.reason = std::move(reason);
+  return result;
 }
 
 }  // namespace
-
-void readEntry(PatternEntry& entry, const char* section, const char* prefix, const char* file) {
-  const std::string p(prefix);
-  String name, match, replace;
-  readText(name, section, p + "_name", "Unnamed", file);
-  readText(match, section, p + "_match", "", file);
-  readText(replace, section, p + "_replace", "", file);
-  int icase = readNumber(section, (p + "_icase").c_str(), 0, file);
-  int encode = readNumber(section, (p + "_encode").c_str(), 1, file);
-  entry.name.set(name.value());
-  entry.match.set(match.value());
-  entry.replace.set(replace.value());
-  entry.icase = icase;
-  entry.encode = encode;
-}
-
-void writeEntry(const PatternEntry& entry, const char* section, const char* prefix,
-                const char* file) {
-  const std::string p(prefix);
-  writeText(section, p + "_name", entry.name, file);
-  writeText(section, p + "_match", entry.match, file);
-  writeText(section, p + "_replace", entry.replace, file);
-  writeNumber(section, (p + "_icase").c_str(), entry.icase, file);
-  writeNumber(section, (p + "_encode").c_str(), entry.encode, file);
-}
 
 int entryKeysBound(const char* file, const char* section) {
   int highest = -1;
@@ -178,64 +278,80 @@ bool sectionHoldsSettings(const char* file, const char* section) {
   return false;
 }
 
-namespace {
-
-// The number of key, or nothing when the key is missing (or empty, which reads as missing).
-// No number reads as both of two different defaults.
-std::optional<int> readOptionalNumber(const char* section, const char* key, const char* file) {
-  const int a = readNumber(section, key, 0, file);
-  if (a != 0) return a;
-  if (readNumber(section, key, 1, file) == 1) return std::nullopt;
-  return 0;
-}
-
-void writeValueEntries(const SettingsValue& value, const char* file, const char* section) {
-  // The count goes down before the entries and up only after them; a file without a count
-  // yet gets it first, as the key scheme lays a new file out.
-  const int count = int(value.entries.size());
-  const int stored = readNumber(section, NUM_ENTRIES, -1, file);
-  const bool countFirst = stored < 0 || count < stored;
-  if (countFirst) writeNumber(section, NUM_ENTRIES, count, file);
-  for (int i = 0; i < count; ++i)
-    writeEntry(*value.entries[size_t(i)], section, entryPrefix(i).c_str(), file);
-  if (!countFirst) writeNumber(section, NUM_ENTRIES, count, file);
-}
-
-}  // namespace
-
 SettingsValue readSettings(const char* file, const char* section, SettingsScope scope) {
   SettingsValue value;
-  int count = readNumber(section, NUM_ENTRIES, 0, file);
-  if (count > MAX_LOADED_ENTRIES) count = MAX_LOADED_ENTRIES;
+  const SectionReader reader(file, section);
+  int count = reader.number(NUM_ENTRIES, 0);
   // The count says how many entries were saved; the keys say how many are there. Entries
   // past the last one present would all be made up.
-  if (count > 0) count = std::min(count, entryKeysBound(file, section));
+  if (count > 0) count = std::min(count, reader.entryBound());
   if (count > 0) value.entries.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     value.entries.emplace_back(new PatternEntry());
-    readEntry(*value.entries.back(), section, entryPrefix(i).c_str(), file);
+    reader.entry(*value.entries.back(), entryPrefix(i));
   }
   if (scope == SettingsScope::ENTRIES) return value;
 
-  value.defaultSet = readNumber(section, DEFAULT_SET, 0, file) != 0;
-  if (value.defaultSet) readEntry(value.defaultEntry, section, DEFAULT_PREFIX, file);
-  value.navigateToDefault = readOptionalNumber(section, NAVIGATE_DEFAULT, file);
-  value.navigateAll = readOptionalNumber(section, NAVIGATE_ALL, file);
-  value.hotkeyKey = readOptionalNumber(section, HOTKEY_KEY, file);
-  value.hotkeyModifiers = readOptionalNumber(section, HOTKEY_MOD, file);
+  value.defaultSet = reader.number(DEFAULT_SET, 0) != 0;
+  if (value.defaultSet) reader.entry(value.defaultEntry, DEFAULT_PREFIX);
+  value.navigateToDefault = reader.optionalNumber(NAVIGATE_DEFAULT);
+  value.navigateAll = reader.optionalNumber(NAVIGATE_ALL);
+  value.hotkeyKey = reader.optionalNumber(HOTKEY_KEY);
+  value.hotkeyModifiers = reader.optionalNumber(HOTKEY_MOD);
   return value;
 }
 
-void writeSettings(const SettingsValue& value, const char* file, const char* section,
-                   SettingsScope scope) {
-  writeValueEntries(value, file, section);
-  if (scope == SettingsScope::ENTRIES) return;
-  writeEntry(value.defaultEntry, section, DEFAULT_PREFIX, file);
-  writeIfChanged(section, DEFAULT_SET, "1", file);
-  writeNumber(section, NAVIGATE_DEFAULT, value.navigateToDefault.value_or(0), file);
-  writeNumber(section, NAVIGATE_ALL, value.navigateAll.value_or(0), file);
-  writeNumber(section, HOTKEY_KEY, value.hotkeyKey.value_or(0), file);
-  writeNumber(section, HOTKEY_MOD, value.hotkeyModifiers.value_or(0), file);
+SettingsWriteResult writeSettings(const SettingsValue& value, const char* file, const char* section,
+                                  SettingsScope scope) {
+  WritePlan plan;
+  plan.number(NUM_ENTRIES, int(value.entries.size()));
+  for (size_t i = 0; i < value.entries.size(); ++i)
+    plan.entry(*value.entries[i], entryPrefix(int(i)));
+  if (scope == SettingsScope::WHOLE) {
+    plan.entry(value.defaultEntry, DEFAULT_PREFIX);
+    plan.number(DEFAULT_SET, 1);
+    plan.number(NAVIGATE_DEFAULT, value.navigateToDefault.value_or(0));
+    plan.number(NAVIGATE_ALL, value.navigateAll.value_or(0));
+    plan.number(HOTKEY_KEY, value.hotkeyKey.value_or(0));
+    plan.number(HOTKEY_MOD, value.hotkeyModifiers.value_or(0));
+  }
+
+  const std::string copy = std::string(file) + SAVE_COPY_SUFFIX;
+  os::removeFile(copy.c_str());  // left by a save that was killed
+  std::string reason;
+  const os::PathKind kind = os::pathKind(file);
+  if (kind == os::PathKind::FOLDER) return failure("open", "it is a folder");
+  if (kind == os::PathKind::OTHER) return failure("open", "it is not a regular file");
+  const bool exists = kind == os::PathKind::FILE;
+  std::string before;
+  if (exists && !os::readWholeFile(file, before, reason)) return failure("read", reason);
+
+  std::string after = before;
+  const bool laidOut = ini::applyWrites(after, section, plan.writes);
+  if (laidOut && after == before) return SettingsWriteResult();  // nothing differs
+  const SectionReader old(file, section);
+  const std::vector<os::ProfileLine> expected = expectedLines(old.lines(), plan.writes);
+  if (!laidOut && sameLines(expected, old.lines())) return SettingsWriteResult();
+  if (exists && !os::fileIsWritable(file, reason)) return failure("open for writing", reason);
+
+  // The fast way first; when its copy does not read as it must, the profile functions write.
+  for (int attempt = laidOut ? 0 : 1; attempt < 2; ++attempt) {
+    if (!os::writeNewFile(copy.c_str(), attempt == 0 ? after : before, reason))
+      return failure("write a new copy", reason);
+    if (attempt == 1 && !writeThroughProfile(plan.writes, old, section, copy.c_str())) {
+      os::removeFile(copy.c_str());
+      return failure("write a new copy", "the profile functions could not write it");
+    }
+    if (sameLines(os::getPrivateProfileSection(section, copy.c_str()), expected)) {
+      if (!os::replaceFile(copy.c_str(), file, reason)) {
+        os::removeFile(copy.c_str());
+        return failure("replace the file", reason);
+      }
+      return SettingsWriteResult();
+    }
+    os::removeFile(copy.c_str());
+  }
+  return failure("check the new copy", "it did not read back as written");
 }
 
 SettingsValue settingsValueOf(const NavigationSettings& settings, const PatternEntry& fallback) {
@@ -274,5 +390,5 @@ void applySettingsValue(SettingsValue&& value, SettingsScope scope, NavigationSe
 }
 
 bool sectionDefinesDefault(const char* file, const char* section) {
-  return readNumber(section, DEFAULT_SET, 0, file) != 0;
+  return os::getPrivateProfileInt(section, DEFAULT_SET, 0, file) != 0;
 }

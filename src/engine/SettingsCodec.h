@@ -61,29 +61,31 @@ struct SettingsValue {
   std::optional<int> hotkeyModifiers;
 };
 
-// The most list entries a read takes. A damaged or hand-edited count of up to 2^31 - 1 would
-// otherwise ask for more entries than a 32-bit process can hold (and hang the host while it
-// tried), even where the section holds the keys of that many. 10,000 is far past any list a
-// person makes (every trigger compiles every entry), and reading that many entries takes
-// seconds even under Wine, whose per-key calls are slow (65,536 took a minute there). A larger
-// count reads this many entries; a write writes the list as it is.
-constexpr int MAX_LOADED_ENTRIES = 10000;
-
-// Reads the section. A count that is missing, not a number, or not positive reads no entries;
-// a larger one reads entries up to entryKeysBound, so a count past the entries present makes
-// up no entries (an index inside that bound whose keys are all missing still reads with the
-// defaults), and never more than MAX_LOADED_ENTRIES. SettingsScope::ENTRIES reads nothing
-// but the entries.
+// Reads the section, listed once. A count that is missing, not a number, or not positive reads
+// no entries; a larger one reads every entry up to entryKeysBound, so a count past the entries
+// present makes up no entries (an index inside that bound whose keys are all missing still
+// reads with the defaults). Memory and time go with the size of the file, not with the count.
+// SettingsScope::ENTRIES reads nothing but the entries.
 SettingsValue readSettings(const char* file, const char* section, SettingsScope scope);
+
+// What a write did: ok, or the step that failed and the system's reason. A failed write has
+// changed nothing on disk.
+struct SettingsWriteResult {
+  bool ok = true;
+  std::string step;    // "open", "read", "open for writing", "write a new copy", ...
+  std::string reason;  // "Access is denied", "No space left on device", "it is a folder", ...
+};
 
 // Writes the value into the section, in the order of the key scheme: the count, the entries
 // and, for the whole settings, the default entry, zirrow_defaultset "1", the two flags and
 // the hotkey. Only keys are set (and the keys of null texts removed): other keys, including
-// those of surplus entries from a longer list written before, stay as they are. A key whose
-// stored value already reads as the one to write is not written, so a write of unchanged
-// settings does not touch the file.
-void writeSettings(const SettingsValue& value, const char* file, const char* section,
-                   SettingsScope scope);
+// those of surplus entries from a longer list written before, and every other section stay as
+// they are, byte for byte. A write of unchanged settings does not touch the file. All or
+// nothing: the new file is made beside the old one, checked through the profile functions and
+// put in the old one's place in one step, so a full disk, a read-only or locked file or a kill
+// at any moment leaves the old file whole.
+SettingsWriteResult writeSettings(const SettingsValue& value, const char* file, const char* section,
+                                  SettingsScope scope);
 
 // The value that writing these settings and this default entry stores (copies of the
 // entries; every flag set).
@@ -96,16 +98,6 @@ SettingsValue settingsValueOf(const NavigationSettings& settings, const PatternE
 // list. When growing the list throws, the entries added so far stay, the rest are freed.
 void applySettingsValue(SettingsValue&& value, SettingsScope scope, NavigationSettings& settings,
                         PatternEntry& fallback);
-
-// Fills the entry's five fields from the keys prefix_name, _match, _replace (decoded texts;
-// defaults "Unnamed", "" and ""), _icase (default 0) and _encode (default 1). The entry is
-// changed only after all five are read.
-void readEntry(PatternEntry& entry, const char* section, const char* prefix, const char* file);
-// Writes the entry's five fields under prefix: name, match and replace percent-encoded (a
-// null text removes its key, an empty one is written empty), then icase and encode in
-// decimal. The entry is not changed.
-void writeEntry(const PatternEntry& entry, const char* section, const char* prefix,
-                const char* file);
 
 // One more than the highest N for which the section holds any key zirrow_entry<N>_name, _match,
 // _replace, _icase or _encode (N in decimal without leading zeros, as the read forms the keys;

@@ -554,3 +554,151 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
 }
 
 }  // namespace os
+
+namespace os {
+
+std::vector<ProfileLine> getPrivateProfileSection(const char* section, const char* file) {
+  std::vector<ProfileLine> lines;
+  if (!section || !file) return lines;
+  ParsedFile& f = load(file);
+  auto found = f.sections.find(lowerAscii(section));
+  if (found == f.sections.end()) return lines;
+  const Section& s = found->second;
+  if (s.lastKey == s.header) return lines;
+  for (LineIt it = std::next(s.header);; ++it) {
+    if (it->kind == Line::KEY) {
+      const char* b = it->text.data();
+      const char* e = b + it->text.size();
+      const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
+      const char* nameEnd = eq ? eq : e;
+      trimRange(b, nameEnd);
+      ProfileLine line;
+      line.name.assign(b, nameEnd);
+      line.value = it->value;
+      line.hasValue = it->hasValue;
+      lines.push_back(std::move(line));
+    }
+    if (it == s.lastKey) break;
+  }
+  return lines;
+}
+
+std::vector<std::string> getPrivateProfileSectionNames(const char* file) {
+  std::vector<std::string> names;
+  if (!file) return names;
+  ParsedFile& f = load(file);
+  for (const Line& line : f.lines) {
+    if (line.kind != Line::SECTION) continue;
+    const char* b = line.text.data();
+    const char* e = b + line.text.size();
+    trimRange(b, e);
+    const char* nameBegin = b + 1;
+    const char* nameEnd =
+        static_cast<const char*>(std::memchr(nameBegin, ']', size_t(e - nameBegin)));
+    if (!nameEnd) nameEnd = e;
+    trimRange(nameBegin, nameEnd);
+    names.emplace_back(nameBegin, nameEnd);
+  }
+  return names;
+}
+
+namespace {
+
+bool failed(std::string& reason) {
+  reason = std::strerror(errno);
+  return false;
+}
+
+// The folder that holds path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+PathKind pathKind(const char* path) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return PathKind::MISSING;
+  if (S_ISDIR(st.st_mode)) return PathKind::FOLDER;
+  return S_ISREG(st.st_mode) ? PathKind::FILE : PathKind::OTHER;
+}
+
+bool readWholeFile(const char* path, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(reason);
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed(reason);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool fileIsWritable(const char* path, std::string& reason) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return failed(reason);
+  // Without any write permission the file counts as read-only, as Windows' attribute does,
+  // even for a user (root) whom the system would let write it.
+  if ((st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    failed(reason);
+    reason += " (the file is read-only)";
+    return false;
+  }
+  int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return failed(reason);
+  ::close(fd);
+  return true;
+}
+
+bool writeNewFile(const char* path, const std::string& bytes, std::string& reason) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(reason);
+  bool ok = writeAt(fd, 0, nullptr, 0, bytes.data(), bytes.size());
+  if (ok && bytes.empty()) ok = true;
+  if (!ok && errno == 0) errno = ENOSPC;
+  ok = ok && ::fsync(fd) == 0;
+  if (!ok) failed(reason);
+  if (::close(fd) != 0 && ok) ok = failed(reason);
+  if (!ok) ::unlink(path);
+  return ok;
+}
+
+bool replaceFile(const char* from, const char* to, std::string& reason) {
+  // The file a symbolic link names is the one replaced; the link stays.
+  std::string target = to;
+  char resolved[4096];
+  struct stat link;
+  if (::lstat(to, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(to, resolved))
+    target = resolved;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (::chmod(from, st.st_mode & 07777) != 0) return failed(reason);
+    if (::chown(from, st.st_uid, st.st_gid) != 0) {
+      // Only the owner or root can give a file away; the new file stays the caller's.
+    }
+  }
+  if (::rename(from, target.c_str()) != 0) return failed(reason);
+  int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  cache.valid = false;
+  return true;
+}
+
+void removeFile(const char* path) { ::unlink(path); }
+
+}  // namespace os

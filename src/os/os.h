@@ -56,6 +56,40 @@ std::vector<std::string> getPrivateProfileKeyNames(const char* section, const ch
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 
+// One line of a section as GetPrivateProfileSectionA lists it: the key's name as written
+// (trimmed), and its value (trimmed, quotes still on) when the line has a '='.
+struct ProfileLine {
+  std::string name;
+  std::string value;
+  bool hasValue = false;
+};
+// GetPrivateProfileSectionA: the section's key lines in file order, duplicates included (blank
+// lines and comments are not listed); only the first section of that name counts. Empty for a
+// missing file or section.
+std::vector<ProfileLine> getPrivateProfileSection(const char* section, const char* file);
+// GetPrivateProfileSectionNamesA: the names of the file's sections, in file order.
+std::vector<std::string> getPrivateProfileSectionNames(const char* file);
+
+// --- the settings file as a whole (an all-or-nothing save) -----------------------------------
+// Each returns false on failure and puts the system's reason into reason ("Access is denied.",
+// "No space left on device", ...).
+enum class PathKind { MISSING, FILE, FOLDER, OTHER };
+PathKind pathKind(const char* path);
+// The file's bytes.
+bool readWholeFile(const char* path, std::string& bytes, std::string& reason);
+// Whether the existing file could be written now: not read-only, not locked by another process
+// (opened for writing and closed again, nothing changed).
+bool fileIsWritable(const char* path, std::string& reason);
+// Creates (or empties) path, writes bytes and forces them to the disk. On failure the file is
+// removed again.
+bool writeNewFile(const char* path, const std::string& bytes, std::string& reason);
+// Puts from in the place of to in one step (MoveFileExA with MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH; rename and a sync of the folder natively). An existing to hands its
+// attributes (permissions natively) to the new file first.
+bool replaceFile(const char* from, const char* to, std::string& reason);
+// DeleteFileA; nothing when it is not there.
+void removeFile(const char* path);
+
 // --- diagnostics -----------------------------------------------------------------------------
 void outputDebugString(const char* text);  // OutputDebugStringA
 int messageBox(WindowHandle owner, const char* text, const char* caption, unsigned type);

@@ -6,6 +6,8 @@
 // may raise an assertion report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,33 +236,52 @@ TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   expectModel(4);
 }
 
-// --- saves that write only what changed -----------------------------------------------------
+// --- saves that change only what changed ----------------------------------------------------
 
-// Every key written rewrites the whole file on Windows and under Wine, and a host killed during
-// that rewrite can lose the file: a save writes no key that already reads as its value, the
-// count goes down before the entries and up after them.
-TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
+// The keys whose lines differ between two files of key lines (added, removed or changed), in
+// name order.
+std::vector<std::string> changedKeys(const std::string& before, const std::string& after) {
+  auto linesOf = [](const std::string& bytes) {
+    std::map<std::string, std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t end = bytes.find("\r\n", at);
+      if (end == std::string::npos) end = bytes.size();
+      const std::string line = bytes.substr(at, end - at);
+      lines[line.substr(0, line.find('='))] = line;
+      at = end + 2;
+    }
+    return lines;
+  };
+  const auto a = linesOf(before);
+  const auto b = linesOf(after);
+  std::vector<std::string> keys;
+  for (const auto& kv : a)
+    if (!b.count(kv.first) || b.at(kv.first) != kv.second) keys.push_back(kv.first);
+  for (const auto& kv : b)
+    if (!a.count(kv.first)) keys.push_back(kv.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// A save changes the lines of the keys whose values change and no other byte; a save of
+// unchanged settings does not touch the file at all, not even its modification time.
+TEST_F(SettingsFaultTest, ASaveChangesOnlyTheKeysThatChange) {
   const std::string file = temp.file("changes.ini");
   fillModel(4);
   saveSettings(file.c_str(), SECTION);
   const std::string written = TempFolder::read(file);
 
-  // Unchanged: the file is not touched at all, not even its modification time.
   ASSERT_TRUE(setOldModificationTime(file));
   const long long old = modificationTime(file);
-#if !defined(_WIN32)
-  os::stub::profileWrites().clear();
-#endif
   saveSettings(file.c_str(), SECTION);
   EXPECT_EQ(modificationTime(file), old);
   EXPECT_TRUE(TempFolder::read(file) == written);
 #if !defined(_WIN32)
-  EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
-
   struct Case {
     const char* what;
     void (*change)();
-    std::vector<std::string> keys;  // written, in order
+    std::vector<std::string> keys;  // changed, in name order
   };
   const std::vector<Case> cases = {
       {"one name", [] { liveSettings.entry(1)->name.set("renamed"); }, {"zirrow_entry1_name"}},
@@ -273,11 +294,11 @@ TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
          liveSettings.hotkeyModifiers = 6;
        },
        {"zirrow_default_icase", "zirrow_hotkey_mod"}},
-      {"an entry added: its keys, then the count",
+      {"an entry added: its keys and the count",
        [] { liveSettings.entries.addItem(new PatternEntry("new", "(n)", "x", 0, 1)); },
-       {"zirrow_entry4_name", "zirrow_entry4_match", "zirrow_entry4_replace", "zirrow_entry4_icase",
-        "zirrow_entry4_encode", "zirrow_numentries"}},
-      {"two entries removed: the count first, the rest is unchanged",
+       {"zirrow_entry4_encode", "zirrow_entry4_icase", "zirrow_entry4_match", "zirrow_entry4_name",
+        "zirrow_entry4_replace", "zirrow_numentries"}},
+      {"two entries removed: the count, the rest is unchanged",
        [] {
          for (int i = 0; i < 2; ++i) {
            delete liveSettings.entry(liveSettings.count() - 1);
@@ -290,12 +311,15 @@ TEST_F(SettingsFaultTest, ASaveWritesOnlyTheKeysThatChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.change();
-    os::stub::profileWrites().clear();
+    const std::string before = TempFolder::read(file);
     saveSettings(file.c_str(), SECTION);
-    EXPECT_EQ(os::stub::profileWrites(), c.keys);
-    os::stub::profileWrites().clear();
+    const std::string after = TempFolder::read(file);
+    EXPECT_EQ(changedKeys(before, after), c.keys);
+    ASSERT_TRUE(setOldModificationTime(file));
+    const long long stamp = modificationTime(file);
     saveSettings(file.c_str(), SECTION);  // once more: now nothing differs
-    EXPECT_EQ(os::stub::profileWrites(), std::vector<std::string>{});
+    EXPECT_EQ(modificationTime(file), stamp);
+    EXPECT_TRUE(TempFolder::read(file) == after);
   }
   // And the file holds what was saved.
   reload(file);
@@ -368,10 +392,10 @@ TEST_F(SettingsFaultTest, EveryCountHasADefinedOutcome) {
       {"2147483647", "", 3},
       {"536870912", "", 3},
       {"4294967297", "", 1},  // wraps to 1, as GetPrivateProfileIntA reads it
-      // Keys far out: the first MAX_LOADED_ENTRIES are read, in no more time or memory than
-      // those take.
-      {"2147483647", "zirrow_entry20000_name=far\r\n", MAX_LOADED_ENTRIES},
-      {"20001", "zirrow_entry20000_icase=1\r\n", MAX_LOADED_ENTRIES},
+      // Keys far out: every entry up to the last key is read, however many, and a save then
+      // writes them all back (no load hides what it did not read).
+      {"2147483647", "zirrow_entry20000_match=far\r\n", 20001},
+      {"20001", "zirrow_entry20000_icase=1\r\n", 20001},
       // Names the load never forms are no entry keys.
       {"2147483647",
        "zirrow_entry05_name=x\r\nzirrow_entry9_names=x\r\nzirrow_entry8=x\r\n"

@@ -185,6 +185,46 @@ TEST(RegexDifferentialTest, AbsentRequiredBytesEndTheSearchAtOnce) {
   EXPECT_FALSE(lastMatchStats().cut);
 }
 
+// A class that every match must read a byte of is looked for too, on every way of matching:
+// a text without it is a final "no match" at once, where the library would run out (the
+// back-references) or read the whole text. Where the class is there, the answer is the plain
+// algorithm's.
+TEST(RegexDifferentialTest, AbsentRequiredClassesEndEveryPathAtOnce) {
+  const std::string words(1 << 20, 'w');
+  std::string digits(1 << 20, '7');
+  const struct {
+    const char* expression;
+    int icase;
+    const std::string& text;
+  } absent[] = {
+      {"\\b(\\w+)\\s+\\1\\b", 0, words},  // back-reference: the general walk
+      {"(\\w+)\\s+\\1", 0, words},
+      {"(?:(\\w)\\1)+\\d", 1, words},
+      {"(\\w*)[^w]\\1", 0, words},    // a bracket expression
+      {"(\\w+)\\W(\\w+)", 0, words},  // the engine's own matcher
+      {"(\\d+)\\D+", 0, digits},
+      {"(?i)(\\d+)[a-f]", 0, digits},  // an inline option: the class as if icase
+  };
+  for (const auto& c : absent) {
+    SCOPED_TRACE(c.expression);
+    MatchResult m;
+    EXPECT_EQ(matchWhole(c.text.c_str(), compilePattern(c.expression, c.icase), m),
+              MatchOutcome::NO_MATCH);
+    EXPECT_FALSE(lastMatchStats().cut);
+    EXPECT_EQ(lastMatchStats().states, 0);
+  }
+  matchcompare::Comparison same;
+  const char* present[][2] = {
+      {"\\b(\\w+)\\s+\\1\\b", "bye bye"},
+      {"\\b(\\w+)\\s+\\1\\b", "bye\tbyes"},
+      {"(\\w*)[^w]\\1", "ab-ab"},
+      {"(?i)(\\d+)[a-f]", "12C"},
+      {"(\\d+)\\D*", "12"},  // the class may go missing: nothing is required
+  };
+  for (const auto& c : present) same.run(c[0], 0, {c[1]});
+  EXPECT_EQ(same.compared, 5);
+}
+
 // The budget: an entry that needs more states is cut (an error result, one debug line), the
 // states counted never pass the budget by more than one call's charge, and with the budget
 // back the same entry on a small text completes as the plain algorithm does.

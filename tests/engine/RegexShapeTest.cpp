@@ -204,4 +204,21 @@ TEST(RegexShapeTest, LooseRequiredBytesReadAnyExpressionCautiously) {
   }
 }
 
+TEST(RegexShapeTest, LooseRequiredClassesAreTheTopLevelClassesThatMustRead) {
+  const struct {
+    const char* expression;
+    std::vector<std::string> classes;
+  } cases[] = {
+      {"\\b(\\w+)\\s+\\1\\b", {"\\s"}},
+      {"[a-f]\\d{2,}x\\D*\\s?[^z]{0}", {"[a-f]", "\\d"}},
+      {"\\d\\d+[]x]", {"\\d", "[]x]"}},  // each once; "]" first in a bracket is a member
+      {"(\\d)\\w|\\s", {}},              // a top-level alternative
+      {"\\Q\\d\\E", {}},                 // quoting
+      {"(?x)\\d", {}},
+      {"\\p{L}\\d", {}},  // an escape not read here
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expression::looseRequiredClasses(c.expression), c.classes) << c.expression;
+}
+
 }  // namespace

@@ -171,8 +171,8 @@ TEST_F(FaultTest, DamagedFilesAndAbsurdCountsLoadDefinedLists) {
 }
 
 TEST_F(FaultTest, TheLargestCountLoadsABoundedList) {
-  // Entries past MAX_LOADED_ENTRIES (10,000) are not read: entry 9,999 is the last one, so
-  // id 10,000 is the default entry.
+  // The list goes as far as the last entry with a key: entry 9,999, so id 10,000 is the
+  // default entry.
   const std::string file = tempPath("zirrow-fault-count.ini");
   DeleteFileA(file.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "2147483647", file.c_str());

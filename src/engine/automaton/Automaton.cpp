@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RegexControls.h"
 #include "engine/automaton/GroupsAnywhere.h"
 #include "engine/automaton/LazyDfa.h"
 #include "engine/automaton/Program.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/RegexControls.h"
 #include "engine/automaton/RequiredBytes.h"
 
 namespace automaton {

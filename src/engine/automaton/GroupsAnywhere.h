@@ -1,6 +1,20 @@
 // GroupsAnywhere.h - the strategy for expressions with a group inside a repeat, an alternative
 // or another group: the groups fixed one by one as constraints on the ways of a tagged NFA
-// (GroupsAnywhere.cpp says how).
+// (GroupsAnywhere.cpp says more).
+//
+// With groups anywhere, the library's rule for empty iterations is written into the tree (each
+// repeat: iterations that read something, then at most one that reads nothing), and the
+// groups are fixed one by one as constraints on the tagged NFA's ways ("the last entry of
+// group g at s, its last exit at e", or "never entered"): the least place of a group's last
+// entry, then the greatest of its last exit, each from one forward pass with a check of the
+// rest from every candidate, or from two passes (a backward one over the whole text and a
+// forward one that meets it) when those checks cost more than a few steps per byte. The
+// passes keep a state every few thousand places, so the memory does not grow with the text.
+// A constraint at place p changes no forward state at or before p, so a later question's
+// forward pass starts from a state an earlier pass kept there; a least place's forward pass
+// starts where the backward one first found a candidate, and where the byte classes are few
+// a pass reads two bytes a step. Where each group's last iteration sits at the end of the
+// text, the whole match costs about one pass over it.
 #pragma once
 
 #include <cstddef>

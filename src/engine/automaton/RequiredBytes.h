@@ -36,48 +36,4 @@ bool requiredSetOf(Program& p);
 // which the fewest bytes can stand.
 const Program::Required& requiredOf(Program& p, int j);
 
-// Finds the next place of one of at most two bytes, each remembered until it is passed, so
-// that a rare byte is not searched for again at every place of a common one.
-class ByteFinder {
- public:
-  ByteFinder(const unsigned char* text, size_t n) : text(text), n(n) {}
-  void look(const bool* wanted) {
-    count = 0;
-    for (int b = 0; b < 256; ++b) {
-      if (!wanted[b]) continue;
-      if (count == 2) {
-        count = -1;  // too many to look for this way
-        return;
-      }
-      bytes[count++] = static_cast<unsigned char>(b);
-    }
-  }
-  // The same from a list of one to four bytes.
-  void look(const unsigned char* list, int listed) {
-    count = std::min(listed, 4);
-    for (int i = 0; i < count; ++i) bytes[i] = list[i];
-  }
-  bool usable() const { return count >= 0; }
-  // The first place at or after from holding a wanted byte; n when there is none.
-  size_t next(size_t from) {
-    size_t best = n;
-    for (int i = 0; i < count; ++i) {
-      if (known[i] == NOT_YET || (known[i] < from && known[i] != n)) {
-        const void* hit = from < n ? findByte(text + from, bytes[i], n - from) : nullptr;
-        known[i] = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
-      }
-      best = std::min(best, known[i]);
-    }
-    return best;
-  }
-
- private:
-  static constexpr size_t NOT_YET = size_t(-1);
-  const unsigned char* text;
-  size_t n;
-  int count = 0;
-  unsigned char bytes[4] = {0, 0, 0, 0};
-  size_t known[4] = {NOT_YET, NOT_YET, NOT_YET, NOT_YET};
-};
-
 }  // namespace automaton

@@ -326,14 +326,7 @@ class Run {
       for (size_t e = 0; e < p.everyRequired.size() && present; ++e)
         present = holds(p.everyRequired[e]);
     } else if (requiredSetOf(p)) {
-      // Eight bytes a step, one table each: no branch per byte.
-      const bool* in = p.set;
-      size_t i = 0;
-      present = false;
-      for (; i + 8 <= n && !present; i += 8)
-        present = in[text[i]] | in[text[i + 1]] | in[text[i + 2]] | in[text[i + 3]] |
-                  in[text[i + 4]] | in[text[i + 5]] | in[text[i + 6]] | in[text[i + 7]];
-      for (; i < n && !present; ++i) present = in[text[i]];
+      present = holdsByteOf(text, n, p.set);
     }
     requiredMissing = !present;
     return requiredMissing;

@@ -1,0 +1,208 @@
+// ini_text.cpp - key writes applied to an INI file's bytes in one pass (see IniText.h).
+#include <cstring>
+#include <iterator>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "os/IniText.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void trimRange(const char*& begin, const char*& end) {
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+}
+
+std::string lowerAscii(const char* begin, const char* end) {
+  std::string s(begin, end);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+std::string lowerAscii(const std::string& s) { return lowerAscii(s.data(), s.data() + s.size()); }
+
+struct Line {
+  enum Kind { OTHER, SECTION, KEY };
+  Kind kind = OTHER;
+  std::string text;    // without the ending
+  std::string ending;  // "", "\r", "\n" or "\r\n"
+  std::string name;    // SECTION and KEY: trimmed, lower case
+  std::string value;   // KEY: trimmed, quotes on
+  bool hasValue = false;
+};
+
+void classify(Line& line, bool inSection) {
+  line.kind = Line::OTHER;
+  line.name.clear();
+  line.value.clear();
+  line.hasValue = false;
+  const char* b = line.text.data();
+  const char* e = b + line.text.size();
+  trimRange(b, e);
+  if (b < e && *b == '[') {
+    const char* nameBegin = b + 1;
+    const char* nameEnd =
+        static_cast<const char*>(std::memchr(nameBegin, ']', size_t(e - nameBegin)));
+    if (!nameEnd) nameEnd = e;
+    trimRange(nameBegin, nameEnd);
+    line.kind = Line::SECTION;
+    line.name = lowerAscii(nameBegin, nameEnd);
+  } else if (b < e && *b != ';' && inSection) {
+    const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
+    const char* keyBegin = b;
+    const char* keyEnd = eq ? eq : e;
+    trimRange(keyBegin, keyEnd);
+    line.kind = Line::KEY;
+    line.name = lowerAscii(keyBegin, keyEnd);
+    if (eq) {
+      const char* valueBegin = eq + 1;
+      const char* valueEnd = e;
+      trimRange(valueBegin, valueEnd);
+      line.value.assign(valueBegin, valueEnd);
+      line.hasValue = true;
+    }
+  }
+}
+
+// The value as GetPrivateProfileStringA gives it: one pair of outer quotes removed.
+std::string readValue(const Line& line) {
+  const std::string& v = line.value;
+  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+const char UTF8_BOM[] = "\xEF\xBB\xBF";
+
+}  // namespace
+
+namespace ini {
+
+bool applyWrites(std::string& bytes, const std::string& section,
+                 const std::vector<KeyWrite>& writes) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return false;
+  if (hasLineBreak(section)) return false;
+  const std::string sectionName = lowerAscii(section);
+  for (const KeyWrite& w : writes) {
+    if (hasLineBreak(w.key) || (!w.remove && hasLineBreak(w.value))) return false;
+    Line made;
+    made.text = w.key + '=' + w.value;
+    classify(made, true);
+    if (made.kind != Line::KEY || made.name != lowerAscii(w.key) ||
+        (!w.remove && readValue(made) != w.value))
+      return false;
+  }
+
+  // The lines, and the first section of the name with its key lines.
+  const size_t start = bytes.compare(0, 3, UTF8_BOM) == 0 ? 3 : 0;
+  std::list<Line> lines;
+  using LineIt = std::list<Line>::iterator;
+  bool inSection = false;
+  bool found = false;     // the section's header has been seen
+  bool inTarget = false;  // the lines being read belong to it
+  LineIt header, lastKey;
+  std::unordered_map<std::string, LineIt> keys;  // lower-case name -> its first line
+  for (size_t pos = start; pos < bytes.size();) {
+    size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    Line line;
+    line.text.assign(bytes, pos, end - pos);
+    if (end < bytes.size())
+      line.ending = bytes[end] == '\n'                                   ? "\n"
+                    : (end + 1 < bytes.size() && bytes[end + 1] == '\n') ? "\r\n"
+                                                                         : "\r";
+    pos = end + line.ending.size();
+    classify(line, inSection);
+    LineIt it = lines.insert(lines.end(), std::move(line));
+    if (it->kind == Line::SECTION) {
+      inSection = true;
+      inTarget = !found && it->name == sectionName;
+      if (inTarget) {
+        found = true;
+        header = lastKey = it;
+      }
+    } else if (it->kind == Line::KEY && inTarget) {
+      keys.emplace(it->name, it);
+      lastKey = it;
+    }
+  }
+
+  bool changed = false;
+  for (const KeyWrite& w : writes) {
+    const std::string name = lowerAscii(w.key);
+    auto k = keys.find(name);
+    if (k != keys.end() && !w.remove) {
+      if (k->second->hasValue && readValue(*k->second) == w.value) continue;
+      k->second->text = w.key + '=' + w.value;
+      classify(*k->second, true);
+      changed = true;
+    } else if (k != keys.end()) {
+      LineIt gone = k->second;
+      // The next line of the same name in the section reads from now on.
+      LineIt next = std::next(gone);
+      LineIt dup = next;
+      while (dup != lines.end() && dup->kind != Line::SECTION &&
+             !(dup->kind == Line::KEY && dup->name == name))
+        ++dup;
+      if (dup != lines.end() && dup->kind == Line::KEY)
+        k->second = dup;
+      else
+        keys.erase(k);
+      if (lastKey == gone) {
+        LineIt p = gone;
+        do --p;
+        while (p != header && p->kind != Line::KEY);
+        lastKey = p;
+      }
+      // A lone CR above and an LF-only blank line below would read as one CRLF.
+      if (gone != lines.begin() && std::prev(gone)->ending == "\r" && next != lines.end() &&
+          next->text.empty() && next->ending == "\n")
+        return false;
+      lines.erase(gone);
+      changed = true;
+    } else if (!w.remove) {
+      Line made;
+      made.text = w.key + '=' + w.value;
+      made.ending = "\r\n";
+      classify(made, true);
+      if (!found) {
+        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = "\r\n";
+        Line head;
+        head.text = "[" + section + "]";
+        head.ending = "\r\n";
+        classify(head, false);
+        if (head.kind != Line::SECTION || head.name != sectionName) return false;
+        header = lines.insert(lines.end(), std::move(head));
+        lastKey = header;
+        found = true;
+      }
+      if (lastKey->ending.empty()) lastKey->ending = "\r\n";
+      lastKey = lines.insert(std::next(lastKey), std::move(made));
+      keys.emplace(name, lastKey);
+      changed = true;
+    }
+  }
+  if (!changed) return true;
+
+  std::string out(bytes, 0, start);
+  size_t size = start;
+  for (const Line& line : lines) size += line.text.size() + line.ending.size();
+  out.reserve(size);
+  for (const Line& line : lines) {
+    out += line.text;
+    out += line.ending;
+  }
+  bytes.swap(out);
+  return true;
+}
+
+}  // namespace ini
