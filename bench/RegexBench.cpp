@@ -84,7 +84,7 @@ int triggerProject(const std::vector<Entry>& list, const std::string& text) {
 // A hotkey press with navigateAll set: the plan of the 13 presets (match, template, trim,
 // encode for each), as navigateNewestItem makes it before it opens anything.
 int triggerTargets(const std::string& text) {
-  static NavigationSettings presets{};
+  static NavigationSettings presets;  // static: the flags start at 0
   if (presets.count() == 0) {
     for (int row = 0; row < PRESET_COUNT; ++row) presets.entries.addItem(makeEntryFromPreset(row));
     presets.navigateAll = 1;
