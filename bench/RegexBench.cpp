@@ -7,22 +7,38 @@
 //              calls them (the length measured once per trigger, the text never copied)
 //   perl       the library's Perl mode with the expressions compiled once: a speed floor for
 //              this library, not our semantics
+//   pcre2      PCRE2 with its JIT, and
+//   re2        RE2: two other engines (the benchmark's only, never the plug-in's), each with
+//              the expressions compiled once, anchored at both ends, the dot taking every byte,
+//              "^" and "$" at line ends, icase as the entry says; an expression a peer refuses
+//              (back-references, lookaround, \< ...) is left out of its trigger, so a peer's
+//              trigger does at most the work of ours
+//   floor      one read of the text per entry: the places of a byte the entry requires (or of
+//              none) counted over the whole text, 16 bytes a step; what any engine that reads
+//              the text once per entry pays
 // Scenarios: the 13 presets as the live list on prose of 100 B to 1 MB with the targets at the
-// start, middle, end or absent; the pathological clipboards at 12 KB, 100 KB and 1 MB; the
-// user-style expressions as the list, on prose and on an e-mail; settings load and save with 10 to
-// 1,000 entries. Larger texts (4 and 16 MB) run our engine alone. After the runs it prints the
-// table with the ratios and the worst single entry and trigger of our engine per text (each entry
-// timed alone), and writes both as CSV when asked; "with targets" is a hotkey press with
-// navigateAll set, each matching entry's target built too (template, trim, URL encoding).
+// start, middle, end or absent; the pathological clipboards at 1 KB, 12 KB, 100 KB and 1 MB; the
+// user-style expressions as the list, on prose and on an e-mail, 1 KB to 16 MB; settings load and
+// save with 10 to 1,000 entries. Larger texts (100 KB of the user list, 4 and 16 MB) run our
+// engine, the peers and the floor only (the plain algorithm takes seconds). After the runs it
+// prints the table with the ratios and the worst single entry and trigger of our engine per text
+// (each entry timed alone), and writes both as CSV when asked; "with targets" is a hotkey press
+// with navigateAll set, each matching entry's target built too (template, trim, URL encoding).
 //
 //   regex_bench [--table=FILE.csv] [--bound=FILE.csv] [--nested=FILE.csv] [benchmark options]
 //   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
+//   regex_bench --first-only             the first match of fresh counted nullable repeats only
+//                                         (--first=FILE.csv writes that table in a full run)
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
 //                                         the Wine run of scripts/bench.sh
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
 //                                         valgrind --tool=callgrind --toggle-collect=benchMeasured
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
+#include <re2/re2.h>
 #include <boost/regex.hpp>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <cctype>
 #include <chrono>
@@ -39,6 +55,7 @@
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
+#include "engine/RegexShape.h"
 #include "testing/RegexCorpus.h"
 #include "testing/RegexReference.h"
 
@@ -125,6 +142,107 @@ int triggerPerl(const PerlList& list, const std::string& text) {
   return matched;
 }
 
+// PCRE2 with its JIT: the whole text, as the plug-in matches it.
+struct Pcre2List {
+  std::vector<pcre2_code*> codes;
+  pcre2_match_data* data = nullptr;
+  pcre2_match_context* context = nullptr;
+  pcre2_jit_stack* stack = nullptr;
+  explicit Pcre2List(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      uint32_t options = PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_DOTALL | PCRE2_MULTILINE;
+      if (e.icase) options |= PCRE2_CASELESS;
+      pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(e.match.c_str()),
+                                       e.match.size(), options, &error, &offset, nullptr);
+      if (code && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+        pcre2_code_free(code);  // a JIT peer only: the interpreter is not the figure
+        code = nullptr;
+      }
+      if (code) codes.push_back(code);
+    }
+    data = pcre2_match_data_create(64, nullptr);
+    context = pcre2_match_context_create(nullptr);
+    stack = pcre2_jit_stack_create(32 << 10, 64 << 20, nullptr);
+    pcre2_jit_stack_assign(context, nullptr, stack);
+  }
+  ~Pcre2List() {
+    for (pcre2_code* code : codes) pcre2_code_free(code);
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+    pcre2_jit_stack_free(stack);
+  }
+  Pcre2List(const Pcre2List&) = delete;
+  Pcre2List& operator=(const Pcre2List&) = delete;
+};
+
+int triggerPcre2(const Pcre2List& list, const std::string& text) {
+  int matched = 0;
+  for (pcre2_code* code : list.codes)
+    matched += pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
+                               list.data, list.context) > 0;
+  return matched;
+}
+
+// RE2, with the groups asked for as our engine fills them.
+struct Re2List {
+  std::vector<std::unique_ptr<re2::RE2>> expressions;
+  explicit Re2List(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      re2::RE2::Options options;
+      options.set_dot_nl(true);
+      options.set_case_sensitive(!e.icase);
+      options.set_log_errors(false);
+      options.set_max_mem(int64_t(64) << 20);
+      auto re = std::make_unique<re2::RE2>("(?m)" + e.match, options);
+      if (re->ok()) expressions.push_back(std::move(re));
+    }
+  }
+};
+
+int triggerRe2(const Re2List& list, const std::string& text) {
+  int matched = 0;
+  re2::StringPiece groups[64];
+  for (const auto& re : list.expressions) {
+    int n = std::min(re->NumberOfCapturingGroups() + 1, 64);
+    matched += re->Match(text, 0, text.size(), re2::RE2::ANCHOR_BOTH, groups, n);
+  }
+  return matched;
+}
+
+// The floor: per entry, the places of a byte it requires counted over the whole text.
+struct FloorList {
+  std::vector<unsigned char> bytes;
+  explicit FloorList(const std::vector<Entry>& list) {
+    for (const Entry& e : list) {
+      std::vector<expression::RequiredByte> required =
+          expression::looseRequiredBytes(e.match, e.icase != 0);
+      bytes.push_back(required.empty() ? 0 : required[0].variants[0]);
+    }
+  }
+};
+
+size_t countByte(const std::string& text, unsigned char byte) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t count = 0;
+  size_t i = 0;
+  const __m128i wanted = _mm_set1_epi8(char(byte));
+  for (; i + 16 <= n; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))));
+  }
+  for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == byte;
+  return count;
+}
+
+int triggerFloor(const FloorList& list, const std::string& text) {
+  int found = 0;
+  for (unsigned char byte : list.bytes) found += countByte(text, byte) > 0;
+  return found;
+}
+
 // Texts are made once and kept: the 16 MB ones take a while to build.
 const std::string& textFor(const std::string& key, size_t size) {
   static std::map<std::string, std::string> texts;
@@ -143,27 +261,37 @@ const std::string& textFor(const std::string& key, size_t size) {
   return texts.emplace(key, std::move(text)).first->second;
 }
 
-enum Engine { REFERENCE, PROJECT, PERL };
-const char* const ENGINE_NAMES[] = {"reference", "project", "perl"};
+enum Engine { REFERENCE, PROJECT, PERL, PCRE2, RE2, FLOOR, ENGINE_COUNT };
+const char* const ENGINE_NAMES[] = {"reference", "project", "perl", "pcre2-jit", "re2", "floor"};
 
+// allEngines: the plain algorithm and the library's Perl mode too (too slow beyond a megabyte);
+// the project, the peers and the floor always.
 void registerTrigger(const std::string& scenario, size_t size, const std::vector<Entry>& list,
                      bool allEngines) {
   std::string key = scenario + "/" + std::to_string(size);
-  for (int engine = REFERENCE; engine <= PERL; ++engine) {
-    if (!allEngines && engine != PROJECT) continue;
+  for (int engine = REFERENCE; engine < ENGINE_COUNT; ++engine) {
+    if (!allEngines && (engine == REFERENCE || engine == PERL)) continue;
     std::string name = key + "/" + ENGINE_NAMES[engine];
     benchmark::RegisterBenchmark(
         name.c_str(),
         [key, size, list, engine](benchmark::State& st) {
           const std::string& text = textFor(key, size);
-          PerlList perl(list);
+          PerlList perl(engine == PERL ? list : std::vector<Entry>());
+          Pcre2List pcre2(engine == PCRE2 ? list : std::vector<Entry>());
+          Re2List re2(engine == RE2 ? list : std::vector<Entry>());
+          FloorList floor(list);
           triggerProject(list, text);  // the cache is warm, as from the second trigger on
           for (auto _ : st) {
             int matched = engine == REFERENCE ? triggerReference(list, text)
                           : engine == PROJECT ? triggerProject(list, text)
-                                              : triggerPerl(perl, text);
+                          : engine == PERL    ? triggerPerl(perl, text)
+                          : engine == PCRE2   ? triggerPcre2(pcre2, text)
+                          : engine == RE2     ? triggerRe2(re2, text)
+                                              : triggerFloor(floor, text);
             benchmark::DoNotOptimize(matched);
           }
+          if (engine == PCRE2) st.counters["entries"] = double(pcre2.codes.size());
+          if (engine == RE2) st.counters["entries"] = double(re2.expressions.size());
           st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
         })
         ->Unit(benchmark::kMicrosecond)
@@ -199,7 +327,7 @@ void registerSettings(int count) {
 }
 
 struct Row {
-  double us[3] = {-1, -1, -1};
+  double us[ENGINE_COUNT] = {-1, -1, -1, -1, -1, -1};
 };
 
 // Collects every run's time per iteration, keyed by scenario (the name without the engine).
@@ -218,8 +346,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       std::string scenario = name.substr(0, slash);
       std::string engine = name.substr(slash + 1);
       if (engine.find("/") != std::string::npos) continue;
-      for (int e = REFERENCE; e <= PERL; ++e) {
-        if (engine.rfind(ENGINE_NAMES[e], 0) == 0) {
+      for (int e = REFERENCE; e < ENGINE_COUNT; ++e) {
+        if (engine == ENGINE_NAMES[e]) {
           if (!rows.count(scenario)) order.push_back(scenario);
           rows[scenario].us[e] = run.GetAdjustedRealTime();
         }
@@ -235,23 +363,30 @@ std::string cell(double v, const char* format) {
   return buf;
 }
 
+// One row per scenario: each engine's µs per trigger and the ratios (the plain algorithm over
+// ours, ours over the library's Perl mode, over PCRE2-JIT and over the floor).
 void writeTable(const TableReporter& r, FILE* out, bool csv) {
   const char* sep = csv ? "," : " | ";
   if (csv)
-    std::fprintf(
-        out, "scenario,reference_us,project_us,perl_us,speedup_vs_reference,project_over_perl\n");
+    std::fprintf(out,
+                 "scenario,reference_us,project_us,perl_us,pcre2_jit_us,re2_us,floor_us,"
+                 "speedup_vs_reference,project_over_perl,project_over_pcre2,project_over_floor\n");
   else
     std::fprintf(out,
-                 "| scenario | reference µs | project µs | perl floor µs | reference/project | "
-                 "project/perl |\n|---|---:|---:|---:|---:|---:|\n");
+                 "| scenario | reference µs | project µs | perl floor µs | pcre2-jit µs | re2 µs | "
+                 "scan floor µs | reference/project | project/perl | project/pcre2 | "
+                 "project/floor |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1; };
   for (const std::string& scenario : r.order) {
     const Row& row = r.rows.at(scenario);
-    double speedup = row.us[0] > 0 && row.us[1] > 0 ? row.us[0] / row.us[1] : -1;
-    double overPerl = row.us[2] > 0 && row.us[1] > 0 ? row.us[1] / row.us[2] : -1;
-    std::fprintf(out, "%s%s%s%s%s%s%s%s%s%s%s%s%s\n", csv ? "" : "| ", scenario.c_str(), sep,
-                 cell(row.us[0], "%.1f").c_str(), sep, cell(row.us[1], "%.2f").c_str(), sep,
-                 cell(row.us[2], "%.2f").c_str(), sep, cell(speedup, "%.0fx").c_str(), sep,
-                 cell(overPerl, "%.2f").c_str(), csv ? "" : " |");
+    std::string line = std::string(csv ? "" : "| ") + scenario;
+    for (int e : {REFERENCE, PROJECT, PERL, PCRE2, RE2, FLOOR})
+      line += sep + cell(row.us[e], e == REFERENCE ? "%.1f" : "%.2f");
+    line += sep + cell(ratio(row.us[REFERENCE], row.us[PROJECT]), "%.0fx");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[PERL]), "%.2f");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[PCRE2]), "%.2f");
+    line += sep + cell(ratio(row.us[PROJECT], row.us[FLOOR]), "%.2f");
+    std::fprintf(out, "%s%s\n", line.c_str(), csv ? "" : " |");
   }
 }
 
@@ -438,6 +573,85 @@ void writeNested(FILE* out, bool csv) {
   }
 }
 
+// Counted repeats of bodies that can read nothing, each compiled afresh and matched once (the
+// first match builds the matcher's states): ms of the compile, of the first match, of a second
+// one, and of the plain algorithm, on texts of the sizes where they were found slow.
+struct FirstMatchCase {
+  const char* name;
+  const char* match;
+  int icase;
+  const char* piece;  // repeated to `size` bytes, then `tail`
+  size_t size;
+  const char* tail;
+};
+
+const FirstMatchCase FIRST_MATCH_CASES[] = {
+    {"optional-dots", "((?:.?){1,1000})", 0, "a", 1000, ""},
+    {"optional-dots-100", "((?:.?){1,1000})", 0, "a", 100, ""},
+    {"optional-dots-lazy-rest", "((?:.{0,1}){1,1000}).{1000,}?b{1}?", 1, "a", 1001, "b"},
+    {"optional-dots-zeros", "((?:.{0,1}){1,1000})(0{1000,}?0)\\D", 0, "0", 1002, "x"},
+    {"optional-dots-between",
+     "\\S(?:9[[:lower:]A-F]{2,})((?:.{0,1}){1,1000}?)_{1,4097}?(?:9.{254,258}?)", 0, "a", 20,
+     "9ab_______________________________9"},
+};
+
+std::string firstMatchText(const FirstMatchCase& c) {
+  std::string out;
+  while (out.size() + std::strlen(c.piece) <= c.size) out += c.piece;
+  out += c.tail;
+  if (std::strcmp(c.name, "optional-dots-between") == 0) {
+    // "x9ab" then underscores, then "9" and 255 bytes: 308 bytes in all.
+    out = "x9ab" + std::string(48, '_') + "9" + std::string(255, 'z');
+  }
+  return out;
+}
+
+void writeFirstMatch(FILE* out, bool csv) {
+  if (csv)
+    std::fprintf(out,
+                 "case,expression,icase,bytes,compile_ms,first_ms,again_ms,reference_ms,outcome,"
+                 "path\n");
+  else
+    std::fprintf(
+        out,
+        "| case | expression | icase | bytes | compile ms | first match ms | again ms | "
+        "plain algorithm ms | outcome | path |\n|---|---|---:|---:|---:|---:|---:|---:|---|"
+        "---|\n");
+  for (const FirstMatchCase& c : FIRST_MATCH_CASES) {
+    const std::string text = firstMatchText(c);
+    clearPatternCache();
+    MatchResult result;
+    MatchOutcome outcome = MatchOutcome::NO_MATCH;
+    CompiledPattern pattern;
+    double compile = millisecondsOf([&] { pattern = compilePattern(c.match, c.icase); });
+    double first =
+        millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), pattern, result); });
+    const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+    double again = millisecondsOf(
+        [&] { matchWhole(text.c_str(), text.size(), compilePattern(c.match, c.icase), result); });
+    MatchResult expected;
+    double reference =
+        millisecondsOf([&] { matchWholeReference(text.c_str(), c.match, c.icase, expected); });
+    const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                          : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                              : "cut";
+    std::fprintf(out,
+                 csv ? "%s,\"%s\",%d,%zu,%.3f,%.3f,%.3f,%.3f,%s,%s\n"
+                     : "| %s | `%s` | %d | %zu | %.3f | %.3f | %.3f | %.3f | %s | %s |\n",
+                 c.name, c.match, c.icase, text.size(), compile, first, again, reference, verdict,
+                 path);
+  }
+}
+
+// Writes a table as CSV into file with write, when file is named.
+void writeCsv(const std::string& file, const std::function<void(FILE*)>& write) {
+  if (file.empty()) return;
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  write(f);
+  std::fclose(f);
+}
+
 }  // namespace
 
 // The one call that callgrind counts (--toggle-collect=benchMeasured).
@@ -454,6 +668,8 @@ int main(int argc, char** argv) {
   std::string boundFile;
   std::string hostileFile;
   bool hostileOnly = false;
+  bool firstOnly = false;
+  std::string firstFile;
   std::string nestedFile;
   bool nestedOnly = false;
   std::vector<char*> rest;
@@ -466,6 +682,10 @@ int main(int argc, char** argv) {
       hostileFile = argv[i] + 10;
     } else if (std::strcmp(argv[i], "--hostile-only") == 0) {
       hostileOnly = true;
+    } else if (std::strcmp(argv[i], "--first-only") == 0) {
+      firstOnly = true;
+    } else if (std::strncmp(argv[i], "--first=", 8) == 0) {
+      firstFile = argv[i] + 8;
     } else if (std::strncmp(argv[i], "--nested=", 9) == 0) {
       nestedFile = argv[i] + 9;
     } else if (std::strcmp(argv[i], "--nested-only") == 0) {
@@ -553,38 +773,36 @@ int main(int argc, char** argv) {
       registerTrigger(std::string("prose-") + corpus::placementName(p), size, presets, true);
   for (corpus::Pathological k : {corpus::Pathological::URL_LIST, corpus::Pathological::EMAIL_LIST,
                                  corpus::Pathological::LONG_URL, corpus::Pathological::BASE64})
-    for (size_t size : {12 << 10, 100 << 10, 1 << 20})
+    for (size_t size : {1 << 10, 12 << 10, 100 << 10, 1 << 20})
       registerTrigger(corpus::pathologicalName(k), size, presets, true);
   for (size_t size : {size_t(4) << 20, size_t(16) << 20}) {
     registerTrigger("prose-start", size, presets, false);
     registerTrigger("base64", size, presets, false);
   }
+  for (const char* scenario : {"prose-absent", "prose-end", "url-list", "email-list", "long-url"})
+    registerTrigger(scenario, size_t(16) << 20, presets, false);
   for (size_t size : {1 << 10, 10 << 10})
     registerTrigger("user-prose-start", size, userList(), true);
   for (size_t size : {1 << 10, 10 << 10}) registerTrigger("user-mail", size, userList(), true);
+  for (size_t size : {size_t(100) << 10, size_t(1) << 20, size_t(16) << 20}) {
+    registerTrigger("user-prose-start", size, userList(), false);
+    registerTrigger("user-mail", size, userList(), false);
+  }
   for (int count : {10, 100, 1000}) registerSettings(count);
 
   if (nestedOnly) {
     writeNested(stdout, false);
-    if (!nestedFile.empty()) {
-      FILE* f = std::fopen(nestedFile.c_str(), "w");
-      if (f) {
-        writeNested(f, true);
-        std::fclose(f);
-      }
-    }
+    writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
+    return 0;
+  }
+  if (firstOnly) {
+    writeFirstMatch(stdout, false);
     return 0;
   }
   if (hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
-    if (!hostileFile.empty()) {
-      FILE* f = std::fopen(hostileFile.c_str(), "w");
-      if (f) {
-        writeHostile(f, true);
-        std::fclose(f);
-      }
-    }
+    writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
     return 0;
   }
   int restCount = int(rest.size());
@@ -596,38 +814,17 @@ int main(int argc, char** argv) {
   writeTable(reporter, stdout, false);
   std::printf("\nWorst single entry and whole trigger of the project engine (13 presets):\n\n");
   writeBound(stdout, false);
-  if (!tableFile.empty()) {
-    FILE* f = std::fopen(tableFile.c_str(), "w");
-    if (f) {
-      writeTable(reporter, f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(tableFile, [&](FILE* f) { writeTable(reporter, f, true); });
   std::printf("\nGroups anywhere, each entry alone (the least of three runs):\n\n");
   writeNested(stdout, false);
-  if (!nestedFile.empty()) {
-    FILE* f = std::fopen(nestedFile.c_str(), "w");
-    if (f) {
-      writeNested(f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
+  std::printf("\nFirst match of a freshly compiled expression (counted nullable bodies):\n\n");
+  writeFirstMatch(stdout, false);
+  writeCsv(firstFile, [&](FILE* f) { writeFirstMatch(f, true); });
   std::printf("\nHostile entries, each alone (the least of three runs):\n\n");
   writeHostile(stdout, false);
-  if (!hostileFile.empty()) {
-    FILE* f = std::fopen(hostileFile.c_str(), "w");
-    if (f) {
-      writeHostile(f, true);
-      std::fclose(f);
-    }
-  }
-  if (!boundFile.empty()) {
-    FILE* f = std::fopen(boundFile.c_str(), "w");
-    if (f) {
-      writeBound(f, true);
-      std::fclose(f);
-    }
-  }
+  writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
+  writeCsv(boundFile, [&](FILE* f) { writeBound(f, true); });
   benchmark::Shutdown();
   return 0;
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""plot.py - time of one 13-preset trigger against text size, log-log, from regex_bench's table.
+"""plot.py - time of one trigger against text size, log-log, from regex_bench's table.
 
-    plot.py TABLE.csv OUT.png
+    plot.py TABLE.csv OUT.png            the 13-preset trigger: reference, project, Perl mode
+    plot.py --peers TABLE.csv OUT.png    the 13 presets and the user-style list: project,
+                                         PCRE2-JIT, RE2 and the scan floor, 1 KB to 16 MB
 
 Draws one panel per text kind (prose with the targets at the start, prose without them, the
-URL list, the base64 blob), one line per engine, and writes the PNG with ImageMagick's
-`convert` drawing commands, so nothing beyond the standard library and ImageMagick is needed.
+URL list, the base64 blob; with --peers also the e-mail list and the user-style list on an
+e-mail), one line per engine, and writes the PNG with ImageMagick's `convert` drawing
+commands, so nothing beyond the standard library and ImageMagick is needed.
 """
 import csv
 import math
@@ -16,13 +19,18 @@ ENGINES = [("reference_us", "reference (plain algorithm)", "#c0392b"),
            ("project_us", "project engine", "#1f6fb2"),
            ("perl_us", "Perl mode, cached (floor)", "#27ae60")]
 PANELS = ["prose-start", "prose-absent", "url-list", "base64"]
+PEER_ENGINES = [("project_us", "project engine", "#1f6fb2"),
+                ("pcre2_jit_us", "PCRE2 with its JIT", "#8e44ad"),
+                ("re2_us", "RE2", "#d35400"),
+                ("floor_us", "one scan of the text per entry (floor)", "#27ae60")]
+PEER_PANELS = ["prose-start", "prose-absent", "url-list", "email-list", "base64", "user-mail"]
 W, H = 560, 400            # one panel
 ML, MR, MT, MB = 70, 20, 40, 50
 X0, X1 = 1, 8              # 10 B .. 100 MB on the x axis (log10)
 Y0, Y1 = -1, 7             # 0.1 µs .. 10 s on the y axis (log10)
 
 
-def load(path):
+def load(path, engines):
     data = {}
     with open(path, newline="") as f:
         for row in csv.DictReader(f):
@@ -30,13 +38,13 @@ def load(path):
             if len(parts) != 2 or not parts[1].isdigit():
                 continue
             kind, size = parts[0], int(parts[1])
-            for key, _, _ in ENGINES:
+            for key, _, _ in engines:
                 if row.get(key):
                     data.setdefault((kind, key), []).append((size, float(row[key])))
     return data
 
 
-def panel(draw, data, kind, ox, oy):
+def panel(draw, data, kind, ox, oy, engines):
     def px(size):
         return ox + ML + (math.log10(size) - X0) / (X1 - X0) * (W - ML - MR)
 
@@ -57,8 +65,9 @@ def panel(draw, data, kind, ox, oy):
         y = py(10 ** e)
         draw.append(f"stroke #ddd line {ox + ML},{y} {ox + W - MR},{y}")
         draw.append(f"stroke none fill #333 text {ox + 8},{y + 4} '{ylabels[e]}'")
-    draw.append(f"stroke none fill #000 text {ox + ML},{oy + 25} 'one 13-preset trigger: {kind}'")
-    for key, _, color in ENGINES:
+    what = "the user-style list" if kind.startswith("user-") else "one 13-preset trigger"
+    draw.append(f"stroke none fill #000 text {ox + ML},{oy + 25} '{what}: {kind}'")
+    for key, _, color in engines:
         points = sorted(data.get((kind, key), []))
         coords = [f"{px(s):.1f},{py(t):.1f}" for s, t in points]
         if len(coords) >= 2:
@@ -69,20 +78,28 @@ def panel(draw, data, kind, ox, oy):
 
 
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    peers = bool(args) and args[0] == "--peers"
+    if peers:
+        args = args[1:]
+    if len(args) != 2:
         sys.exit(__doc__)
-    data = load(sys.argv[1])
+    engines, panels = (PEER_ENGINES, PEER_PANELS) if peers else (ENGINES, PANELS)
+    data = load(args[0], engines)
     draw = ["font-size 13"]
-    for i, kind in enumerate(PANELS):
-        panel(draw, data, kind, (i % 2) * W, (i // 2) * H)
-    ly = 2 * H + 10
-    for i, (_, name, color) in enumerate(ENGINES):
-        x = 80 + i * 330
-        draw.append(f"fill {color} stroke none rectangle {x},{ly} {x + 24},{ly + 10}")
-        draw.append(f"fill #000 text {x + 32},{ly + 10} '{name}'")
+    rows = (len(panels) + 1) // 2
+    for i, kind in enumerate(panels):
+        panel(draw, data, kind, (i % 2) * W, (i // 2) * H, engines)
+    ly = rows * H + 10
+    for i, (_, name, color) in enumerate(engines):
+        x = 80 + (i % 3) * 330
+        y = ly + (i // 3) * 20
+        draw.append(f"fill {color} stroke none rectangle {x},{y} {x + 24},{y + 10}")
+        draw.append(f"fill #000 text {x + 32},{y + 10} '{name}'")
     mvg = "\n".join(draw)
-    subprocess.run(["convert", "-size", f"{2 * W}x{2 * H + 40}", "xc:white", "-draw", mvg,
-                    sys.argv[2]], check=True)
+    height = rows * H + 20 + 20 * ((len(engines) + 2) // 3)
+    subprocess.run(["convert", "-size", f"{2 * W}x{height}", "xc:white", "-draw", mvg, args[1]],
+                   check=True)
 
 
 if __name__ == "__main__":

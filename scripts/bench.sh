@@ -2,13 +2,16 @@
 # bench.sh - the benchmark of the navigation engine; writes its figures into docs/.
 #
 #   1. builds bench/regex_bench natively in Release (-O2) in <build>/bench
-#   2. runs it once: the plain algorithm, our engine and the library's Perl mode over the same
+#   2. runs it once: the plain algorithm, our engine, the library's Perl mode and two peers
+#      (PCRE2 with its JIT, RE2: the benchmark's only) over the same
 #      scenarios; prints the table and writes docs/performance-table.csv, the worst entry and
 #      trigger per text into docs/performance-bound.csv, and the whole output into
 #      docs/performance-run.txt
 #   3. counts instructions under callgrind for one 13-preset trigger on 1 KB and 100 KB of
 #      prose, per engine: docs/performance-callgrind.csv (stable on a noisy machine)
-#   4. plots time against text size (log-log): docs/performance.png
+#   4. plots time against text size (log-log): docs/performance.png (the plain algorithm, our
+#      engine, the Perl mode) and docs/performance-peers.png (our engine, PCRE2 with its JIT,
+#      RE2 and the floor of one scan of the text per entry)
 #   5. times the 13-preset trigger through the real 32-bit Zirrow.tvc under Wine (the win32
 #      build in <build>/bench-win, refhost playing bench/wine-triggers.txt under xvfb-run):
 #      docs/performance-wine.txt
@@ -63,6 +66,7 @@ done
 rm -f "$out"
 
 python3 "$repo/bench/plot.py" "$docs/performance-table.csv" "$docs/performance.png"
+python3 "$repo/bench/plot.py" --peers "$docs/performance-table.csv" "$docs/performance-peers.png"
 
 # The 32-bit DLL under Wine: the 13 presets as the live list (navigateAll), timed by refhost.
 win=${ZIRROW_BUILD_DIR:-$repo/build}/bench-win

@@ -21,6 +21,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686   # win32 cross build
   libboost1.81-dev                                   # Boost.Regex, header-only
   googletest libgtest-dev libbenchmark-dev           # tests and benchmarks
+  libpcre2-dev libre2-dev pkg-config                 # the benchmark's peers (never in the plug-in)
   wine wine32:i386 fonts-wine                        # running the win32 build
   xvfb imagemagick                                   # UI tests and screenshots
   clang-format                                       # the layout check (scripts/format.sh)

@@ -59,6 +59,16 @@ bool readQuantifier(const std::string& e, size_t& pos, size_t end, Token& token)
   return true;
 }
 
+// The position after the escape whose backslash is e[pos], as the library reads it: "\\cX"
+// names a control byte by the one byte X after it, whatever X is ("\\c]" is 0x1D, "\\c\\"
+// 0x1C, "\\c)" 0x09), so X ends nothing and escapes nothing; every other escape that can
+// stand in a compiled expression reads on only through bytes that close nothing (hex digits,
+// braces, names), which the callers skip alike.
+size_t escapeEnd(const std::string& e, size_t pos, size_t end) {
+  if (pos + 1 < end && e[pos + 1] == 'c') return std::min(pos + 3, end);
+  return std::min(pos + 2, end);
+}
+
 // The end of the bracket expression that opens at e[pos], or npos.
 size_t bracketEnd(const std::string& e, size_t pos, size_t end) {
   size_t p = pos + 1;
@@ -67,7 +77,7 @@ size_t bracketEnd(const std::string& e, size_t pos, size_t end) {
   while (p < end) {
     char c = e[p];
     if (c == '\\') {
-      p += 2;
+      p = escapeEnd(e, p, end);
     } else if (c == '[' && p + 1 < end && e[p + 1] == ':') {
       size_t close = e.find(":]", p + 2);
       if (close == std::string::npos || close >= end) return std::string::npos;
@@ -89,7 +99,12 @@ size_t groupEnd(const std::string& e, size_t pos, size_t end) {
   for (size_t p = pos; p < end; ++p) {
     char c = e[p];
     if (c == '\\') {
-      ++p;
+      p = escapeEnd(e, p, end) - 1;
+    } else if (c == '(' && p + 2 < end && e[p + 1] == '?' && e[p + 2] == '#') {
+      size_t close = e.find(')', p);  // a comment: nothing in it opens or closes
+      if (close == std::string::npos || close >= end) return std::string::npos;
+      if (depth == 0) return close;
+      p = close;
     } else if (c == '[') {
       size_t close = bracketEnd(e, p, end);
       if (close == std::string::npos) return close;
@@ -225,7 +240,7 @@ bool perlNoMatchIsFinal(const std::string& e) {
         continue;
       }
       if ((next >= '1' && next <= '9') || next == 'g' || next == 'k' || next == 'K') return false;
-      ++i;
+      i = escapeEnd(e, i, e.size()) - 1;
     } else if (c == '(' && (next == '?' || next == '*')) {
       if (next == '*') return false;
       char third = i + 2 < e.size() ? e[i + 2] : '\0';
@@ -355,7 +370,7 @@ std::string spellWordEdges(const std::string& e) {
       const size_t close = e.find("\\E", i + 2);
       keep = (close == std::string::npos ? e.size() : close + 2) - i;
     } else if (c == '\\') {
-      keep = next != '\0' ? 2 : 1;
+      keep = escapeEnd(e, i, e.size()) - i;
     } else if (c == '[') {
       const size_t close = bracketEnd(e, i, e.size());
       keep = (close == std::string::npos ? e.size() : close) - i;

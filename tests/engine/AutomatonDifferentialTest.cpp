@@ -44,8 +44,12 @@ struct TwoPasses {
 class ExpressionGenerator {
  public:
   // With groupsAnywhere, groups also stand inside repeats, alternatives and other groups.
-  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false)
-      : random(seed), groupsAnywhere(groupsAnywhere) {}
+  // With emptyWays, a third of the pieces are bodies that can read nothing through an
+  // assertion ("(?:\\b|a)") or change the case ("(?i:b?)", "(?:(?-i)a)"), repeated or
+  // optional, counted up to 40 times: where the library's rules for an iteration that reads
+  // nothing and for an option inside a repeat show.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false)
+      : random(seed), groupsAnywhere(groupsAnywhere), emptyWays(emptyWays) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -80,6 +84,7 @@ class ExpressionGenerator {
                                         "[a-c]", "\\.",  "[[:alpha:]]", " ",   "\\b", "\\B"};
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
+    if (emptyWays && depth < 3 && random.below(3) == 0) return emptyWay(depth);
     std::string atom;
     if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
       atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
@@ -90,8 +95,26 @@ class ExpressionGenerator {
     return atom;
   }
 
+  std::string emptyWay(int depth) {
+    static const char* const readsNothing[] = {"\\b", "\\B", "\\b.?", "\\B.{0,1}", "", "a?"};
+    static const char* const options[] = {"(?i:", "(?-i:", "(?:(?i)", "(?:(?-i)"};
+    static const char* const repeats[] = {"{2}",   "{3}",   "?",  "+",      "*",
+                                          "{0,2}", "{1,3}", "+?", "{1,40}", "{2,}"};
+    std::string body;
+    if (random.below(2) == 0)
+      body = std::string(random.below(2) ? "(?:" : "(") +
+             readsNothing[random.below(sizeof readsNothing / sizeof readsNothing[0])] + "|" +
+             alternation(depth + 1) + ")";
+    else
+      body = std::string(options[random.below(sizeof options / sizeof options[0])]) +
+             alternation(depth + 1) + ")";
+    if (!groupsAnywhere && body[1] != '?') body.insert(1, "?:");
+    return body + repeats[random.below(sizeof repeats / sizeof repeats[0])];
+  }
+
   corpus::Random random;
   bool groupsAnywhere;
+  bool emptyWays;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -1020,3 +1043,58 @@ TEST(AutomatonDifferentialTest, AFarWalkAsksForTheBytesEveryMatchReads) {
 }
 
 }  // namespace
+
+// Bodies that can read nothing through "\\b" or "\\B", and case options, inside repeats and
+// optional groups, with their groups at the top level and anywhere, icase both ways and both
+// ways of answering: the library ends a repeat after an iteration that read nothing (so
+// "(?:\\b|a){2}b" does not match "ab"), and its reading of an option inside a repeat is its
+// own (the matcher leaves those to the library's walk). A cut where the plain algorithm
+// answers counts as a difference.
+TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
+  const char* const cases[][2] = {
+      {"(?:\\b|a){2}b", "ab"},
+      {"x(?:\\B|a){2}", "xa"},
+      {"(?:\\b|a){3}b", "aab"},
+      {"(?:\\b|.){3}", "A."},
+      {".(?:&|\\b){2}", "a&"},
+      {"((?:\\b|d){2}).{0,2}", "da"},
+      {"((?:\\b.{0,1}){2})b*", "bb"},
+      {"(\\b|a){2}b", "ab"},
+      {"(?i:b?)+C", "C"},
+      {"(?-i:b?)+c", "C"},
+      {"(?:(?i)b?)+C", "C"},
+      {"x(?i:bc?)?C", "xbC"},
+      {"(?i:a.?){0,1}BbA", "ABbA"},
+      {"(a)?(?i:a?)+C", "aC"},
+  };
+  Comparison c;
+  for (const auto& k : cases) {
+    for (int icase : {0, 1}) {
+      c.run(k[0], icase, {k[1], std::string(k[1]) + "b", std::string("a") + k[1]});
+      TwoPasses twoPasses;
+      c.run(k[0], icase, {k[1]});
+    }
+  }
+  static const char alphabet[] = "aabbcABC .&";
+  corpus::Random random(25);
+  std::vector<std::string> texts = {"", "a", "b", "ab", "aa", "C", "aC", "bC", "ABbA", "a&", "b b"};
+  while (texts.size() < 40) {
+    std::string text;
+    for (size_t i = random.below(8); i > 0; --i)
+      text += alphabet[random.below(sizeof alphabet - 1)];
+    texts.push_back(text);
+  }
+  for (bool groupsAnywhere : {false, true}) {
+    ExpressionGenerator generator(groupsAnywhere ? 2025 : 2026, groupsAnywhere, true);
+    for (int i = 0; i < 160; ++i) {
+      const std::string e = generator.top();
+      c.run(e, i % 2, texts);
+      if (i % 3 == 0) {
+        TwoPasses twoPasses;
+        c.run(e, 1 - i % 2, texts);
+      }
+    }
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 8000);
+}

@@ -8,6 +8,8 @@
 // that the fast paths are really taken, and that the state budget cuts where it should.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -565,3 +567,42 @@ TEST(RegexCacheTest, KeyedByTextAndIcaseAndBounded) {
 }
 
 }  // namespace
+
+// Every escape the syntax has, each printable byte after "\" and after "\c", in each place a
+// reader of the expression's text looks at it: outside a class, inside one (also just before
+// its "]", where "\c]" names 0x1D and does not end it), inside a group, before a
+// back-reference and before a word start, and as the group of a search. Whatever reads the
+// text without the library (the required bytes, the Perl filter's guard, the word edges' long
+// spelling, the shapes, the engine's own matcher) must read it as the library does: the same
+// answer as the plain algorithm on texts that hold each byte an escape can name.
+TEST(RegexDifferentialTest, EveryEscapeInsideAndOutsideClassesAsTheLibraryReadsIt) {
+  std::vector<std::string> escapes;
+  for (int ch = 0x21; ch < 0x7F; ++ch) {
+    escapes.push_back(std::string("\\") + char(ch));
+    escapes.push_back(std::string("\\c") + char(ch));
+  }
+  for (const char* e : {"\\x5D", "\\x{29}", "\\0135", "\\x5", "\\p{digit}", "\\N{left-parenthesis}",
+                        "\\Q]\\E", "\\Q)\\E", "\\Q\\\\E"})
+    escapes.push_back(e);
+  const char* const contexts[] = {"a@b",       "a[@]b", "a[@]]b",  "a[^@x]b", "(a@)b)?",
+                                  "(a)?@\\1b", "@\\<b", ".*(@).*", "a[x@-~]b"};
+  std::vector<std::string> texts = {"ab", "a]b", "a)b", "a]]b", "a)", "b"};
+  for (int byte = 1; byte < 0x80; ++byte) {
+    // The bytes an escape can name: the control bytes, punctuation, and some of each class.
+    if (std::isalnum(byte) && !std::strchr("abcdefnrtvxzABNQSWZ059_", byte)) continue;
+    texts.push_back(std::string("a") + char(byte) + "b");
+    if (byte >= 0x20) continue;  // the bytes "\cX" names
+    texts.push_back(std::string("a") + char(byte) + "]b");
+    texts.push_back(std::string(1, char(byte)) + "b");
+  }
+  matchcompare::Comparison c;
+  for (const std::string& escape : escapes) {
+    for (const char* context : contexts) {
+      std::string e = context;
+      e.replace(e.find('@'), 1, escape);
+      c.run(e, 0, texts);
+    }
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 30000);
+}

@@ -123,7 +123,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     program->classes.side['\r'] = CR;
     program->classes.side['\f'] = FF;
   }
-  if (parser.nested) {
+  if (parser.nested || parser.emptyBody) {
     if (!compileTagged(*program, parser.nodes, root)) return nullptr;
     return program;
   }

@@ -12,9 +12,11 @@
 // "\r", "\f"; "\r\n" is one end), \A \` \G \z \' \< \> anywhere, "\Z" where it ends the
 // expression (also at the end of a group or an alternative that does), and capturing groups,
 // named ones too, anywhere (also inside repeats, alternatives and other groups). A "]" or "}"
-// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B,
-// other anchors, back-references, lookaround, possessive and atomic parts, the x option and
-// other escapes are declined.
+// that closes nothing is a literal. A repeat that holds an assertion other than \b and \B, a
+// repeated or optional group that holds an inline option naming the case (the library reads
+// "(?i:b?)+C" its own way: the option carries past an optional end the way skips), other
+// anchors, back-references, lookaround, possessive and atomic parts, the x option and other
+// escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
 //   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
@@ -25,7 +27,8 @@
 // counts as starting at the end of the text, behind a group that matched empty there). The
 // library also ends a repeat after an iteration that read nothing. Three strategies decide
 // (compile chooses one): TopLevel.h with every group at the top level, GroupsAnywhere.h with
-// groups inside repeats, alternatives and other groups, and Runs.h for counted repeats too
+// groups inside repeats, alternatives and other groups or a repeat whose body can read
+// nothing, and Runs.h for counted repeats too
 // large to write out; each header tells how.
 //
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with

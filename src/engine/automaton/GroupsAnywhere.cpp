@@ -731,7 +731,9 @@ class TaggedRun {
       fix(close, e);
       out.push_back(Span{s, e, true});
     }
-    return true;
+    // Without groups (a repeat whose body can read nothing brings such an expression here),
+    // whether it matches at all is the whole question.
+    return known || matches();
   }
 
  private:

@@ -2,6 +2,11 @@
 // or another group: the groups fixed one by one as constraints on the ways of a tagged NFA
 // (GroupsAnywhere.cpp says more).
 //
+// It also takes every expression where some repeat's body can read nothing, groups or not:
+// only its tree says the library's rule for such a repeat ("(?:\b|a){2}b" does not match "ab"),
+// and its bodies never reading nothing keep the written-out copies of a counted nullable body
+// ("(?:.?){1,1000}") from reaching each other without reading.
+//
 // With groups anywhere, the library's rule for empty iterations is written into the tree (each
 // repeat: iterations that read something, then at most one that reads nothing), and the
 // groups are fixed one by one as constraints on the tagged NFA's ways ("the last entry of

@@ -39,7 +39,8 @@ class Parser {
   std::vector<Node> nodes;
   std::vector<ByteSet> sets;
   int groups = 0;
-  bool nested = false;  // some group is not at the top level (in a repeat, alternative, group)
+  bool nested = false;     // some group is not at the top level (in a repeat, alternative, group)
+  bool emptyBody = false;  // some repeat's body can read nothing
 
  private:
   // What the dot matches: the library's default (every byte), "(?s)" (the same, said), or
@@ -128,6 +129,7 @@ class Parser {
 
   bool parseRepeat(bool top, int& out) {
     size_t groupsBefore = size_t(groups);
+    const int caseOptionsBefore = caseOptions;
     int atomNode;
     int prefix = -1;
     if (!parseAtom(top, atomNode, prefix)) return false;
@@ -180,6 +182,11 @@ class Parser {
     // what the assertion says: a repeat that holds an assertion other than \b and \B is
     // declined.
     if (holdsLineOrTextAssertion(atomNode)) return false;
+    // A case option inside a repeated or optional group: the library carries it past the
+    // group's end where the chosen way skips an optional end inside ("(?i:b?)+C" does not
+    // match "C"), which is its own reading; its walk decides such expressions.
+    if (caseOptions != caseOptionsBefore && !(lo == 1 && hi == 1)) return false;
+    if (canReadNothing(atomNode)) emptyBody = true;
     Node n;
     n.kind = Node::REPEAT;
     n.min = lo;
@@ -188,6 +195,29 @@ class Parser {
     out = add(n);
     if (prefix >= 0) out = pair(prefix, out);
     return true;
+  }
+
+  bool canReadNothing(int id) const {
+    const Node& n = nodes[size_t(id)];
+    switch (n.kind) {
+      case Node::EMPTY:
+      case Node::ASSERT:
+        return true;
+      case Node::ATOM:
+        return false;
+      case Node::ALT:
+        for (int kid : n.kids)
+          if (canReadNothing(kid)) return true;
+        return false;
+      case Node::REPEAT:
+        return n.min == 0 || canReadNothing(n.kids[0]);
+      case Node::CONCAT:
+      case Node::CAPTURE:
+        for (int kid : n.kids)
+          if (!canReadNothing(kid)) return false;
+        return true;
+    }
+    return false;
   }
 
   bool holdsLineOrTextAssertion(int id) const {
@@ -273,6 +303,7 @@ class Parser {
       DotMode dotMode = dot;
       bool lines = multiLine;
       if (!readOptions(p, caseless, dotMode, lines)) return false;  // lookaround, atomic, ...
+      if (std::memchr(e.data() + pos + 2, 'i', p - (pos + 2))) ++caseOptions;
       icase = caseless;
       dot = dotMode;
       multiLine = lines;
@@ -498,6 +529,7 @@ class Parser {
   const AtomBytes& bytesOfAtom;
   size_t pos = 0;
   std::map<std::string, int> known;
+  int caseOptions = 0;  // the inline options read so far that name the case ("i", "-i")
 };
 
 bool isAssertion(const Node& n, std::initializer_list<int> kinds) {
@@ -518,6 +550,7 @@ bool parse(const std::string& e, bool icase, const AtomBytes& bytesOfAtom, Synta
   out.root = root;
   out.groups = parser.groups;
   out.nested = parser.nested;
+  out.emptyBody = parser.emptyBody;
   return true;
 }
 

@@ -47,6 +47,11 @@ struct Syntax {
   int root = -1;
   int groups = 0;
   bool nested = false;  // some group is not at the top level (in a repeat, alternative, group)
+  // Some repeat's body can read nothing: the library ends a repeat after such an iteration,
+  // which only the tagged matcher's tree (each repeat's iterations that read something, then
+  // at most one that reads nothing) says; it also keeps the written-out copies of a counted
+  // repeat from reaching each other without reading.
+  bool emptyBody = false;
 };
 
 // Parses the whole of e; false when anything is outside the subset.
