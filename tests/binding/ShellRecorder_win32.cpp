@@ -19,8 +19,8 @@ std::string narrow(const wchar_t* text, unsigned codePage) {
 
 HINSTANCE WINAPI recordShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR params, LPCSTR dir,
                                      INT show) {
-  shellCalls().push_back({file ? file : "", params != nullptr, params ? params : "",
-                          dir != nullptr, dir ? dir : "", show, false});
+  shellCalls().push_back({file ? file : "", params != nullptr, params ? params : "", dir != nullptr,
+                          dir ? dir : "", show, false});
   if (afterShellCall()) afterShellCall()();
   return reinterpret_cast<HINSTANCE>(33);  // above 32: success
 }
