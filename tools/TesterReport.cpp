@@ -5,9 +5,60 @@
 #include "TesterReport.h"
 
 #include "TextEscapes.h"
+#include "base/Excerpt.h"
 #include "engine/Patterns.h"
 
 namespace {
+
+// 4194304 as "4,194,304".
+std::string withCommas(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// The first head and the last tail bytes of text, at character boundaries, around an
+// ellipsis; hidden: how many bytes are left out.
+std::string excerpt(const std::string& text, size_t head, size_t tail, size_t& hidden) {
+  const size_t headEnd = excerptHeadLength(text.data(), text.size(), head);
+  const size_t tailStart = excerptTailStart(text.data(), text.size(), tail);
+  hidden = tailStart - headEnd;
+  return text.substr(0, headEnd) + "\xE2\x80\xA6" + text.substr(tailStart);
+}
+
+// Quotes a text for the text output: whole, or its two ends and its size when it is long.
+class TextQuote {
+ public:
+  explicit TextQuote(const ReportLayout& layout) : over(layout.excerptOver) {}
+  std::string operator()(const std::string& text) const {
+    if (over == 0 || text.size() <= over) return quoteText(text);
+    size_t hidden = 0;
+    const size_t each = ReportLayout::EXCERPT_BYTES;
+    const std::string shown = excerpt(text, each, each, hidden);
+    return quoteText(shown) + " (" + withCommas(text.size()) + " bytes; " + withCommas(hidden) +
+           " bytes not shown)";
+  }
+
+ private:
+  size_t over;
+};
+
+// Quotes a string for JSON: whole, or (with --max-bytes) its two ends.
+class JsonQuote {
+ public:
+  explicit JsonQuote(const ReportLayout& layout) : max(layout.jsonMaxBytes) {}
+  std::string operator()(const std::string& text) const {
+    if (max == 0 || text.size() <= max) return quoteJson(text);
+    size_t hidden = 0;
+    return quoteJson(excerpt(text, max - max / 2, max / 2, hidden));
+  }
+
+ private:
+  size_t max;
+};
 
 const char* verdictText(EntryVerdict verdict) {
   switch (verdict) {
@@ -25,55 +76,57 @@ const char* verdictText(EntryVerdict verdict) {
 
 const char TOO_LONG_TEXT[] = "not opened (target over 32767 bytes)";
 
-std::string openText(const ShellOpen& open) {
+std::string openText(const ShellOpen& open, const TextQuote& quote) {
   std::string line;
   if (open.document) {
-    line = "document " + quoteText(open.file);
+    line = "document " + quote(open.file);
   } else {
-    line = "program " + quoteText(open.file);
-    if (open.hasParams) line += " arguments " + quoteText(open.params);
+    line = "program " + quote(open.file);
+    if (open.hasParams) line += " arguments " + quote(open.params);
   }
   if (open.unicode) line += " (ShellExecuteW)";
   return line;
 }
 
-void appendEntry(std::string& out, const std::string& label, const EntryReport& entry) {
+void appendEntry(std::string& out, const std::string& label, const EntryReport& entry,
+                 const TextQuote& quote, const std::string& unused = "") {
   out += "  " + label + " " + quoteText(entry.name) + ": " + verdictText(entry.verdict);
   if (!entry.error.empty()) out += ": " + entry.error;
+  if (!unused.empty()) out += " (not opened: " + unused + ")";
   out += "\n";
   if (entry.verdict != EntryVerdict::MATCHED) return;
   for (size_t n = 0; n < entry.groups.size(); ++n) {
     out += "    group " + std::to_string(n) + ": ";
-    out += entry.groups[n].tookPart ? quoteText(entry.groups[n].text) : "(did not take part)";
+    out += entry.groups[n].tookPart ? quote(entry.groups[n].text) : "(did not take part)";
     out += "\n";
   }
   if (entry.tooLong) {
     out += std::string("    ") + TOO_LONG_TEXT + "\n";
     return;
   }
-  out += "    target: " + quoteText(entry.target) + "\n";
+  out += "    target: " + quote(entry.target) + "\n";
   if (entry.opens.empty()) out += "    opens nothing (empty target)\n";
-  for (const ShellOpen& open : entry.opens) out += "    opens " + openText(open) + "\n";
+  for (const ShellOpen& open : entry.opens) out += "    opens " + openText(open, quote) + "\n";
 }
 
-std::string jsonOpen(const ShellOpen& open) {
+std::string jsonOpen(const ShellOpen& open, const JsonQuote& quote) {
   std::string out = "{\"kind\": ";
   out += open.document ? "\"document\"" : "\"program\"";
-  out += ", \"file\": " + quoteJson(open.file);
-  out += ", \"arguments\": " + (open.hasParams ? quoteJson(open.params) : "null");
-  out += ", \"target\": " + quoteJson(open.target());
+  out += ", \"file\": " + quote(open.file);
+  out += ", \"arguments\": " + (open.hasParams ? quote(open.params) : "null");
+  out += ", \"target\": " + quote(open.target());
   out += std::string(", \"call\": ") + (open.unicode ? "\"ShellExecuteW\"" : "\"ShellExecuteA\"");
   out += "}";
   return out;
 }
 
-std::string jsonOpens(const std::vector<ShellOpen>& opens) {
+std::string jsonOpens(const std::vector<ShellOpen>& opens, const JsonQuote& quote) {
   std::string out = "[";
-  for (size_t i = 0; i < opens.size(); ++i) out += (i ? ", " : "") + jsonOpen(opens[i]);
+  for (size_t i = 0; i < opens.size(); ++i) out += (i ? ", " : "") + jsonOpen(opens[i], quote);
   return out + "]";
 }
 
-std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
+std::string jsonEntry(const EntryReport& entry, const std::string& indent, const JsonQuote& quote) {
   const std::string in = indent + "  ";
   std::string out = "{\n";
   out += in + "\"name\": " + quoteJson(entry.name) + ",\n";
@@ -92,14 +145,14 @@ std::string jsonEntry(const EntryReport& entry, const std::string& indent) {
     out += "[";
     for (size_t n = 0; n < entry.groups.size(); ++n) {
       out += n ? ", " : "";
-      out += entry.groups[n].tookPart ? quoteJson(entry.groups[n].text) : "null";
+      out += entry.groups[n].tookPart ? quote(entry.groups[n].text) : "null";
     }
     out += "]";
   }
   out += ",\n";
+  out += in + "\"target\": " + (matched && !entry.tooLong ? quote(entry.target) : "null") + ",\n";
   out +=
-      in + "\"target\": " + (matched && !entry.tooLong ? quoteJson(entry.target) : "null") + ",\n";
-  out += in + "\"opens\": " + (entry.opens.empty() ? "null" : jsonOpen(entry.opens[0])) + "\n";
+      in + "\"opens\": " + (entry.opens.empty() ? "null" : jsonOpen(entry.opens[0], quote)) + "\n";
   out += indent + "}";
   return out;
 }
@@ -187,23 +240,25 @@ std::string settingsHeading(const SettingsSource& source) {
   return out;
 }
 
-std::string formatText(const TextReport& report, int number) {
-  std::string out = "\ntext " + std::to_string(number) + ": " + quoteText(report.text) + "\n";
-  out += "  trimmed: " + quoteText(report.trimmed) + "\n";
+std::string formatText(const TextReport& report, int number, const ReportLayout& layout) {
+  const TextQuote quote(layout);
+  std::string out = "\ntext " + std::to_string(number) + ": " + quote(report.text) + "\n";
+  out += "  trimmed: " + quote(report.trimmed) + "\n";
   for (size_t i = 0; i < report.entries.size(); ++i)
-    appendEntry(out, "entry " + std::to_string(i + 1), report.entries[i]);
-  appendEntry(out, "default", report.fallback);
+    appendEntry(out, "entry " + std::to_string(i + 1), report.entries[i], quote);
+  appendEntry(out, "default", report.fallback, quote, layout.defaultUnused);
   if (report.hotkeyOpens.empty()) {
     out += "  hotkey opens nothing\n";
   } else {
     out += "  hotkey opens:\n";
-    for (const ShellOpen& open : report.hotkeyOpens) out += "    " + openText(open) + "\n";
+    for (const ShellOpen& open : report.hotkeyOpens) out += "    " + openText(open, quote) + "\n";
   }
   return out;
 }
 
 std::string formatJson(const SettingsSource& source, const std::vector<LintWarning>& warnings,
-                       const std::vector<TextReport>& texts) {
+                       const std::vector<TextReport>& texts, const ReportLayout& layout) {
+  const JsonQuote quote(layout);
   std::string out = "{\n";
   out += "  \"settings\": " + jsonSettings(source) + ",\n";
   out += "  \"warnings\": " + jsonWarnings(warnings) + ",\n";
@@ -212,14 +267,15 @@ std::string formatJson(const SettingsSource& source, const std::vector<LintWarni
     const TextReport& report = texts[t];
     out += t ? ",\n" : "\n";
     out += "    {\n";
-    out += "      \"text\": " + quoteJson(report.text) + ",\n";
-    out += "      \"trimmed\": " + quoteJson(report.trimmed) + ",\n";
+    out += "      \"text\": " + quote(report.text) + ",\n";
+    out += "      \"bytes\": " + std::to_string(report.text.size()) + ",\n";
+    out += "      \"trimmed\": " + quote(report.trimmed) + ",\n";
     out += "      \"entries\": [";
     for (size_t i = 0; i < report.entries.size(); ++i)
-      out += (i ? ", " : "") + jsonEntry(report.entries[i], "        ");
+      out += (i ? ", " : "") + jsonEntry(report.entries[i], "        ", quote);
     out += "],\n";
-    out += "      \"default\": " + jsonEntry(report.fallback, "      ") + ",\n";
-    out += "      \"hotkeyOpens\": " + jsonOpens(report.hotkeyOpens) + "\n";
+    out += "      \"default\": " + jsonEntry(report.fallback, "      ", quote) + ",\n";
+    out += "      \"hotkeyOpens\": " + jsonOpens(report.hotkeyOpens, quote) + "\n";
     out += "    }";
   }
   out += texts.empty() ? "]\n" : "\n  ]\n";

@@ -7,6 +7,7 @@
 // --lint: warnings), 2 the input cannot be used (bad options, a missing file or section, an
 // unreadable or empty check file).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@
 namespace {
 
 const char USAGE[] =
-    "usage: zirrow-tester SETTINGS [--no-default] [--json] [TEXT | --file FILE | --lines FILE]...\n"
+    "usage: zirrow-tester SETTINGS [--no-default] [--full | --json [--max-bytes N]]\n"
+    "                     [TEXT | --file FILE | --lines FILE]...\n"
     "       zirrow-tester SETTINGS [--no-default] --check FILE\n"
     "       zirrow-tester SETTINGS [--no-default] --lint [--json]\n"
     "       zirrow-tester --help | --version\n"
@@ -33,7 +35,9 @@ const char USAGE[] =
     "opens; a lint section first lists the mistakes found in the patterns. Texts come from\n"
     "the arguments, from --file (a whole file is one text), from --lines (each line is one\n"
     "text; - reads standard input), or, when none is given, from standard input as one text.\n"
-    "--json prints the same as one JSON object.\n"
+    "A text, group or target over 1000 bytes is shown as its first and last 300 bytes and\n"
+    "its size; --full shows every one whole. --json prints the same as one JSON object,\n"
+    "with whole strings unless --max-bytes N shortens each one to N bytes.\n"
     "--match and --replace give one pattern inline (case-insensitive with --icase, not\n"
     "URL-encoded with --no-encode), with the built-in default entry of a fresh start.\n"
     "--no-default: the default entry is never used, as with navigate-to-default off.\n"
@@ -92,6 +96,7 @@ struct Options {
   bool haveIni = false, haveFragment = false, haveSection = false;
   bool haveMatch = false, haveReplace = false;
   bool json = false, lint = false;
+  ReportLayout layout;
   std::string checkFile;
   // The text sources in the order given: a text itself, or a --file or --lines path.
   struct Input {
@@ -137,8 +142,9 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
       continue;
     }
     if (arg == "--json" || arg == "--lint" || arg == "--icase" || arg == "--no-encode" ||
-        arg == "--no-default") {
+        arg == "--no-default" || arg == "--full") {
       if (arg == "--json") o.json = true;
+      if (arg == "--full") o.layout.excerptOver = 0;
       if (arg == "--lint") o.lint = true;
       if (arg == "--icase") o.source.icase = 1;
       if (arg == "--no-encode") o.source.encode = 0;
@@ -146,7 +152,8 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
       continue;
     }
     if (arg != "--ini" && arg != "--section" && arg != "--fragment" && arg != "--file" &&
-        arg != "--lines" && arg != "--check" && arg != "--match" && arg != "--replace")
+        arg != "--lines" && arg != "--check" && arg != "--match" && arg != "--replace" &&
+        arg != "--max-bytes")
       return "unknown option " + arg;
     if (i + 1 >= args.size()) return arg + " needs a value";
     const std::string value = argv[++i];
@@ -162,6 +169,12 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
       o.haveFragment = true;
     } else if (arg == "--check") {
       o.checkFile = value;
+    } else if (arg == "--max-bytes") {
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 2 || n > 1000000000UL)
+        return "--max-bytes needs a number of bytes from 2 on";
+      o.layout.jsonMaxBytes = size_t(n);
     } else if (arg == "--match") {
       o.source.match = args[i];  // as UTF-8, like a text
       o.haveMatch = true;
@@ -185,6 +198,7 @@ std::string parseArguments(const std::vector<std::string>& args, char** argv, Op
   if (!o.checkFile.empty() && (!o.inputs.empty() || o.json || o.lint))
     return "--check takes no texts, no --json and no --lint";
   if (o.lint && !o.inputs.empty()) return "--lint takes no texts";
+  if (o.layout.jsonMaxBytes && !o.json) return "--max-bytes belongs to --json (see --full)";
   return std::string();
 }
 
@@ -247,14 +261,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<TextReport> reports;
-  for (const std::string& text : texts) reports.push_back(evaluateText(text));
+  ReportLayout& layout = options.layout;
+  if (!liveSettings.navigateToDefault)
+    layout.defaultUnused = options.source.noDefault ? "--no-default" : "navigateToDefault 0";
+  // Report by report: a run over many big texts never holds more than one report at a time.
   if (options.json) {
-    writeOut(formatJson(options.source, warnings, reports));
+    std::vector<TextReport> reports;
+    for (const std::string& text : texts) reports.push_back(evaluateText(text));
+    writeOut(formatJson(options.source, warnings, reports, layout));
   } else {
-    std::string out = settingsHeading(options.source) + formatLint(warnings);
-    for (size_t i = 0; i < reports.size(); ++i) out += formatText(reports[i], int(i) + 1);
-    writeOut(out);
+    writeOut(settingsHeading(options.source) + formatLint(warnings));
+    for (size_t i = 0; i < texts.size(); ++i)
+      writeOut(formatText(evaluateText(texts[i]), int(i) + 1, layout));
   }
   std::fflush(stdout);
   return 0;

@@ -1,10 +1,11 @@
 // Launcher.cpp - the shell hand-off of finished targets.
 #include "binding/Launcher.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/Assert.h"
+#include "base/Excerpt.h"
 #include "os/os.h"
 
 String hostFolder;
@@ -12,18 +13,10 @@ String hostFolder;
 namespace {
 
 void reportTooLong(const std::string& entryName) {
-  char shown[64];
-  size_t i = 0;
-  for (; i < entryName.size() && i + 1 < sizeof shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(entryName[i]);
-    shown[i] = c < 32 ? '?' : char(c);
-  }
-  shown[i] = '\0';
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "Zirrow: pattern \"%s%s\": target longer than %u bytes not opened\n", shown,
-                i < entryName.size() ? "..." : "", unsigned(MAX_TARGET_BYTES));
-  outputDebugText(line);
+  const std::string line = "Zirrow: pattern \"" + printableExcerpt(entryName.c_str(), 63) +
+                           "\": target longer than " + std::to_string(MAX_TARGET_BYTES) +
+                           " bytes not opened\n";
+  outputDebugText(line.c_str());
 }
 
 }  // namespace

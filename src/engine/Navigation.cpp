@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/Assert.h"
+#include "base/Excerpt.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Template.h"

@@ -49,6 +49,7 @@
 
 #include "base/Assert.h"
 #include "base/ByteScan.h"
+#include "base/Excerpt.h"
 #include "engine/RegexControls.h"
 #include "engine/RegexShape.h"
 #include "engine/automaton/Automaton.h"
@@ -732,16 +733,8 @@ MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, s
 }
 
 void reportCut(const char* expression, size_t textLength) {
-  char shown[64];
-  size_t i = 0;
-  for (; expression[i] && i + 1 < sizeof shown; ++i) {
-    unsigned char c = static_cast<unsigned char>(expression[i]);
-    shown[i] = c < 32 ? '?' : char(c);
-  }
-  shown[i] = '\0';
-  std::string line = std::string("Zirrow: pattern \"") + shown + (expression[i] ? "..." : "") +
-                     "\" on " + std::to_string(textLength) + " bytes: " + describeCut(stats) +
-                     "; no match\n";
+  std::string line = "Zirrow: pattern \"" + printableExcerpt(expression, 63) + "\" on " +
+                     std::to_string(textLength) + " bytes: " + describeCut(stats) + "; no match\n";
   outputDebugText(line.c_str());
 }
 

@@ -335,21 +335,27 @@ SettingsWriteResult writeSettings(const SettingsValue& value, const char* file, 
   if (exists && !os::fileIsWritable(file, reason)) return failure("open for writing", reason);
 
   // The fast way first; when its copy does not read as it must, the profile functions write.
-  for (int attempt = laidOut ? 0 : 1; attempt < 2; ++attempt) {
-    if (!os::writeNewFile(copy.c_str(), attempt == 0 ? after : before, reason))
-      return failure("write a new copy", reason);
-    if (attempt == 1 && !writeThroughProfile(plan.writes, old, section, copy.c_str())) {
-      os::removeFile(copy.c_str());
-      return failure("write a new copy", "the profile functions could not write it");
-    }
-    if (sameLines(os::getPrivateProfileSection(section, copy.c_str()), expected)) {
-      if (!os::replaceFile(copy.c_str(), file, reason)) {
+  // The copy goes on every way out but the one that puts it in place (an exception included).
+  try {
+    for (int attempt = laidOut ? 0 : 1; attempt < 2; ++attempt) {
+      if (!os::writeNewFile(copy.c_str(), attempt == 0 ? after : before, reason))
+        return failure("write a new copy", reason);
+      if (attempt == 1 && !writeThroughProfile(plan.writes, old, section, copy.c_str())) {
         os::removeFile(copy.c_str());
-        return failure("replace the file", reason);
+        return failure("write a new copy", "the profile functions could not write it");
       }
-      return SettingsWriteResult();
+      if (sameLines(os::getPrivateProfileSection(section, copy.c_str()), expected)) {
+        if (!os::replaceFile(copy.c_str(), file, reason)) {
+          os::removeFile(copy.c_str());
+          return failure("replace the file", reason);
+        }
+        return SettingsWriteResult();
+      }
+      os::removeFile(copy.c_str());
     }
+  } catch (...) {
     os::removeFile(copy.c_str());
+    throw;
   }
   return failure("check the new copy", "it did not read back as written");
 }

@@ -51,7 +51,7 @@ FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
                                    ZirrowConfigPage* page) {
   const bool load = fragmentCommandReads(command);
   const bool onlyEntries = fragmentCommandEntriesOnly(command);
-  if (load && !sectionHoldsSettings(file, FRAGMENT_SECTION)) return FragmentRefresh::NOT_A_FRAGMENT;
+  if (load && !fragmentIsSound(file)) return FragmentRefresh::NOT_A_FRAGMENT;
 
   // What a failing import gives back: the working copy as it was and the default entry. Only
   // this copy allocates, and it is made before anything changes.
@@ -109,20 +109,58 @@ const char* baseName(const char* file) {
   return name;
 }
 
+// The fragment's entry count, and whether its section holds any entry key.
+struct FragmentCount {
+  int count;
+  bool entries;
+};
+
+FragmentCount fragmentCount(const char* file) {
+  return {os::getPrivateProfileInt(FRAGMENT_SECTION, settingsKeys::NUM_ENTRIES, 0, file),
+          entryKeysBound(file, FRAGMENT_SECTION) > 0};
+}
+
 }  // namespace
 
+bool fragmentIsSound(const char* file) {
+  if (!sectionHoldsSettings(file, FRAGMENT_SECTION)) return false;
+  const FragmentCount c = fragmentCount(file);
+  return c.count == 0 || (c.count > 0 && c.entries);
+}
+
 String notAFragmentMessage(const char* file) {
-  String text;
-  text.printf("\"%s\" holds no Zirrow settings.", baseName(file));
-  return text;
+  const std::string name = std::string("\"") + baseName(file) + "\"";
+  std::string text = name + " holds no Zirrow settings.";
+  if (file && sectionHoldsSettings(file, FRAGMENT_SECTION)) {
+    const FragmentCount c = fragmentCount(file);
+    if (c.count < 0)
+      text = name + " is damaged: its entry count is " + std::to_string(c.count) +
+             ". Nothing was changed.";
+    else if (c.count > 0 && !c.entries)
+      text = name + " is damaged: its entry count is " + std::to_string(c.count) +
+             ", but it holds no entries. Nothing was changed.";
+  } else if (file) {
+    // The settings may sit in another section (a host's INI file chosen by mistake).
+    std::string found;
+    bool hasFragment = false;
+    for (const std::string& section : os::getPrivateProfileSectionNames(file)) {
+      if (os::compareNoCase(section.c_str(), FRAGMENT_SECTION) == 0) hasFragment = true;
+      if (found.empty() && sectionHoldsSettings(file, section.c_str())) found = section;
+    }
+    if (!found.empty())
+      text = name +
+             (hasFragment ? " holds no Zirrow settings in its [fragment] section"
+                          : " has no [fragment] section") +
+             "; its Zirrow settings are in [" + found + "].";
+  }
+  return String(text.c_str());
 }
 
 String fragmentFailedMessage(FragmentCommand command, const char* file, bool outOfMemory) {
   const bool load = fragmentCommandReads(command);
   String text;
   text.printf("%s \"%s\" failed%s %s", load ? "Importing" : "Exporting to", baseName(file),
-              outOfMemory ? ": not enough memory." : ".",
-              load ? "Nothing was changed." : "The file may hold part of the settings.");
+              outOfMemory ? ": not enough memory." : ".", "Nothing was changed.");
   return text;
 }
 

@@ -45,14 +45,26 @@ enum class FragmentRefresh {
 // Runs the command on file, through the page object's own loadSettings and saveSettings
 // with the section "fragment" (normally configPageInstance); a null page uses the settings
 // routines directly; the entries commands with SettingsScope::ENTRIES. Returns
-// what the page must refresh. Both imports first make sure the file is a fragment at all
-// (sectionHoldsSettings): an unrelated INI or any other file would otherwise empty the list
-// and reset the default entry. Such a file changes nothing and gives NOT_A_FRAGMENT.
+// what the page must refresh. Both imports first make sure the file is a sound fragment
+// (fragmentIsSound): an unrelated INI, a damaged count or any other file would otherwise empty
+// the list and reset the default entry. Such a file changes nothing and gives NOT_A_FRAGMENT.
 FragmentRefresh runFragmentCommand(FragmentCommand command, const char* file,
                                    ZirrowConfigPage* page);
 
-// The warning an import of a file that is no fragment gets: "\"NAME\" holds no Zirrow
-// settings." (NAME: the file's name without its folder).
+// Whether an import may read the file: its section "fragment" holds at least one of the
+// plug-in's keys (sectionHoldsSettings), and its entry count is 0, or positive with at least
+// one entry key in the section. A negative count, or a count without entries (a damaged or
+// hand-made file), would otherwise empty the list that Import Configuration replaces.
+bool fragmentIsSound(const char* file);
+
+// The warning an import of a file that fragmentIsSound refuses gets (NAME: the file's name
+// without its folder):
+//   "\"NAME\" is damaged: its entry count is -3. Nothing was changed."
+//   "\"NAME\" is damaged: its entry count is 5000, but it holds no entries. Nothing was changed."
+//   "\"NAME\" has no [fragment] section; its Zirrow settings are in [Zirrow]." (or "holds no
+//    Zirrow settings in its [fragment] section; ..." when that section is there), for the
+//    settings of another section, such as a host's INI file;
+//   "\"NAME\" holds no Zirrow settings." for any other file.
 String notAFragmentMessage(const char* file);
 // Shows notAFragmentMessage in a message box owned by the page window (caption "Zirrow",
 // MB_OK | MB_ICONWARNING).
@@ -64,6 +76,6 @@ constexpr unsigned NOT_A_FRAGMENT_BOX_STYLE = 0x30;  // MB_OK | MB_ICONWARNING
 FragmentRefresh runFragmentCommandOnPage(FragmentCommand command, const char* file,
                                          ZirrowConfigPage* page, void* pageWindow);
 // "Importing \"NAME\" failed: not enough memory. Nothing was changed." for an import;
-// "Exporting to \"NAME\" failed: not enough memory. The file may hold part of the settings."
-// for an export; without outOfMemory, "failed." in place of "failed: not enough memory.".
+// "Exporting to \"NAME\" failed: not enough memory. Nothing was changed." for an export (a
+// save is all or nothing); without outOfMemory, "failed." in place of "failed: not enough memory.".
 String fragmentFailedMessage(FragmentCommand command, const char* file, bool outOfMemory);

@@ -31,7 +31,15 @@
 #endif
 #if defined(__linux__)
 #include <linux/capability.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
 #endif
 
 namespace {
@@ -235,6 +243,140 @@ TEST_F(SettingsFaultTest, AReadOnlyFileStaysAsItWasAndTheModelIntact) {
   reload(file);
   expectModel(4);
 }
+
+#if defined(__linux__)
+// A host's INI file: Zirrow's section of 3 entries between two sections of the host.
+const char SHARED_FILE[] =
+    "[Tolvo]\r\nlang=de\r\n[Zirrow]\r\nzirrow_numentries=3\r\n"
+    "zirrow_entry0_name=a\r\nzirrow_entry1_name=b\r\nzirrow_entry2_name=c\r\n"
+    "zirrow_defaultset=1\r\nzirrow_default_name=d\r\nzirrow_hotkey_key=78\r\n"
+    "[Other]\r\nkeep=1\r\n";
+
+// Runs body in a child process and returns its exit status (0: every check held).
+template <typename Body>
+int inChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A save of 300 entries that cannot get the room it needs: the file stays byte for byte as it
+// was (the host's sections and Zirrow's old keys included), no copy is left, the save says it
+// failed, and the model is whole. The room runs out on a 64 KB tmpfs mounted in a private mount
+// namespace (as root), and through a file size limit (EFBIG) for anyone.
+TEST_F(SettingsFaultTest, AFullDiskLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool tmpfs;
+  };
+  for (const Case& c : {Case{"a full 64 KB tmpfs", true}, Case{"a file size limit", false}}) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = temp.path() + (c.tmpfs ? "/tmpfs" : "/limit");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    const int status = inChild([&] {
+      if (c.tmpfs) {
+        if (::unshare(CLONE_NEWNS) != 0) return 10;  // not root: the limit case still runs
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 11;
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 12;
+        // Other files take half the room.
+        if (FILE* filler = std::fopen((dir + "/filler").c_str(), "wb")) {
+          std::fwrite(std::string(32 * 1024, 'x').data(), 1, 32 * 1024, filler);
+          std::fclose(filler);
+        }
+      }
+      const std::string file = dir + "/tolvo.ini";
+      if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(SHARED_FILE, 1, sizeof SHARED_FILE - 1, out);
+        std::fclose(out);
+      }
+      if (!c.tmpfs) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {32 * 1024, 32 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 13;
+      }
+      fillModel(300);
+      if (saveSettings(file.c_str(), SECTION)) return 20;  // it reported success
+      if (TempFolder::read(file) != SHARED_FILE) return 21;
+      if (::access((file + ".zirrow-saving").c_str(), F_OK) == 0) return 22;
+      if (liveSettings.count() != 300) return 23;
+      bool logged = false;
+      for (const std::string& line : os::stub::debugLines())
+        logged = logged || line.find("failed (write a new copy): ") != std::string::npos;
+      return logged ? 0 : 24;
+    });
+    if (c.tmpfs && status == 10) {
+      std::printf("(not root: the tmpfs case needs a private mount namespace)\n");
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+  }
+}
+
+// kill -9 at random moments of a save of 2,000 entries with 1,000 changed: every time, the file
+// is the old one or the new one, byte for byte; a copy left behind is never read and the next
+// save removes it.
+TEST_F(SettingsFaultTest, AKillAtAnyMomentOfASaveLeavesTheOldFileOrTheNew) {
+  const std::string file = temp.file("killed.ini");
+  const std::string copy = file + ".zirrow-saving";
+  temp.file("killed.ini.zirrow-saving");
+  fillModel(2000);
+  ASSERT_TRUE(saveSettings(file.c_str(), SECTION));
+  const std::string oldBytes = TempFolder::read(file);
+  auto change = [] {
+    for (int i = 0; i < 2000; i += 2) liveSettings.entry(i)->name.set("changed");
+  };
+  // The new file, and how long the save takes.
+  const std::string probe = temp.write("probe.ini", oldBytes);
+  change();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(saveSettings(probe.c_str(), SECTION));
+  const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+  const std::string newBytes = TempFolder::read(probe);
+  fakehost::resetNavigationModel();
+  fillModel(2000);
+
+  std::mt19937 random(21);
+  int olds = 0, news = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE(trial);
+    if (TempFolder::read(file) != oldBytes) temp.write("killed.ini", oldBytes);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      change();
+      saveSettings(file.c_str(), SECTION);
+      ::_exit(0);
+    }
+    ::usleep(useconds_t(std::uniform_int_distribution<long long>(0, micros * 3 / 2)(random)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string after = TempFolder::read(file);
+    const bool isOld = after == oldBytes;
+    const bool isNew = after == newBytes;
+    ASSERT_TRUE(isOld || isNew) << "a mix: " << after.size() << " bytes";
+    olds += isOld;
+    news += isNew;
+    // What a kill left, the load does not see.
+    reload(file);
+    ASSERT_EQ(liveSettings.count(), 2000);
+    EXPECT_EQ(show(liveSettings.entry(0)->name), isNew ? "changed" : "entry 0 \xC3\xA9=;[x]");
+    fakehost::resetNavigationModel();
+    fillModel(2000);
+  }
+  std::printf("30 kills: %d left the old file, %d the new one\n", olds, news);
+  // The next save removes a copy left behind.
+  temp.write("killed.ini.zirrow-saving", "[Zirrow]\r\nzirrow_numentries=1\r\n");
+  change();
+  ASSERT_TRUE(saveSettings(file.c_str(), SECTION));
+  EXPECT_NE(::access(copy.c_str(), F_OK), 0);
+  EXPECT_TRUE(TempFolder::read(file) == newBytes);
+}
+#endif
 
 // --- saves that change only what changed ----------------------------------------------------
 

@@ -71,6 +71,16 @@ void expectSaved(const std::string& file, int n) {
 
 class FaultTest : public PluginTest {
  protected:
+  // One debug line names the file, the step and the system's reason.
+  void expectLogged(const std::string& file, const std::string& step, const std::string& reason) {
+    const std::string want =
+        "saving the settings to \"" + file + "\" failed (" + step + "): " + reason;
+    int found = 0;
+    for (const std::string& line : recorders().debugLines)
+      found += line.find(want) != std::string::npos;
+    EXPECT_EQ(found, 1) << want;
+  }
+
   void TearDown() override {
     for (const auto& box : recorders().boxes)
       ADD_FAILURE() << "a box was shown: " << box.caption << "\n" << box.text;
@@ -88,27 +98,33 @@ TEST_F(FaultTest, ASaveThatCannotWriteLosesNothing) {
   // Wine run by root keeps root's override of file permissions; cmake/wine-run.sh drops it.
   const bool refused = !WritePrivateProfileStringA("probe", "k", "v", readOnly.c_str());
   if (refused) {
+    const std::string before = readFile(readOnly);
     host.saveSettings(readOnly, "Zirrow");
-    EXPECT_EQ(stored(readOnly, "zirrow_numentries"), "1");
-    EXPECT_EQ(stored(readOnly, "zirrow_entry0_name"), "<missing>");
+    EXPECT_TRUE(readFile(readOnly) == before);
+    expectLogged(readOnly, "open for writing", "Access denied (the file is read-only)");
   }
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(refused) << "this Wine writes read-only files (run by root with the permission "
                           "override): run it through cmake/wine-run.sh";
   DeleteFileA(readOnly.c_str());
 
-  host.saveSettings(tempPath("zirrow no such folder\\settings.ini"), "Zirrow");
+  const std::string nowhere = tempPath("zirrow no such folder\\settings.ini");
+  host.saveSettings(nowhere, "Zirrow");
+  expectLogged(nowhere, "write a new copy", "");
 
   // Locked by another process: opened without any sharing.
   const std::string locked = tempPath("zirrow-fault-locked.ini");
   DeleteFileA(locked.c_str());
   WritePrivateProfileStringA("Zirrow", "zirrow_numentries", "1", locked.c_str());
+  const std::string lockedBytes = readFile(locked);
   HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   host.saveSettings(locked, "Zirrow");
   CloseHandle(lock);
-  EXPECT_EQ(stored(locked, "zirrow_entry0_name"), "<missing>");
+  EXPECT_TRUE(readFile(locked) == lockedBytes);
+  expectLogged(locked, "read", "");
+  EXPECT_EQ(GetFileAttributesA((locked + ".zirrow-saving").c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileA(locked.c_str());
 
   // The model is whole: the next save writes everything, and it still navigates.

@@ -122,9 +122,20 @@ TEST_F(FragmentUiTest, ImportsOfAFileThatIsNoFragmentChangeNothingAndSaySo) {
   const struct {
     const char* name;
     std::string bytes;
+    const char* says;  // after the file's name
   } files[] = {
-      {"garbage.tcf", garbage},
-      {"unrelated.ini", "[Paths]\r\nhome=C:\\Users\\x\r\n[fragment]\r\nsize=3\r\n"},
+      {"garbage.tcf", garbage, " holds no Zirrow settings."},
+      {"unrelated.ini", "[Paths]\r\nhome=C:\\Users\\x\r\n[fragment]\r\nsize=3\r\n",
+       " holds no Zirrow settings."},
+      // A count with no entries, or a negative one, would empty the list.
+      {"count.tcf", "[fragment]\r\nzirrow_numentries=5000\r\n",
+       " is damaged: its entry count is 5000, but it holds no entries. Nothing was changed."},
+      {"negative.tcf", "[fragment]\r\nzirrow_numentries=-1\r\nzirrow_entry0_name=a\r\n",
+       " is damaged: its entry count is -1. Nothing was changed."},
+      // The host's own INI file, chosen by mistake.
+      {"tolvo.ini",
+       "[Tolvo]\r\nlang=de\r\n[Zirrow]\r\nzirrow_numentries=1\r\nzirrow_entry0_name=a\r\n",
+       " has no [fragment] section; its Zirrow settings are in [Zirrow]."},
   };
   size_t boxes = 0;
   for (const auto& f : files) {
@@ -144,8 +155,7 @@ TEST_F(FragmentUiTest, ImportsOfAFileThatIsNoFragmentChangeNothingAndSaySo) {
       ASSERT_EQ(recorders().boxes.size(), ++boxes);
       const MessageBoxCall& box = recorders().boxes.back();
       // The file's name without its folder.
-      EXPECT_EQ(box.text,
-                "\"" + path.substr(path.find_last_of('\\') + 1) + "\" holds no Zirrow settings.");
+      EXPECT_EQ(box.text, "\"" + path.substr(path.find_last_of('\\') + 1) + "\"" + f.says);
       EXPECT_EQ(box.caption, "Zirrow");
       EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONWARNING));
       EXPECT_EQ(box.owner, page);
@@ -165,6 +175,67 @@ TEST_F(FragmentUiTest, ImportsOfAFileThatIsNoFragmentChangeNothingAndSaySo) {
   EXPECT_EQ(itemText(page, 1033), "Google Search");
   EXPECT_EQ(changes(), before + 2);
   EXPECT_EQ(recorders().boxes.size(), boxes);
+}
+
+}  // namespace
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+  std::string bytes;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return "<unreadable>";
+  char buf[4096];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, got);
+  std::fclose(in);
+  return bytes;
+}
+
+// A save that cannot write, with the page open: one box owned by the page says so, the file
+// and the settings in memory stay as they are; a fragment export onto a read-only file the
+// same.
+TEST_F(FragmentUiTest, ASaveThatFailsWhileThePageIsOpenSaysSoAndKeepsEverything) {
+  openPage(THREE, 'N', 3);
+  select(0);
+  click(1015);  // remove "One"
+  ASSERT_EQ(lines(), (std::vector<std::string>{L2, L3}));
+  const std::string before = bytesOf(settingsPath);
+  ASSERT_TRUE(SetFileAttributesA(settingsPath.c_str(), FILE_ATTRIBUTE_READONLY));
+  dialog->apply();
+  SetFileAttributesA(settingsPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(bytesOf(settingsPath) == before);
+  ASSERT_EQ(recorders().boxes.size(), 1u);
+  const MessageBoxCall& box = recorders().boxes[0];
+  EXPECT_EQ(box.text, "Zirrow could not save its settings to \"" + settingsPath +
+                          "\": Access denied (the file is read-only). Nothing was changed.");
+  EXPECT_EQ(box.caption, "Zirrow");
+  EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(box.owner, page);
+  bool logged = false;
+  for (const std::string& line : recorders().debugLines)
+    logged =
+        logged || line.find("saving the settings to \"" + settingsPath +
+                            "\" failed (open for writing): Access denied") != std::string::npos;
+  EXPECT_TRUE(logged);
+  // The committed list is still the live one, and the next save writes it.
+  EXPECT_EQ(live("zirrow_numentries"), "2");
+  dialog->apply();
+  EXPECT_EQ(iniValue(settingsPath, "Zirrow", "zirrow_numentries"), "2");
+  EXPECT_EQ(recorders().boxes.size(), 1u);
+
+  // An export onto a read-only fragment.
+  const std::string tcf = file("kept.tcf");
+  WritePrivateProfileStringA("fragment", "zirrow_numentries", "0", tcf.c_str());
+  const std::string kept = bytesOf(tcf);
+  ASSERT_TRUE(SetFileAttributesA(tcf.c_str(), FILE_ATTRIBUTE_READONLY));
+  recorders().saveFileAnswer = tcf;
+  menu(1090);
+  SetFileAttributesA(tcf.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(bytesOf(tcf) == kept);
+  ASSERT_EQ(recorders().boxes.size(), 2u);
+  EXPECT_EQ(recorders().boxes[1].owner, page);
+  EXPECT_EQ(recorders().boxes[1].text.find("Zirrow could not save its settings to \"" + tcf), 0u);
 }
 
 }  // namespace

@@ -244,6 +244,11 @@ TEST_F(FragmentsTest, ImportsOfAFileThatIsNoFragmentChangeNothing) {
       {"the plug-in's keys in another section", "[elsewhere]\nzirrow_numentries=3\n"},
       {"entry keys past the first only",
        "[fragment]\nzirrow_entry1_match=x\nzirrow_entry0_name=n\n"},
+      // Damaged counts: the import would empty the list.
+      {"a count alone", "[fragment]\r\nzirrow_numentries=5000\r\n"},
+      {"a count without entry keys",
+       "[fragment]\r\nzirrow_numentries=3\r\nzirrow_defaultset=1\r\nzirrow_hotkey_key=90\r\n"},
+      {"a negative count", "[fragment]\r\nzirrow_numentries=-1\r\nzirrow_entry0_match=%28a%29\r\n"},
   };
   for (const auto& c : cases) {
     for (FragmentCommand command :
@@ -279,11 +284,47 @@ TEST_F(FragmentsTest, AFragmentWithAnyOfThePluginsKeysStillImports) {
   EXPECT_EQ(workingSettings.hotkeyKey, 90);
   EXPECT_EQ(workingSettings.navigateToDefault, 0);
   EXPECT_EQ(show(defaultEntry.name), "Google Search");
+  // A configuration of no entries: count 0 and the other keys.
+  file = temp.write("empty.tcf",
+                    "[fragment]\r\nzirrow_numentries=0\r\nzirrow_defaultset=1\r\n"
+                    "zirrow_default_name=Empty\r\nzirrow_hotkey_key=77\r\n");
+  workingSettings.entries.addItem(new PatternEntry("again", "a", "b", 0, 1));
+  EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page),
+            FragmentRefresh::ALL_CONTROLS);
+  EXPECT_TRUE(namesOf(workingSettings).empty());
+  EXPECT_EQ(workingSettings.hotkeyKey, 77);
+  EXPECT_EQ(show(defaultEntry.name), "Empty");
   // The first entry's expression alone is an entry.
   file = temp.write("entry.tcf", "[fragment]\r\nzirrow_entry0_match=%28a%29\r\n");
   EXPECT_EQ(runFragmentCommand(FragmentCommand::IMPORT_CONFIGURATION, file.c_str(), &page),
             FragmentRefresh::ALL_CONTROLS);
   expectLiveUntouched();
+}
+
+// The warning says what is wrong with the file: a damaged count, or settings that sit in
+// another section (a host's INI file chosen by mistake).
+TEST_F(FragmentsTest, TheWarningSaysWhatTheFileHolds) {
+  const struct {
+    const char* bytes;
+    const char* message;
+  } cases[] = {
+      {"[fragment]\r\nzirrow_numentries=-3\r\nzirrow_entry0_name=a\r\n",
+       "\"f.tcf\" is damaged: its entry count is -3. Nothing was changed."},
+      {"[fragment]\r\nzirrow_numentries=5000\r\n",
+       "\"f.tcf\" is damaged: its entry count is 5000, but it holds no entries. Nothing was "
+       "changed."},
+      {"[Tolvo]\r\nlang=de\r\n[Zirrow]\r\nzirrow_numentries=2\r\n",
+       "\"f.tcf\" has no [fragment] section; its Zirrow settings are in [Zirrow]."},
+      {"[fragment]\r\nnote=mine\r\n[zirrow]\r\nzirrow_hotkey_key=90\r\n",
+       "\"f.tcf\" holds no Zirrow settings in its [fragment] section; its Zirrow settings are in "
+       "[zirrow]."},
+      {"[Tolvo]\r\nlang=de\r\n", "\"f.tcf\" holds no Zirrow settings."},
+  };
+  for (const auto& c : cases) {
+    const std::string file = temp.write("f.tcf", c.bytes);
+    EXPECT_FALSE(fragmentIsSound(file.c_str())) << c.bytes;
+    EXPECT_EQ(show(notAFragmentMessage(file.c_str())), c.message);
+  }
 }
 
 TEST_F(FragmentsTest, TheWarningNamesTheFileAndIsOwnedByThePage) {
@@ -361,7 +402,7 @@ TEST_F(FragmentsTest, AFailedCommandOnThePageSaysSo) {
   EXPECT_EQ(show(fragmentFailedMessage(FragmentCommand::IMPORT_ENTRIES, "C:\\x\\big.tcf", true)),
             "Importing \"big.tcf\" failed: not enough memory. Nothing was changed.");
   EXPECT_EQ(show(fragmentFailedMessage(FragmentCommand::EXPORT_CONFIGURATION, "/x/out.tcf", false)),
-            "Exporting to \"out.tcf\" failed. The file may hold part of the settings.");
+            "Exporting to \"out.tcf\" failed. Nothing was changed.");
 #if !defined(_WIN32)  // under Wine the box would be a real one, waiting for a click
   const std::string file =
       temp.write("entries.tcf",
