@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Assert.h"
-#include "base/Excerpt.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Template.h"
