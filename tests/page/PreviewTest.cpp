@@ -31,6 +31,10 @@ const PreviewCase CASES[] = {
      "http://s/?q=a b\xC3\xA9"},
     {"clipboard is trimmed first", "(.*)", "[\\1]", 0, 0, "  padded \r\n", "[padded]"},
     {"result is trimmed", "(.*)", "  \\1  ", 0, 0, "x", "x"},
+    {"Unicode spaces are trimmed as well", "(.*)", "[\\1]", 0, 0,
+     "\xEF\xBB\xBF"
+     "padded\xC2\xA0",
+     "[padded]"},
     {"empty result", "(.*)", "", 0, 1, "x", ""},
     {"\\x26 escape", "(.*)", "a\\x26b", 0, 0, "x", "a&b"},
 };
