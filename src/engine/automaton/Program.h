@@ -16,6 +16,7 @@ class Tagged;  // GroupsAnywhere.cpp
 
 class Program {
  public:
+  Strategy strategy = Strategy::TOP_LEVEL;  // compile's choice; matchWhole follows it
   int groups = 0;
   std::vector<ByteSet> sets;
   ByteClasses classes;
