@@ -68,9 +68,6 @@ std::string missingSettingsFile() {
 int main(int argc, char** argv) {
   // Binary stdout: "\n" stays one byte, so the output is the same under Wine and Windows.
   _setmode(_fileno(stdout), _O_BINARY);
-  // Every text the host prints is UTF-8 (folder names beyond ASCII included): so it shows in a
-  // Windows console, as it does in a Unix terminal under Wine.
-  SetConsoleOutputCP(CP_UTF8);
   refhost::HostOptions options;
   std::string iniPath, section = "Zirrow", dllPath, scriptPath;
   bool launch = false, showDebug = false, haveScript = false;
