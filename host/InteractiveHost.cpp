@@ -30,14 +30,17 @@ constexpr int LIST_ITEM_CHARS = 120;       // a history item is shown as its fir
 constexpr size_t LOGGED_ITEM_BYTES = 300;  // a longer item is logged as its start and its size
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
-// user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
+// user sees the real thing. In print mode the shell calls and MessageBoxA's notices stay
+// recorded.
 struct RealImport {
   const char* function;
   bool keepRecordedWhenPrinting;
 };
 const RealImport REAL_IMPORTS[] = {
-    {"ShellExecuteA", true},   {"ShellExecuteW", true},     {"MessageBoxA", true},
-    {"TrackPopupMenu", false}, {"GetOpenFileNameA", false}, {"GetSaveFileNameA", false},
+    // MessageBoxW's boxes ask the user something (the editor's question): always shown.
+    {"ShellExecuteA", true},     {"ShellExecuteW", true},   {"MessageBoxA", true},
+    {"MessageBoxW", false},      {"TrackPopupMenu", false}, {"GetOpenFileNameA", false},
+    {"GetSaveFileNameA", false},
 };
 
 // Points the module's import slots for the named function back at the real function of the
@@ -160,11 +163,11 @@ int InteractiveHost::run() {
   options.iniPath =
       options.iniPath.empty() ? iniBesideExecutable() : toProfilePath(options.iniPath);
   if (!checkIniPath(options.iniPath, false, &problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     return 1;
   }
   if (!host.start(options.dllPath, &problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     return 1;
   }
   recorders().echoDebug = options.showDebug;
@@ -173,15 +176,15 @@ int InteractiveHost::run() {
       restoreImport(host.moduleHandle(), real.function);
   if (!options.showDebug) restoreImport(host.moduleHandle(), "OutputDebugStringA");
 
-  printOut("refhost: loaded " + toWindowsPath(options.dllPath) + " (component interface " +
-           std::to_string(host.reportedVersion()) + ")\n");
+  printOut("refhost: loaded " + ansiAsUtf8(toWindowsPath(options.dllPath)) +
+           " (component interface " + std::to_string(host.reportedVersion()) + ")\n");
   host.loadSettings(options.iniPath, options.section);
-  printOut("  settings: " + options.iniPath + " [" + options.section + "]\n");
+  printOut("  settings: " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]\n");
   printOut(options.print ? "  opens: printed, not opened (--print)\n"
                          : "  opens: handed to the Windows shell\n");
 
   if (!createWindow(&problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     host.stop();
     return 1;
   }
@@ -394,7 +397,7 @@ void InteractiveHost::updateStatus() {
                                             options.iniPath.c_str()));
   std::string text = "Hotkey: " + hotkeyText(key, modifiers) + "   (" +
                      (options.print ? "opens are printed, not opened" : "opens go to the shell") +
-                     ")\r\nSettings: " + options.iniPath + " [" + options.section + "]";
+                     ")\r\nSettings: " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]";
   SetWindowTextW(status, utf8ToUtf16(text).c_str());
 }
 
@@ -494,7 +497,7 @@ void InteractiveHost::openSettings() {
   EnableWindow(window, TRUE);
   SetForegroundWindow(window);
   if (result == SettingsDialog::CLOSED_OK || dialog.applies() > 0)
-    printOut("settings: saved to " + options.iniPath + " [" + options.section + "]\n");
+    printOut("settings: saved to " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]\n");
   else
     printOut("settings: cancelled\n");
   updateStatus();

@@ -33,27 +33,14 @@ std::string showText(const std::string& text) {
   return out + "\"";
 }
 
-namespace {
-
-// The working folder of a ShellExecuteA call is text in the ANSI code page: the plug-in takes
-// it from GetModuleFileNameA. Shown, like every other text, as UTF-8.
-std::string ansiAsUtf8(const std::string& text) {
-  if (text.empty()) return text;
-  int units = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-  if (units <= 0) return text;
-  std::wstring wide(size_t(units), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], units);
-  return utf16ToUtf8(wide.c_str(), units);
-}
-
-}  // namespace
-
 std::string describeShellCall(const ShellCall& call) {
   std::string line;
   if (call.hasParams)
     line = "run  program " + showText(call.file) + "  args " + showText(call.params);
   else
     line = "open  document " + (call.hasFile ? showText(call.file) : std::string("null"));
+  // ShellExecuteA's folder is in the ANSI code page (the plug-in has it from
+  // GetModuleFileNameA); shown, like every other text, as UTF-8.
   const std::string dir = call.wide ? call.dir : ansiAsUtf8(call.dir);
   line += "  dir=" + (call.hasDir ? showText(dir) : std::string("null"));
   if (call.hasVerb) line += "  verb=" + showText(call.verb);

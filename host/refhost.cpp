@@ -24,6 +24,7 @@
 #include "host/PluginHost.h"
 #include "host/Printing.h"
 #include "host/ScriptRunner.h"
+#include "host/Utf.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ const char USAGE[] =
     "  --no-hotkey-control leave TolvoApi's hotkeyToControl (code 160) unanswered\n";
 
 int error(const std::string& message, int code) {
-  std::fprintf(stderr, "refhost: %s\n", message.c_str());
+  std::fprintf(stderr, "refhost: %s\n", refhost::ansiAsUtf8(message).c_str());
   std::fflush(stderr);
   return code;
 }
@@ -67,6 +68,9 @@ std::string missingSettingsFile() {
 int main(int argc, char** argv) {
   // Binary stdout: "\n" stays one byte, so the output is the same under Wine and Windows.
   _setmode(_fileno(stdout), _O_BINARY);
+  // Every text the host prints is UTF-8 (folder names beyond ASCII included): so it shows in a
+  // Windows console, as it does in a Unix terminal under Wine.
+  SetConsoleOutputCP(CP_UTF8);
   refhost::HostOptions options;
   std::string iniPath, section = "Zirrow", dllPath, scriptPath;
   bool launch = false, showDebug = false, haveScript = false;
@@ -154,7 +158,7 @@ int main(int argc, char** argv) {
     return error(problem, 1);
   }
 
-  refhost::printOut("refhost: loaded " + refhost::toWindowsPath(dllPath) +
+  refhost::printOut("refhost: loaded " + refhost::ansiAsUtf8(refhost::toWindowsPath(dllPath)) +
                     " (component interface " + std::to_string(host.reportedVersion()) + ")\n");
   for (const auto& r : host.manager().registrations())
     refhost::printOut("  registered " + refhost::showText(r.label) + "  type " +
