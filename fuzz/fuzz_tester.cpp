@@ -113,6 +113,8 @@ void checkAny(const std::string& file, const std::string& bytes) {
   if (os::getPrivateProfileInt("zirrow-tests", "test1", -12345, file.c_str()) != -12345 ||
       bytes.find("test1") != std::string::npos)
     return;  // the section form (or something close to it): the line rules do not apply
+  if (!ok && error.rfind("no tests found in ", 0) == 0)
+    return;  // an INI file without a tests section (a fragment): its lines are settings
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < bytes.size()) {
