@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/os_testing.h"
 #include "os/os_posix.h"
 
 namespace os {
