@@ -9,6 +9,17 @@
 namespace refhost {
 
 void printOut(const std::string& text) {
+  // A console window (try-zirrow.cmd starts the host in one) is given UTF-16, which it shows
+  // whatever its code page; a pipe or a file gets the UTF-8 bytes.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
+    std::fflush(stdout);
+    const std::wstring wide = utf8ToUtf16(text);
+    DWORD written = 0;
+    WriteConsoleW(out, wide.c_str(), DWORD(wide.size()), &written, nullptr);
+    return;
+  }
   std::printf("%s", text.c_str());
   std::fflush(stdout);
 }
