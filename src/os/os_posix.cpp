@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "os/os.h"
-#include "os/os_testing.h"
 #include "os/os_posix.h"
+#include "os/os_testing.h"
 
 namespace os {
 namespace {
