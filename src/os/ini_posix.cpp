@@ -48,6 +48,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "os/IniText.h"
 #include "os/os.h"
 #include "os/os_posix.h"
 
@@ -55,18 +56,9 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Trims spaces and tabs from both ends of [begin, end).
-void trimRange(const char*& begin, const char*& end) {
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
-}
+void trimRange(const char*& begin, const char*& end) { ini::trimBlanks(begin, end); }
 
-std::string lowerAscii(const char* begin, const char* end) {
-  std::string s(begin, end);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
+using ini::lowerAscii;
 
 std::string lowerAscii(const char* text) { return lowerAscii(text, text + std::strlen(text)); }
 
@@ -76,15 +68,10 @@ enum Ending : unsigned char { NONE, CR, LF, CRLF };  // NONE: the last line, unt
 const char* const ENDING_BYTES[] = {"", "\r", "\n", "\r\n"};
 const size_t ENDING_LENGTH[] = {0, 1, 1, 2};
 
-// One line of the file: its bytes without the ending, the ending, and what it is.
-struct Line {
-  enum Kind { OTHER, SECTION, KEY };  // OTHER: blank, comment, or text before any section
-  Kind kind = OTHER;
+// One line of the file: what it says, its bytes without the ending, and the ending.
+struct Line : ini::LineMeaning {
   std::string text;
   Ending ending = NONE;
-  std::string name;   // SECTION and KEY: the trimmed name, lower case
-  std::string value;  // KEY: the trimmed value (quotes still on); empty when there is no '='
-  bool hasValue = false;
 };
 
 using Lines = std::list<Line>;
@@ -117,39 +104,10 @@ ParsedFile cache;
 
 const char UTF8_BOM[] = "\xEF\xBB\xBF";
 
-// Sets what line's text is; inSection: a section header is above it; first: the file's first
-// line, whose UTF-8 byte-order mark is no part of what it says.
+// Sets what line's text says; inSection: a section header is above it; first: the file's first
+// line.
 void classify(Line& line, bool inSection, bool first = false) {
-  line.kind = Line::OTHER;
-  line.name.clear();
-  line.value.clear();
-  line.hasValue = false;
-  const char* b = line.text.data();
-  const char* e = b + line.text.size();
-  if (first && line.text.compare(0, 3, UTF8_BOM) == 0) b += 3;
-  trimRange(b, e);
-  if (b < e && *b == '[') {
-    const char* nameBegin = b + 1;
-    const char* nameEnd = static_cast<const char*>(std::memchr(nameBegin, ']', e - nameBegin));
-    if (!nameEnd) nameEnd = e;
-    trimRange(nameBegin, nameEnd);
-    line.kind = Line::SECTION;
-    line.name = lowerAscii(nameBegin, nameEnd);
-  } else if (b < e && *b != ';' && inSection) {
-    const char* eq = static_cast<const char*>(std::memchr(b, '=', e - b));
-    const char* keyEnd = eq ? eq : e;
-    const char* keyBegin = b;
-    trimRange(keyBegin, keyEnd);
-    line.kind = Line::KEY;
-    line.name = lowerAscii(keyBegin, keyEnd);
-    if (eq) {
-      const char* valueBegin = eq + 1;
-      const char* valueEnd = e;
-      trimRange(valueBegin, valueEnd);
-      line.value.assign(valueBegin, valueEnd);
-      line.hasValue = true;
-    }
-  }
+  ini::readLine(line.text, inSection, first, line);
 }
 
 void parse(ParsedFile& f) {
