@@ -503,6 +503,12 @@ const NestedCase NESTED_CASES[] = {
     {"counted-nest", "(a{1,5000}){1,5000}", 0, "a", ""},
     {"counted-digits", ".*?(\\d{1,1000}){1,1000}.*", 1, "prose", ""},
     {"counted-words", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "prose", ""},
+    // Ordinary expressions users write, each to stay within 50 ms on 16 MB under Wine.
+    {"last-word", "(?:.*\\s)?(\\S+)", 0, "prose", ""},
+    {"twenty-a", "(.*a){20}", 0, "abc ", "a"},
+    {"words-to-end", "(\\w+\\s?)+$", 0, "word ", "end"},
+    {"about-other", "(.*)(about|other)(.*)", 1, "prose", ""},
+    {"words-and-digits", "(?:[a-z]+\\d*)+!", 0, "a", "!"},
 };
 
 std::string nestedText(const NestedCase& c, size_t size) {

@@ -301,8 +301,18 @@ enum class Shape {
   LEAD_SEARCH,   // ".*L[c]*(R).*", L a non-empty literal
 };
 
+// How an expression is matched, chosen once when it is compiled; matchWhole follows it.
+enum class Strategy {
+  WHOLE_TEXT,    // Shape::WHOLE_TEXT: no matching at all
+  AUTOMATON,     // the engine's own matcher (which has its own strategies, Automaton.h)
+  GROUP_SEARCH,  // Shape::GROUP_SEARCH
+  LEAD_SEARCH,   // Shape::LEAD_SEARCH
+  GENERAL,       // the Perl-mode filter, then the POSIX walk
+};
+
 struct CompiledPattern::Impl {
   Regex expression;
+  Strategy strategy = Strategy::GENERAL;
   // False when a Perl-mode "no match" is not final for the expression (back-references, \K
   // and their kin): it goes to the POSIX walk at once.
   bool perlNoIsFinal = true;
@@ -465,6 +475,14 @@ void readRequiredClasses(CompiledPattern::Impl& impl, const char* match, bool ic
                const CompiledPattern::Impl::RequiredClass& b) { return a.members < b.members; });
 }
 
+Strategy strategyOf(const CompiledPattern::Impl& impl) {
+  if (impl.shape == Shape::WHOLE_TEXT) return Strategy::WHOLE_TEXT;
+  if (impl.automaton) return Strategy::AUTOMATON;
+  if (impl.shape == Shape::GROUP_SEARCH) return Strategy::GROUP_SEARCH;
+  if (impl.shape == Shape::LEAD_SEARCH) return Strategy::LEAD_SEARCH;
+  return Strategy::GENERAL;
+}
+
 std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, bool icase) {
   try {
     boost::regex::flag_type flags = boost::regex::normal;
@@ -483,6 +501,7 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     }
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     if (impl->shape != Shape::WHOLE_TEXT) readRequiredClasses(*impl, match, icase);
+    impl->strategy = strategyOf(*impl);
     return impl;
   } catch (const LibraryCheckFailed& error) {
     // Not a syntax error the user can read from the library: say so, once per compile.
@@ -778,23 +797,34 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
         if (!holdsByteOf(text, n, p.requiredClasses[c].in)) return true;
       return false;
     };
-    if (p.shape == Shape::WHOLE_TEXT) {
-      stats.path = MatchPath::WHOLE_TEXT;
-      if (!(p.nonEmpty && n == 0)) {
-        setGroups(result, int(p.expression.mark_count()), n, 0, n);
-        outcome = MatchOutcome::MATCHED;
-      }
-    } else if (p.automaton) {
-      stats.path = MatchPath::AUTOMATON;
-      if (!absent()) outcome = matchAutomaton(p, begin, n, result);
-    } else if (absent()) {
-      stats.path = MatchPath::PERL_FILTER;
-    } else if (p.shape == Shape::GENERAL) {
-      outcome = matchGeneral(p, begin, n, result);
-    } else {
-      stats.path =
-          p.shape == Shape::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
-      outcome = matchSearch(p, begin, n, result);
+    switch (p.strategy) {
+      case Strategy::WHOLE_TEXT:
+        stats.path = MatchPath::WHOLE_TEXT;
+        if (!(p.nonEmpty && n == 0)) {
+          setGroups(result, int(p.expression.mark_count()), n, 0, n);
+          outcome = MatchOutcome::MATCHED;
+        }
+        break;
+      case Strategy::AUTOMATON:
+        stats.path = MatchPath::AUTOMATON;
+        if (!absent()) outcome = matchAutomaton(p, begin, n, result);
+        break;
+      case Strategy::GENERAL:
+        if (absent())
+          stats.path = MatchPath::PERL_FILTER;
+        else
+          outcome = matchGeneral(p, begin, n, result);
+        break;
+      case Strategy::GROUP_SEARCH:
+      case Strategy::LEAD_SEARCH:
+        if (absent()) {
+          stats.path = MatchPath::PERL_FILTER;
+          break;
+        }
+        stats.path =
+            p.strategy == Strategy::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
+        outcome = matchSearch(p, begin, n, result);
+        break;
     }
     result.outcome = outcome;
     if (outcome != MatchOutcome::MATCHED) result.groups.clear();

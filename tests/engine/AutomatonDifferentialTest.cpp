@@ -1098,3 +1098,41 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 8000);
 }
+
+// On a long text, a group whose rest can begin only near the end ("(?:.*\\s)?(\\S+)", the last
+// word) is found by reading the rest backwards from the end and the piece before it backwards
+// from each candidate. The same expression with "(?:x?){0}" after it (it matches the empty
+// text, and takes it to the tagged strategy) is decided the other way: both must agree (the
+// plain algorithm is cut on most of these texts; the shorter ones of the other tests hold the
+// tagged strategy to it). Texts: the candidates at the edges of the
+// 4 KB the backward read may take, pieces before the group that fail there or must be read
+// far back, assertions at the group's edge, and no candidate at all.
+TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
+  const char* const expressions[] = {
+      "(?:.*\\s)?(\\S+)", "(?:.*\\s)?(\\S+)\\s*", ".*\\b(\\w+)\\W*",        "(?:.*,)?([^,]*)",
+      "[a-z ]*(\\S+)",    "(.*\\s)?(\\S+)",       "(?:.*\\s)?(\\d+|x\\S*)",
+  };
+  const std::string body = corpus::prose(70000);
+  std::vector<std::string> texts;
+  for (const char* tail : {" last", " last ", "", " 4711", " x", ",a,b", ",", " a"})
+    texts.push_back(body + tail);
+  texts.push_back(body + " " + std::string(4095, 'w'));  // the rest just within the 4 KB
+  texts.push_back(body + " " + std::string(4097, 'w'));  // just beyond
+  texts.push_back(std::string(70000, 'w'));              // no space: from the start
+  texts.push_back(std::string(70000, 'a') + " b");       // "[a-z ]*" read back to the start
+  texts.push_back(std::string(70000, 'A') + " b");       // fails at once
+  for (const char* e : expressions) {
+    for (int icase : {0, 1}) {
+      for (const std::string& text : texts) {
+        MatchResult fromTheEnd;
+        MatchResult tagged;
+        matchWhole(text.c_str(), compilePattern(e, icase), fromTheEnd);
+        matchWhole(text.c_str(), compilePattern((std::string(e) + "(?:x?){0}").c_str(), icase),
+                   tagged);
+        EXPECT_EQ(describe(fromTheEnd), describe(tagged))
+            << e << " icase " << icase << " on " << shown(text);
+        EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+      }
+    }
+  }
+}

@@ -33,6 +33,7 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
   auto matcher = runs::build(parser.nodes, root, parser.sets, parser.groups);
   if (!matcher) return nullptr;
   auto program = std::make_shared<Program>();
+  program->strategy = Strategy::RUNS;
   program->groups = parser.groups;
   program->runs = matcher;
   return program;
@@ -124,9 +125,11 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     program->classes.side['\f'] = FF;
   }
   if (parser.nested || parser.emptyBody) {
+    program->strategy = Strategy::GROUPS_ANYWHERE;
     if (!compileTagged(*program, parser.nodes, root)) return nullptr;
     return program;
   }
+  program->strategy = Strategy::TOP_LEVEL;
   if (!compileTopLevel(*program, parser.nodes, root)) return nullptr;
   return program;
 }
@@ -135,11 +138,17 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
 
 int groupCount(const Program& program) { return program.groups; }
 
+Strategy strategyOf(const Program& program) { return program.strategy; }
+
 bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   groups.clear();
-  if (program.runs) return runs::match(*program.runs, text, n, groups);
-  if (program.tagged) {
-    return matchTagged(program, text, n, groups);
+  switch (program.strategy) {
+    case Strategy::RUNS:
+      return runs::match(*program.runs, text, n, groups);
+    case Strategy::GROUPS_ANYWHERE:
+      return matchTagged(program, text, n, groups);
+    case Strategy::TOP_LEVEL:
+      break;
   }
   return matchTopLevel(program, text, n, groups);
 }

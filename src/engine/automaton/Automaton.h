@@ -31,6 +31,11 @@
 // nothing, and Runs.h for counted repeats too
 // large to write out; each header tells how.
 //
+// Words of these units: a "run" is a run of bytes of the text (of one class, or that keep a
+// DFA in one state); Runs.h matches "runs with sets of lengths", an expression's form; one call
+// of a strategy on one text is a "call" (TopLevelCall, TaggedCall, Runs' ChainCall); a DFA
+// "steps over" a range of the text.
+//
 // What a single atom matches comes from the caller (bytesOfAtom), who asks the library with
 // the same options: the library's own reading of classes and case folding, byte by byte.
 #pragma once
@@ -57,6 +62,11 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
 
 // The number of capturing groups of a compiled program.
 int groupCount(const Program& program);
+
+// The way a compiled program is matched, chosen once by compile: every group at the top level
+// (TopLevel.h), groups anywhere (GroupsAnywhere.h), or runs with sets of lengths (Runs.h).
+enum class Strategy { TOP_LEVEL, GROUPS_ANYWHERE, RUNS };
+Strategy strategyOf(const Program& program);
 
 // A group's bytes [start, end) in the subject.
 struct Span {

@@ -50,7 +50,7 @@ namespace {
 // with a bit per such tag.
 //
 // Fewer passes: the forward states at the blocks' first places are kept from pass to pass
-// (TaggedRun's atlas). A constraint at place p only takes away ways that pass through an
+// (TaggedCall's atlas). A constraint at place p only takes away ways that pass through an
 // edge after p, so the forward states at or before p stay what they were, and the next
 // question's forward pass starts from the last kept state that still holds. Each block also
 // keeps the tags whose edges its places meet; a constraint never adds one, so a question
@@ -63,7 +63,17 @@ namespace {
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 
-std::ptrdiff_t checkBudget = 4096;  // setCheckBudget
+// The checks' budget of steps (setCheckBudget): a few thousand steps cost less than the two
+// passes over a text of some kilobytes, and the share of the text's length (one step per
+// CHECK_SHARE_BYTES) keeps them a fraction of a pass on long texts.
+constexpr std::ptrdiff_t DEFAULT_CHECK_BUDGET = 4096;
+constexpr size_t CHECK_SHARE_BYTES = 256;
+// What a check costs besides its steps: the setting up of its first state.
+constexpr std::ptrdiff_t CHECK_COST = 24;
+std::ptrdiff_t checkBudget = DEFAULT_CHECK_BUDGET;  // setCheckBudget
+
+// The marks of a tag's copies are bits of one 64-bit word.
+constexpr size_t MARK_COPY_LIMIT = 64;
 
 class Unfolder {
  public:
@@ -218,7 +228,7 @@ struct TagGraph {
         std::vector<int>& c = copies[size_t(x.mark)];
         copyBit[id] = int(c.size());
         c.push_back(int(id));
-        if (c.size() > 64) return false;
+        if (c.size() > MARK_COPY_LIMIT) return false;
       }
     }
     return true;
@@ -274,7 +284,7 @@ class TagDfa {
   // Over the bytes text[from, to), forward (backward: over text[to, from), from the last).
   // Two bytes a step where the byte classes are few (a table per state of the class pairs):
   // half the dependent loads of a pass.
-  int run(int s, const unsigned char* text, size_t from, size_t to) {
+  int stepOver(int s, const unsigned char* text, size_t from, size_t to) {
     if (!backward) {
       size_t q = from;
       if (pairShift != 0) {
@@ -294,7 +304,7 @@ class TagDfa {
   // The same, with the tags whose edges the places passed meet (tags() at each place before
   // its byte is read: forward text[from, to), backward from `from` down to to + 1) or'ed into
   // met.
-  int runTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
+  int stepOverTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
     uint64_t m = 0;
     if (!backward) {
       size_t q = from;
@@ -641,6 +651,10 @@ class TagDfa {
 
 class Tagged {
  public:
+  // DFAs of sets of forbidden tags kept between calls: each holds its own states, and a list
+  // of texts rarely asks for more than a few sets.
+  static constexpr size_t KEPT_DFA_LIMIT = 24;
+
   TagGraph graph;
 
   TagDfa& dfa(bool backward, uint64_t forbid) {
@@ -651,7 +665,7 @@ class Tagged {
   // Between calls: DFAs of sets of forbidden tags that came up in earlier texts go when
   // there are many (never during a call: the passes hold them).
   void trim() {
-    if (dfas.size() > 24) dfas.clear();
+    if (dfas.size() > KEPT_DFA_LIMIT) dfas.clear();
   }
 
   // False when the text lacks a byte that every match reads (a rare one, with its other case
@@ -659,7 +673,7 @@ class Tagged {
   bool mayMatch(const unsigned char* text, size_t n) {
     if (!requiredKnown) {
       requiredKnown = true;
-      if (graph.nfa.nodes.size() <= 4000) {
+      if (graph.nfa.nodes.size() <= REQUIRED_SEARCH_NODE_LIMIT) {
         for (int b = 1; b < 256 && requiredCount == 0; ++b) {
           if ((b >= 'A' && b <= 'Z') || common(b)) continue;
           bool wanted[256] = {};
@@ -690,9 +704,9 @@ namespace {
 
 // One call of the tagged matcher: the text, the constraints of the groups fixed so far, and
 // the passes that answer "least / greatest place of a tag's last edge".
-class TaggedRun {
+class TaggedCall {
  public:
-  TaggedRun(Tagged& t, const unsigned char* text, size_t n)
+  TaggedCall(Tagged& t, const unsigned char* text, size_t n)
       : t(t),
         g(t.graph),
         text(text),
@@ -705,7 +719,7 @@ class TaggedRun {
     atlasCount = 1;
   }
 
-  bool run(std::vector<Span>& out) {
+  bool match(std::vector<Span>& out) {
     if (!t.mayMatch(text, n)) return false;
     // Whether the text matches at all: a place found for a group's entry says it does, so
     // the pass of its own is needed only when the first group takes no part.
@@ -741,6 +755,13 @@ class TaggedRun {
   static constexpr size_t NEVER = size_t(-2);
   static constexpr size_t NOWHERE = size_t(-1);
   static constexpr size_t BLOCK = 4096;
+  // The last candidates of a greatest place kept for their checks: more, and the two passes
+  // cost less than checking them.
+  static constexpr size_t RING = 4096;
+  // How often a scan asks whether the asked tag can still be reached (a mask: every 1024
+  // places), and how often the pass of "does it match at all" asks whether any rest matches.
+  static constexpr size_t REACH_ASKED_EVERY = 1023;
+  static constexpr size_t UNIVERSAL_ASKED_EVERY = 256;
   static constexpr uint64_t UNKNOWN_BITS = ~uint64_t(0);
 
   struct At {
@@ -946,7 +967,7 @@ class TaggedRun {
         continue;
       }
       size_t stop = std::min(to, firstSlowFrom(q));
-      f.id = f.dfa->run(f.id, text, q, stop);
+      f.id = f.dfa->stepOver(f.id, text, q, stop);
       q = stop;
     }
     return f;
@@ -961,7 +982,7 @@ class TaggedRun {
       }
       size_t below = lastSlowBelow(q - 1);
       size_t stop = below == NOWHERE ? to : std::max(to, below + 1);
-      b.id = b.dfa->run(b.id, text, q, stop);
+      b.id = b.dfa->stepOver(b.id, text, q, stop);
       q = stop;
     }
     return b;
@@ -971,164 +992,138 @@ class TaggedRun {
   // that keeps the constraints; NOWHERE when no such way takes it.
   size_t find(int tag, bool least) {
     asked = tag;
-    const size_t blocks = n / BLOCK + 1;
-    std::vector<std::vector<int>> kept(blocks);
-    std::vector<int> keptSide(blocks, EDGE);
-    std::vector<uint8_t> keptLive(blocks, 0);
-    std::vector<uint8_t> hits(blocks, 0);  // some place of the block may hold the edge
-    std::vector<uint64_t> masks(BLOCK);
+    Kept kept(n / BLOCK + 1);
+    return least ? findLeast(kept) : findGreatest(kept);
+  }
+
+  // What a question's first pass keeps for its second: a state every BLOCK places, which
+  // blocks can hold the edge, and, for the block being met, the other side per place.
+  struct Kept {
+    explicit Kept(size_t blocks)
+        : seeds(blocks), side(blocks, EDGE), live(blocks, 0), hits(blocks, 0), masks(BLOCK) {}
+    void keep(size_t q, At a) {
+      seeds[q / BLOCK] = a.dfa->seeds(a.id);
+      side[q / BLOCK] = a.dfa->side(a.id);
+      live[q / BLOCK] = 1;
+    }
+    std::vector<std::vector<int>> seeds;
+    std::vector<int> side;
+    std::vector<uint8_t> live;
+    std::vector<uint8_t> hits;  // some place of the block may hold the edge
+    std::vector<uint64_t> masks;
     std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
-    auto keep = [&](size_t q, At a) {
-      kept[q / BLOCK] = a.dfa->seeds(a.id);
-      keptSide[q / BLOCK] = a.dfa->side(a.id);
-      keptLive[q / BLOCK] = 1;
-    };
-    if (least) {
-      // Backward over everything, keeping a state every BLOCK places and which blocks can
-      // hold the edge.
-      At b = startBackward();
-      size_t lowest = 0;  // no place below this one matches the rest with the tag closed
-      for (size_t q = n;;) {
-        if (b.id == DEAD) {
-          lowest = q;
-          if (specials.empty()) matchesWithout = 0;
-          break;
-        }
-        if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) hits[q / BLOCK] = 1;
-        if (q % BLOCK == 0) keep(q, b);
-        if (q == 0) {
-          if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
-          break;
-        }
-        if (slow(q - 1)) {
-          b = backwardStep(b, q - 1);
-          --q;
-          continue;
-        }
-        size_t stop = ((q - 1) / BLOCK) * BLOCK;
-        size_t below = lastSlowBelow(q - 1);
-        if (below != NOWHERE && below + 1 > stop) stop = below + 1;
-        TagDfa& d = *b.dfa;
-        uint64_t any = 0;
-        b.id = d.runTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
-        if ((any >> asked & 1) != 0) hits[stop / BLOCK] = 1;
-        q = stop;
-      }
-      // Forward, block by block from the last kept state at or before the first block that
-      // can hold the edge (none: no way takes it): the blocks that can hold it get their
-      // backward side again from the state kept at their end.
-      size_t hit = lowest / BLOCK;
-      while (hit < blocks && !hits[hit]) ++hit;
-      if (hit == blocks) return NOWHERE;
-      const size_t first = std::min(hit, atlasCount - 1);
-      At f = atlasAt(first);
-      for (size_t block = first; block < blocks; ++block) {
-        const size_t a = block * BLOCK;
-        const size_t e = std::min(a + BLOCK, n + 1);
-        if (f.id == DEAD) return NOWHERE;
-        atlasKeep(a, f);
-        if (!hits[block]) {
-          f = forwardRange(f, a, std::min(e, n));
-          continue;
-        }
-        At back{nullptr, DEAD};
-        if (e == n + 1) {
-          back = startBackward();
-        } else if (keptLive[e / BLOCK]) {
-          back = restore(true, e, kept[e / BLOCK], keptSide[e / BLOCK]);
-          back = backwardStep(back, e - 1);
-        }
-        specialSeeds.clear();
-        for (size_t q = e - 1;; --q) {
-          masks[q - a] = 0;
-          if (back.id != DEAD) {
-            if (special(q))
-              specialSeeds[q] = back.dfa->seeds(back.id);
-            else
-              masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
-          }
-          if (q == a) break;
-          back = backwardStep(back, q - 1);
-        }
-        for (size_t q = a; q < e; ++q) {
-          if (f.id == DEAD) return NOWHERE;
-          if (special(q)) {
-            auto found = specialSeeds.find(q);
-            if (found != specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
-              return q;
-          } else if (masks[q - a] != 0 &&
-                     (f.dfa->mask(f.id, sideAfter(q), asked) & masks[q - a]) != 0) {
-            return q;
-          }
-          if (q < n) f = forwardStep(f, q);
-        }
-      }
-      return NOWHERE;
-    }
-    // Forward over everything from the last kept state, keeping a state every BLOCK places
-    // and which blocks can hold the edge (before that state: the tags known of each block).
-    const size_t first = atlasCount - 1;
-    for (size_t block = 0; block < first; ++block) {
-      kept[block] = atlasSeeds[block];
-      keptSide[block] = atlasSide[block];
-      keptLive[block] = 1;
-      hits[block] = mayMeet(block, tag);
-    }
-    std::vector<uint64_t> met(blocks, 0);  // per block: the tags whose edges its places meet
+  };
+
+  // The least place: backward over everything, then forward from the first block that can
+  // hold the edge, meeting the backward side of each such block again.
+  size_t findLeast(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
+    size_t hit = backwardHits(kept) / BLOCK;
+    while (hit < blocks && !kept.hits[hit]) ++hit;
+    if (hit == blocks) return NOWHERE;
+    const size_t first = std::min(hit, atlasCount - 1);
     At f = atlasAt(first);
-    for (size_t q = first * BLOCK;;) {
-      if (f.id == DEAD) break;
-      met[q / BLOCK] |= f.dfa->tags(f.id, sideAfter(q));
-      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) hits[q / BLOCK] = 1;
-      if (q % BLOCK == 0) {
-        keep(q, f);
-        atlasKeep(q, f);
-      }
-      if (q == n) break;
-      if (slow(q)) {
-        f = forwardStep(f, q);
-        ++q;
+    for (size_t block = first; block < blocks; ++block) {
+      const size_t a = block * BLOCK;
+      const size_t e = std::min(a + BLOCK, n + 1);
+      if (f.id == DEAD) return NOWHERE;
+      atlasKeep(a, f);
+      if (!kept.hits[block]) {
+        f = forwardRange(f, a, std::min(e, n));
         continue;
       }
-      size_t stop = std::min(n, (q / BLOCK + 1) * BLOCK);
-      size_t next = firstSlowFrom(q + 1);
-      if (next != NOWHERE && next < stop) stop = next;
-      TagDfa& d = *f.dfa;
+      backwardMasks(kept, a, e);
+      for (size_t q = a; q < e; ++q) {
+        if (f.id == DEAD) return NOWHERE;
+        if (special(q)) {
+          auto found = kept.specialSeeds.find(q);
+          if (found != kept.specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
+            return q;
+        } else if (kept.masks[q - a] != 0 &&
+                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0) {
+          return q;
+        }
+        if (q < n) f = forwardStep(f, q);
+      }
+    }
+    return NOWHERE;
+  }
+
+  // Backward over everything, keeping a state every BLOCK places and which blocks can hold
+  // the edge. Returns the place below which no place matches the rest with the tag closed.
+  size_t backwardHits(Kept& kept) {
+    At b = startBackward();
+    for (size_t q = n;;) {
+      if (b.id == DEAD) {
+        if (specials.empty()) matchesWithout = 0;
+        return q;
+      }
+      if (special(q) || b.dfa->mask(b.id, sideBefore(q), asked) != 0) kept.hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) kept.keep(q, b);
+      if (q == 0) {
+        if (specials.empty()) matchesWithout = b.dfa->finished(b.id, EDGE);
+        return 0;
+      }
+      if (slow(q - 1)) {
+        b = backwardStep(b, q - 1);
+        --q;
+        continue;
+      }
+      size_t stop = ((q - 1) / BLOCK) * BLOCK;
+      size_t below = lastSlowBelow(q - 1);
+      if (below != NOWHERE && below + 1 > stop) stop = below + 1;
+      TagDfa& d = *b.dfa;
       uint64_t any = 0;
-      f.id = d.runTags(d.step(f.id, text[q]), text, q + 1, stop, any);
-      met[q / BLOCK] |= any;
-      if ((any >> asked & 1) != 0) hits[q / BLOCK] = 1;
+      b.id = d.stepOverTags(d.step(b.id, text[q - 1]), text, q - 1, stop, any);
+      if ((any >> asked & 1) != 0) kept.hits[stop / BLOCK] = 1;
       q = stop;
     }
-    for (size_t block = first; block < blocks; ++block) atlasTags[block] = met[block];
-    // Backward, block by block from the end.
+  }
+
+  // The backward side of the places [a, e) of a block, from the state kept at its end: the
+  // masks per place, the nodes at the fixed places.
+  void backwardMasks(Kept& kept, size_t a, size_t e) {
+    At back{nullptr, DEAD};
+    if (e == n + 1) {
+      back = startBackward();
+    } else if (kept.live[e / BLOCK]) {
+      back = restore(true, e, kept.seeds[e / BLOCK], kept.side[e / BLOCK]);
+      back = backwardStep(back, e - 1);
+    }
+    kept.specialSeeds.clear();
+    for (size_t q = e - 1;; --q) {
+      kept.masks[q - a] = 0;
+      if (back.id != DEAD) {
+        if (special(q))
+          kept.specialSeeds[q] = back.dfa->seeds(back.id);
+        else
+          kept.masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
+      }
+      if (q == a) break;
+      back = backwardStep(back, q - 1);
+    }
+  }
+
+  // The greatest place: forward over everything, then backward from the end, meeting the
+  // forward side of each block that can hold the edge again.
+  size_t findGreatest(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
+    forwardHits(kept);
     At b = startBackward();
     for (size_t block = blocks; block-- > 0;) {
       const size_t a = block * BLOCK;
       const size_t e = std::min(a + BLOCK, n + 1);
       if (b.id == DEAD) return NOWHERE;
-      if (hits[block]) {
-        At ahead{nullptr, DEAD};
-        if (keptLive[block]) ahead = restore(false, a, kept[block], keptSide[block]);
-        specialSeeds.clear();
-        for (size_t q = a; q < e; ++q) {
-          masks[q - a] = 0;
-          if (ahead.id != DEAD) {
-            if (special(q))
-              specialSeeds[q] = ahead.dfa->seeds(ahead.id);
-            else
-              masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
-          }
-          if (q + 1 < e) ahead = forwardStep(ahead, q);
-        }
+      if (kept.hits[block]) {
+        forwardMasks(kept, block, a, e);
         for (size_t q = e - 1;; --q) {
           if (b.id == DEAD) return NOWHERE;
           if (special(q)) {
-            auto found = specialSeeds.find(q);
-            if (found != specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
+            auto found = kept.specialSeeds.find(q);
+            if (found != kept.specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
               return q;
-          } else if (masks[q - a] != 0 &&
-                     (b.dfa->mask(b.id, sideBefore(q), asked) & masks[q - a]) != 0) {
+          } else if (kept.masks[q - a] != 0 &&
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0) {
             return q;
           }
           if (q == a) break;
@@ -1142,6 +1137,63 @@ class TaggedRun {
     return NOWHERE;
   }
 
+  // Forward over everything from the last kept state, keeping a state every BLOCK places and
+  // which blocks can hold the edge (before that state: the tags known of each block).
+  void forwardHits(Kept& kept) {
+    const size_t blocks = n / BLOCK + 1;
+    const size_t first = atlasCount - 1;
+    for (size_t block = 0; block < first; ++block) {
+      kept.seeds[block] = atlasSeeds[block];
+      kept.side[block] = atlasSide[block];
+      kept.live[block] = 1;
+      kept.hits[block] = mayMeet(block, asked);
+    }
+    std::vector<uint64_t> met(blocks, 0);  // per block: the tags whose edges its places meet
+    At f = atlasAt(first);
+    for (size_t q = first * BLOCK;;) {
+      if (f.id == DEAD) break;
+      met[q / BLOCK] |= f.dfa->tags(f.id, sideAfter(q));
+      if (special(q) || (met[q / BLOCK] >> asked & 1) != 0) kept.hits[q / BLOCK] = 1;
+      if (q % BLOCK == 0) {
+        kept.keep(q, f);
+        atlasKeep(q, f);
+      }
+      if (q == n) break;
+      if (slow(q)) {
+        f = forwardStep(f, q);
+        ++q;
+        continue;
+      }
+      size_t stop = std::min(n, (q / BLOCK + 1) * BLOCK);
+      size_t next = firstSlowFrom(q + 1);
+      if (next != NOWHERE && next < stop) stop = next;
+      TagDfa& d = *f.dfa;
+      uint64_t any = 0;
+      f.id = d.stepOverTags(d.step(f.id, text[q]), text, q + 1, stop, any);
+      met[q / BLOCK] |= any;
+      if ((any >> asked & 1) != 0) kept.hits[q / BLOCK] = 1;
+      q = stop;
+    }
+    for (size_t block = first; block < blocks; ++block) atlasTags[block] = met[block];
+  }
+
+  // The forward side of the places [a, e) of a block, from the state kept at its start.
+  void forwardMasks(Kept& kept, size_t block, size_t a, size_t e) {
+    At ahead{nullptr, DEAD};
+    if (kept.live[block]) ahead = restore(false, a, kept.seeds[block], kept.side[block]);
+    kept.specialSeeds.clear();
+    for (size_t q = a; q < e; ++q) {
+      kept.masks[q - a] = 0;
+      if (ahead.id != DEAD) {
+        if (special(q))
+          kept.specialSeeds[q] = ahead.dfa->seeds(ahead.id);
+        else
+          kept.masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
+      }
+      if (q + 1 < e) ahead = forwardStep(ahead, q);
+    }
+  }
+
   // Whether the whole text matches at all (nothing is fixed yet).
   bool matches() {
     asked = 0;
@@ -1149,11 +1201,58 @@ class TaggedRun {
     size_t q = 0;
     while (q < n && f.id != DEAD && !f.dfa->universal(f.id)) {
       if (q % BLOCK == 0) atlasKeep(q, f);
-      size_t stop = std::min(n, q + 256);
-      f.id = f.dfa->run(f.id, text, q, stop);
+      size_t stop = std::min(n, q + UNIVERSAL_ASKED_EVERY);
+      f.id = f.dfa->stepOver(f.id, text, q, stop);
       q = stop;
     }
     return f.id != DEAD && (f.dfa->universal(f.id) || f.dfa->finished(f.id, EDGE));
+  }
+
+  // A candidate of a greatest place, kept for its check.
+  struct Candidate {
+    size_t q;
+    int side;
+    uint64_t copies;  // the asked tag's copies reached there
+  };
+
+  // search's scan from q up to the next candidate, slow step or block, the DFA alone: a least
+  // place stops at a candidate, a greatest one notes each in the ring (false when it overflows:
+  // the two passes are cheaper).
+  bool scanAlone(At& f, size_t& q, bool least, uint64_t& met, std::vector<Candidate>& ring,
+                 size_t& ringCount) {
+    const bool words = g.nfa.hasAssertions;
+    const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
+    TagDfa& d = *f.dfa;
+    int s = f.id;
+    size_t p = q;
+    if (least) {
+      while (p < stop) {
+        s = d.step(s, text[p++]);
+        const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
+        met |= m;
+        if ((m >> asked & 1) != 0) break;
+        if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
+      }
+    } else {
+      // Candidates are only noted; the loop stops before the slow step.
+      while (p + 1 < stop) {
+        s = d.step(s, text[p++]);
+        const int other = words ? g.side(text[p]) : EDGE;
+        const uint64_t m = d.tags(s, other);
+        met |= m;
+        if ((m >> asked & 1) != 0) {
+          ring[ringCount++ % RING] =
+              Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
+          if (ringCount > RING) return false;
+        }
+        if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
+      }
+      s = d.step(s, text[p++]);
+    }
+    budget += std::ptrdiff_t(p - q);
+    f.id = s;
+    q = p;
+    return true;
   }
 
   // The answer of find, most often from one forward pass: each place where the asked tag's
@@ -1161,24 +1260,17 @@ class TaggedRun {
   // its copies with the tag closed (a check ends when it dies, or when every continuation
   // matches and no fixed tag lies ahead). The least candidate whose check holds, or the
   // greatest. The checks are paid from a budget that starts with a share of the text's length
-  // and grows with the places scanned, a check costing 24 steps besides its own (for its
+  // and grows with the places scanned, a check costing CHECK_COST steps besides its own (for its
   // setting up); when it runs out, find's two passes decide.
   size_t search(int tag, bool least) {
     if (checkBudget <= 0) return find(tag, least);
     asked = tag;
     restStarts.clear();
-    budget = checkBudget + std::ptrdiff_t(n / 256);
+    budget = checkBudget + std::ptrdiff_t(n / CHECK_SHARE_BYTES);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
-    struct Candidate {
-      size_t q;
-      int side;
-      uint64_t copies;  // the asked tag's copies reached there
-    };
-    const size_t RING = 4096;
     std::vector<Candidate> ring(least ? 0 : RING);
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
-    const bool words = g.nfa.hasAssertions;
     // From the last kept state before which no block can hold a candidate; for the greatest,
     // from the last kept state, and should no candidate after it hold, the two passes decide
     // when one before it might.
@@ -1237,37 +1329,7 @@ class TaggedRun {
         continue;
       }
       // Up to the next candidate, slow step or block, the DFA alone.
-      const size_t stop = std::min({n, firstSlowFrom(q + 1), (q / BLOCK + 1) * BLOCK});
-      TagDfa& d = *f.dfa;
-      int s = f.id;
-      size_t p = q;
-      if (least) {
-        while (p < stop) {
-          s = d.step(s, text[p++]);
-          const uint64_t m = d.tags(s, words && p < n ? g.side(text[p]) : EDGE);
-          met |= m;
-          if ((m >> asked & 1) != 0) break;
-          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
-        }
-      } else {
-        // Candidates are only noted; the loop stops before the slow step.
-        while (p + 1 < stop) {
-          s = d.step(s, text[p++]);
-          const int other = words ? g.side(text[p]) : EDGE;
-          const uint64_t m = d.tags(s, other);
-          met |= m;
-          if ((m >> asked & 1) != 0) {
-            ring[ringCount++ % RING] =
-                Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
-            if (ringCount > RING) return find(tag, least);
-          }
-          if ((p & 1023) == 0 && !d.reaches(s, asked)) break;
-        }
-        s = d.step(s, text[p++]);
-      }
-      budget += std::ptrdiff_t(p - q);
-      f.id = s;
-      q = p;
+      if (!scanAlone(f, q, least, met, ring, ringCount)) return find(tag, least);
     }
     for (size_t i = ringCount; i-- > 0;) {
       const Candidate& c = ring[i % RING];
@@ -1280,17 +1342,9 @@ class TaggedRun {
     return earlier ? find(tag, least) : NOWHERE;
   }
 
-  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
-  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
-  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
-    budget -= 24;  // a check's own cost, whatever its length
-    struct Closing {
-      bool& flag;
-      explicit Closing(bool& f) : flag(f) { flag = true; }
-      ~Closing() { flag = false; }
-    } closed(closing);
-    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
-    At v{nullptr, DEAD};
+  // The rest's first state after the asked tag's copies reached at q (v; q moves past a fixed
+  // tag's place), or, at the end of the text, the verdict itself (0 or 1; -1: not decided).
+  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies, At& v) {
     if (!special(q)) {
       // The rest's first state, kept for each set of copies and side in this run of places
       // (the closed tags change only at fixed tags' places).
@@ -1328,12 +1382,28 @@ class TaggedRun {
         if (q < n && x.type == NfaNode::BYTE && g.sets[size_t(x.set)].has[text[q]])
           next.push_back(x.out);
       }
-      if (q == n) return ends;
+      if (q == n) return ends ? 1 : 0;
       std::sort(next.begin(), next.end());
       next.erase(std::unique(next.begin(), next.end()), next.end());
       v = restore(false, q + 1, next, g.side(text[q]));
       ++q;
     }
+    return -1;
+  }
+
+  // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
+  // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+    budget -= CHECK_COST;
+    struct Closing {
+      bool& flag;
+      explicit Closing(bool& f) : flag(f) { flag = true; }
+      ~Closing() { flag = false; }
+    } closed(closing);
+    const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
+    At v{nullptr, DEAD};
+    const int ended = restStart(q, seeds, side, copies, v);
+    if (ended >= 0) return ended;
     for (;;) {
       if (v.id == DEAD) return 0;
       if ((lastSpecial == NOWHERE || q > lastSpecial) && v.dfa->universal(v.id)) return 1;
@@ -1422,7 +1492,7 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root) {
 
 bool matchTagged(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   program.tagged->trim();
-  return TaggedRun(*program.tagged, text, n).run(groups);
+  return TaggedCall(*program.tagged, text, n).match(groups);
 }
 
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps) {

@@ -3,6 +3,45 @@
 
 namespace automaton {
 
+namespace {
+
+// A repeat's NFA in front of `next`: its minimum written out, then a loop (no maximum) or
+// the optional rest, each iteration a way out.
+bool buildRepeat(const std::vector<Node>& tree, const Node& n, int next, BuildWay way, Nfa& nfa,
+                 int& out) {
+  // In a tagged tree the body never matches empty (Unfolder), so the loop has no empty
+  // cycle.
+  int kid = n.kids[0];
+  int cur = next;
+  if (n.max < 0) {
+    // x* : loop = split(x -> loop, next)
+    NfaNode s;
+    s.type = NfaNode::SPLIT;
+    s.out1 = next;
+    int loop = nfa.add(s);
+    int body;
+    if (!build(tree, kid, loop, way, nfa, body)) return false;
+    nfa.nodes[size_t(loop)].out = body;
+    cur = loop;
+  } else {
+    for (int i = n.min; i < n.max; ++i) {
+      int body;
+      if (!build(tree, kid, cur, way, nfa, body)) return false;
+      NfaNode s;
+      s.type = NfaNode::SPLIT;
+      s.out = body;
+      s.out1 = next;
+      cur = nfa.add(s);
+    }
+  }
+  for (int i = 0; i < n.min; ++i)
+    if (!build(tree, kid, cur, way, nfa, cur)) return false;
+  out = cur;
+  return true;
+}
+
+}  // namespace
+
 bool build(const std::vector<Node>& tree, int node, int next, BuildWay way, Nfa& nfa, int& out) {
   if (nfa.nodes.size() > NODE_LIMIT) return false;
   const Node& n = tree[size_t(node)];
@@ -71,37 +110,8 @@ bool build(const std::vector<Node>& tree, int node, int next, BuildWay way, Nfa&
       out = cur;
       return true;
     }
-    case Node::REPEAT: {
-      // In a tagged tree the body never matches empty (Unfolder), so the loop has no empty
-      // cycle.
-      int kid = n.kids[0];
-      int cur = next;
-      if (n.max < 0) {
-        // x* : loop = split(x -> loop, next)
-        NfaNode s;
-        s.type = NfaNode::SPLIT;
-        s.out1 = next;
-        int loop = nfa.add(s);
-        int body;
-        if (!build(tree, kid, loop, way, nfa, body)) return false;
-        nfa.nodes[size_t(loop)].out = body;
-        cur = loop;
-      } else {
-        for (int i = n.min; i < n.max; ++i) {
-          int body;
-          if (!build(tree, kid, cur, way, nfa, body)) return false;
-          NfaNode s;
-          s.type = NfaNode::SPLIT;
-          s.out = body;
-          s.out1 = next;
-          cur = nfa.add(s);
-        }
-      }
-      for (int i = 0; i < n.min; ++i)
-        if (!build(tree, kid, cur, way, nfa, cur)) return false;
-      out = cur;
-      return true;
-    }
+    case Node::REPEAT:
+      return buildRepeat(tree, n, next, way, nfa, out);
   }
   return false;
 }

@@ -16,6 +16,7 @@ class Tagged;  // GroupsAnywhere.cpp
 
 class Program {
  public:
+  Strategy strategy = Strategy::TOP_LEVEL;  // compile's choice; matchWhole follows it
   int groups = 0;
   std::vector<ByteSet> sets;
   ByteClasses classes;
@@ -26,6 +27,9 @@ class Program {
   std::unique_ptr<Dfa> reverse;           // the reversed expression, with the tags as marks
   // preBack[j]: seg[j-1] read backwards from tag j, accepting where it began (j = 1..2k).
   std::vector<std::unique_ptr<Dfa>> preBack;
+  // restBack[j]: seg[2k] .. seg[j] read backwards from the end, accepting where tag j can
+  // stand (odd j: the start tags; null for the others).
+  std::vector<std::unique_ptr<Dfa>> restBack;
 
   // A byte that every match of the rest of tag j must read (with its other case, for a
   // letter), and the bytes such a match can read before the first of them: a place q can

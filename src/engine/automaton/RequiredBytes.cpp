@@ -55,7 +55,7 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
 const std::vector<Program::Required>& leadsOf(Program& p) {
   if (p.leadsKnown) return p.leads;
   p.leadsKnown = true;
-  if (p.backward.nodes.size() > 4000 || p.groups == 0) return p.leads;
+  if (p.backward.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT || p.groups == 0) return p.leads;
   for (int b = 1; b < 256; ++b) {
     if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
     bool wanted[256] = {};
@@ -112,7 +112,7 @@ bool common(int b) {
 bool requiredSetOf(Program& p) {
   if (p.setKnown) return p.setFound;
   p.setKnown = true;
-  if (p.forward.nodes.size() > 4000) return false;
+  if (p.forward.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT) return false;
   int best = 129;  // at most half the bytes
   for (const ByteSet& candidate : p.sets) {
     int members = 0;
@@ -129,6 +129,10 @@ bool requiredSetOf(Program& p) {
   return p.setFound;
 }
 
+// A common byte's score against a rare one's (the count of the bytes that can stand before
+// it, at most 256): any rare byte wins over every common one.
+constexpr int COMMON_BYTE_SCORE = 1000;
+
 // The required byte of the rest of tag j, if any: a rare one first, then the one before
 // which the fewest bytes can stand.
 const Program::Required& requiredOf(Program& p, int j) {
@@ -136,7 +140,7 @@ const Program::Required& requiredOf(Program& p, int j) {
   Program::Required& r = p.required[size_t(j)];
   if (r.known) return r;
   r.known = true;
-  if (p.forward.nodes.size() > 4000) return r;
+  if (p.forward.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT) return r;
   int bestScore = 1 << 30;
   for (int b = 1; b < 256; ++b) {
     if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
@@ -151,7 +155,7 @@ const Program::Required& requiredOf(Program& p, int j) {
       for (int c = 0; c < 256; ++c)
         if (wanted[c]) every.bytes[every.count++] = static_cast<unsigned char>(c);
     }
-    int score = common(b) ? 1000 : 0;
+    int score = common(b) ? COMMON_BYTE_SCORE : 0;
     for (int c = 0; c < 256; ++c) score += before[c];
     if (score < bestScore) {
       bestScore = score;

@@ -11,6 +11,11 @@
 
 namespace automaton {
 
+// The most NFA nodes an expression may have for its required bytes to be sought: the search
+// walks the NFA once per byte value (255 walks), a few milliseconds at this size; a larger
+// expression is matched without them (only slower where a byte would have narrowed it).
+constexpr size_t REQUIRED_SEARCH_NODE_LIMIT = 4000;
+
 // Whether every way from nfa node `start` to acceptance reads a byte of `wanted`; `before`
 // gets every byte some way can read before it. Assertions are taken as always holding, which
 // only adds ways: the answer stays sound.

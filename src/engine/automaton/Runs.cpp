@@ -589,9 +589,9 @@ class Matcher {
 namespace {
 
 // One chain on one text: reachability of the cuts, with the cuts fixed so far.
-class ChainRun {
+class ChainCall {
  public:
-  ChainRun(const Matcher& m, const Plan& plan, const unsigned char* text, size_t n)
+  ChainCall(const Matcher& m, const Plan& plan, const unsigned char* text, size_t n)
       : m(m),
         plan(plan),
         text(text),
@@ -604,7 +604,7 @@ class ChainRun {
 
   // The places of each tag of the best way (NONE for the groups not in the chain); false when
   // the chain does not match.
-  bool run(std::vector<size_t>& at) {
+  bool match(std::vector<size_t>& at) {
     const size_t cuts = plan.pieces.size();
     if (Count(n) < plan.shortest || Count(n) > plan.longest) return false;
     fixed[0] = 0;
@@ -936,8 +936,8 @@ bool match(const Matcher& matcher, const unsigned char* text, size_t n, std::vec
   bool found = false;
   std::vector<size_t> best, at;
   for (const Plan& plan : matcher.plans) {
-    ChainRun run(matcher, plan, text, n);
-    if (!run.run(at)) continue;
+    ChainCall call(matcher, plan, text, n);
+    if (!call.match(at)) continue;
     if (!found || better(at, best, matcher.groups)) best = at;
     found = true;
   }

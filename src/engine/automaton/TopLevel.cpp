@@ -28,9 +28,9 @@ constexpr size_t NONE = size_t(-1);
 // forward checks of the rest have cost too much. Every check of the rest is paid for from a
 // budget that grows with the places scanned, so the checks together cost at most a few steps
 // per byte before the one backward pass replaces them: the whole call is linear in the text.
-class Run {
+class TopLevelCall {
  public:
-  Run(Program& p, const unsigned char* text, size_t n)
+  TopLevelCall(Program& p, const unsigned char* text, size_t n)
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
@@ -52,6 +52,10 @@ class Run {
   // them at P; NONE when there is no candidate.
   size_t least(int j, size_t P) {
     fixedAt = P;
+    if (n - P > FAR) {
+      const size_t found = leastFromTheEnd(j, P);
+      if (found != FORWARD) return found;
+    }
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start(before(P));
     // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
@@ -173,6 +177,33 @@ class Run {
     }
   }
 
+  // least(j, P) on a long text where the rest from tag j can begin only near the end (the
+  // last word, "(?:.*\s)?(\S+)"): the rest read backwards from the end, until it dies, gives
+  // every candidate; the piece before the tag is read backwards from each, the least first
+  // (one that begins with ".*" is decided after a few bytes). FORWARD when the rest goes on
+  // for more than SHORT bytes or those reads get dear: then the forward walk decides.
+  size_t leastFromTheEnd(int j, size_t P) {
+    Dfa& rest = *p.restBack[size_t(j)];
+    candidates.clear();  // descending
+    int s = rest.start(EDGE);
+    for (size_t q = n;; --q) {
+      // Read backwards, the byte before a place is the one after it in the text.
+      if (rest.accepting(s, before(q))) candidates.push_back(q);
+      if (q == P) break;
+      if (n - q >= SHORT) return FORWARD;
+      s = rest.step(s, text[q - 1]);
+      if (s == DEAD) break;
+    }
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t i = candidates.size(); i-- > 0;) {
+      const int holds = heldBefore(back, P, candidates[i], allowance);
+      if (holds < 0) return FORWARD;
+      if (holds > 0) return candidates[i];
+    }
+    return NONE;
+  }
+
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
   // often in the 4 KB from q, when that is rarer than one byte in 32; else null. Counted by
   // hopping from place to place of each (memchr), never more hops than that limit; one the
@@ -181,7 +212,7 @@ class Run {
     const std::vector<Program::Required>& leads = leadsOf(p);
     const size_t end = std::min(n, q + SHORT);
     const Program::Required* best = nullptr;
-    size_t least = (end - q) / 32;
+    size_t least = (end - q) / RARE_LEAD_SHARE;
     for (const Program::Required& lead : leads) {
       size_t count = 0;
       for (int i = 0; i < lead.count && count < least; ++i) {
@@ -307,6 +338,11 @@ class Run {
   // match must read: a match found earlier never pays for the search.
   static constexpr size_t FAR = 65536;
   static constexpr size_t SHORT = 4096;
+  // The forward checks' first budget of steps, before the places scanned add to it: a few
+  // thousand steps cost less than a backward pass over a text of some kilobytes.
+  static constexpr std::ptrdiff_t CHECK_BUDGET = 4096;
+  // A lead is rare when the sample holds fewer places of it than one per this many bytes.
+  static constexpr size_t RARE_LEAD_SHARE = 32;
 
   // True when the text lacks a byte (a letter in either case) that every match reads: then
   // there is no match, however long the walk would take to find that out. Searched once:
@@ -538,10 +574,11 @@ class Run {
   const unsigned char* text;
   size_t n;
   const bool assertions;
-  std::ptrdiff_t budget = 4096;  // steps the forward checks of the rest may still take
-  size_t fixedAt = 0;            // the last fixed tag's place
-  size_t base = 0;               // bits[j] bit 0 is this place
+  std::ptrdiff_t budget = CHECK_BUDGET;  // steps the forward checks of the rest may still take
+  size_t fixedAt = 0;                    // the last fixed tag's place
+  size_t base = 0;                       // bits[j] bit 0 is this place
   std::vector<std::vector<uint64_t>> bits;
+  std::vector<size_t> candidates;  // leastFromTheEnd's, kept for the next call
   struct Seen {
     size_t from = 1;  // the first place of byte b at or after `from` is `at`
     size_t at = 0;
@@ -551,11 +588,10 @@ class Run {
   bool requiredMissing = false;
 };
 
-}  // namespace
-
-bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root) {
-  const int groups = program.groups;
-  // The segments between the tags.
+// The segments between the tags of the tree at root (every group at its top level): tree
+// gets a CONCAT node for each piece between two groups, segments the 2k+1 roots in order.
+void segmentsOf(const std::vector<Node>& nodes, int root, std::vector<Node>& tree,
+                std::vector<int>& segments) {
   std::vector<int> top;
   const Node& r = nodes[size_t(root)];
   if (r.kind == Node::CONCAT) {
@@ -563,8 +599,7 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
   } else {
     top.push_back(root);
   }
-  std::vector<Node> tree = nodes;
-  std::vector<int> segments;
+  tree = nodes;
   Node current;
   current.kind = Node::CONCAT;
   for (int id : top) {
@@ -582,7 +617,15 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
   }
   tree.push_back(current);
   segments.push_back(int(tree.size()) - 1);
-  const int tags = 2 * groups;
+}
+
+}  // namespace
+
+bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root) {
+  std::vector<Node> tree;
+  std::vector<int> segments;
+  segmentsOf(nodes, root, tree, segments);
+  const int tags = 2 * program.groups;
 
   // Forward: seg[0] M1 seg[1] M2 ... M2k seg[2k] MATCH.
   Nfa& f = program.forward;
@@ -633,19 +676,22 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
           new Dfa(b, program.sets, c, backFirst[size_t(j - 1)], j - 1));
     }
   }
+  program.restBack.resize(size_t(tags) + 1);
+  for (int j = 1; j <= tags; j += 2)
+    program.restBack[size_t(j)].reset(new Dfa(b, program.sets, c, b.start, j));
   program.reverse.reset(new Dfa(b, program.sets, c, b.start, 0));
   return true;
 }
 
 bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
                    std::vector<Span>& groups) {
-  Run run(program, text, n);
-  if (program.groups == 0) return run.whole();
+  TopLevelCall call(program, text, n);
+  if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
   std::vector<size_t> at(size_t(tags) + 1, 0);
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
-    size_t q = j % 2 == 1 ? run.least(j, P) : run.greatest(j, P);
+    size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
     if (q == NONE) return false;  // only the first tag can find none
     at[size_t(j)] = q;
     P = q;
