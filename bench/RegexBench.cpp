@@ -98,16 +98,19 @@ int triggerProject(const std::vector<Entry>& list, const std::string& text) {
   return matched;
 }
 
-// A hotkey press with navigateAll set: buildTarget for each of the 13 presets (match, template,
-// trim, encode), as navigateNewestItem does before each opening.
+// A hotkey press with navigateAll set: the plan of the 13 presets (match, template, trim,
+// encode for each), as navigateNewestItem makes it before it opens anything.
 int triggerTargets(const std::string& text) {
-  static std::vector<std::unique_ptr<PatternEntry>> entries;
-  if (entries.empty())
-    for (int row = 0; row < PRESET_COUNT; ++row) entries.emplace_back(makeEntryFromPreset(row));
+  static NavigationSettings presets;  // static: the flags start at 0
+  if (presets.count() == 0) {
+    for (int row = 0; row < PRESET_COUNT; ++row) presets.entries.addItem(makeEntryFromPreset(row));
+    presets.navigateAll = 1;
+  }
+  static const PatternEntry noDefault;
   int matched = 0;
-  String target;
-  for (const auto& e : entries)
-    matched += buildTarget(*e, text.c_str(), text.size(), target) == TargetOutcome::TARGET;
+  for (const PlannedEntry& planned :
+       planNavigation(presets, noDefault, text.c_str(), text.size()).entries)
+    matched += planned.outcome == TargetOutcome::TARGET;
   return matched;
 }
 

@@ -16,12 +16,11 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "binding/Launcher.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 
 namespace {
-
-bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
 
 // The template's bytes before its first "\" or "&": they reach the target unchanged.
 std::string literalHead(const std::string& templ) {
@@ -102,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string t = target.value() ? target.value() : "";
     if (nullReplace) FUZZ_CHECK(t.empty());
     if (!t.empty()) {
-      FUZZ_CHECK(!isTrimmed(static_cast<unsigned char>(t.front())));
-      FUZZ_CHECK(!isTrimmed(static_cast<unsigned char>(t.back())));
+      FUZZ_CHECK(trimmedLengthAt(t.data(), t.data() + t.size()) == 0);
+      FUZZ_CHECK(trimmedLengthBefore(t.data(), t.data() + t.size()) == 0);
     }
     if (entry.encode)
       for (unsigned char c : t) FUZZ_CHECK(c > 0x20 && c < 0x80);
@@ -132,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the template fixes, the text cannot change.
     const std::string head = literalHead(nullReplace ? std::string() : replace);
-    if (!head.empty() && !isTrimmed(static_cast<unsigned char>(head[0])) && head[0] != '"') {
+    if (!head.empty() && trimmedLengthAt(head.data(), head.data() + head.size()) == 0 &&
+        head[0] != '"') {
       size_t scheme = head.find("://");
       size_t space = head.find(' ');
       if (scheme != std::string::npos && (space == std::string::npos || scheme < space))
@@ -141,13 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           head.find('"') == std::string::npos && !startsWithNoCase(head, "mailto:")) {
         FUZZ_CHECK(!kind.document);
         // When nothing but trimmed bytes follows the space, the target ends with the program,
-        // and trimming may also take control bytes from the program's own end.
+        // and trimming may also take control bytes and Unicode spaces from the program's own end.
         std::string program = head.substr(0, space);
         if (call.hasParams) {
           FUZZ_CHECK(call.file == program);
         } else {
-          while (!program.empty() && isTrimmed(static_cast<unsigned char>(program.back())))
-            program.pop_back();
+          while (size_t n = trimmedLengthBefore(program.data(), program.data() + program.size()))
+            program.resize(program.size() - n);
           FUZZ_CHECK(call.file == program);
         }
       }

@@ -30,14 +30,17 @@ constexpr int LIST_ITEM_CHARS = 120;       // a history item is shown as its fir
 constexpr size_t LOGGED_ITEM_BYTES = 300;  // a longer item is logged as its start and its size
 
 // The imports the interactive host gives back to Windows after the loader's patch, so that the
-// user sees the real thing. In print mode the shell calls and MessageBoxA stay recorded.
+// user sees the real thing. In print mode the shell calls and MessageBoxA's notices stay
+// recorded.
 struct RealImport {
   const char* function;
   bool keepRecordedWhenPrinting;
 };
 const RealImport REAL_IMPORTS[] = {
-    {"ShellExecuteA", true},   {"ShellExecuteW", true},     {"MessageBoxA", true},
-    {"TrackPopupMenu", false}, {"GetOpenFileNameA", false}, {"GetSaveFileNameA", false},
+    // MessageBoxW's boxes ask the user something (the editor's question): always shown.
+    {"ShellExecuteA", true},     {"ShellExecuteW", true},   {"MessageBoxA", true},
+    {"MessageBoxW", false},      {"TrackPopupMenu", false}, {"GetOpenFileNameA", false},
+    {"GetSaveFileNameA", false},
 };
 
 // Points the module's import slots for the named function back at the real function of the

@@ -68,6 +68,13 @@ int WINAPI recordMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style
   return g_recorders.messageBoxAnswer;
 }
 
+// The same record for the UTF-16 box, its texts as UTF-8.
+int WINAPI recordMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
+  g_recorders.boxes.push_back(
+      {owner, utf16ToUtf8(text), utf16ToUtf8(caption), style, g_recorders.messageBoxAnswer, true});
+  return g_recorders.messageBoxAnswer;
+}
+
 void WINAPI recordOutputDebugStringA(LPCSTR text) {
   g_recorders.debugLines.push_back(textOrEmpty(text));
   if (g_recorders.echoDebug) {
@@ -155,6 +162,7 @@ const Hook HOOKS[] = {
     {"shell32.dll", "ShellExecuteA", reinterpret_cast<void*>(&recordShellExecuteA)},
     {"shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&recordShellExecuteW)},
     {"user32.dll", "MessageBoxA", reinterpret_cast<void*>(&recordMessageBoxA)},
+    {"user32.dll", "MessageBoxW", reinterpret_cast<void*>(&recordMessageBoxW)},
     {"kernel32.dll", "OutputDebugStringA", reinterpret_cast<void*>(&recordOutputDebugStringA)},
     {"user32.dll", "TrackPopupMenu", reinterpret_cast<void*>(&recordTrackPopupMenu)},
     {"comdlg32.dll", "GetOpenFileNameA", reinterpret_cast<void*>(&recordGetOpenFileNameA)},

@@ -1,9 +1,9 @@
 // Recorders.h - what the plug-in asks of Windows, caught at its import table.
 //
 // Right after LoadLibrary and before TVC_init, patchImports rewrites the slots of the plug-in's
-// import address table for ShellExecuteA, ShellExecuteW, MessageBoxA, OutputDebugStringA,
-// TrackPopupMenu, GetOpenFileNameA and GetSaveFileNameA, so that the plug-in calls the
-// recorders here instead.
+// import address table for ShellExecuteA, ShellExecuteW, MessageBoxA, MessageBoxW,
+// OutputDebugStringA, TrackPopupMenu, GetOpenFileNameA and GetSaveFileNameA, so that the
+// plug-in calls the recorders here instead.
 // Each recorder keeps a record of its call and gives a scripted answer; the shell calls launch
 // nothing unless launching was asked for. What the plug-in does during LoadLibrary itself (its
 // static constructors) happens before the patch and is not recorded.
@@ -29,9 +29,10 @@ struct ShellCall {
 
 struct MessageBoxCall {
   void* owner;
-  std::string text, caption;
+  std::string text, caption;  // UTF-8 for MessageBoxW too
   unsigned style;
   int answer;
+  bool wide = false;  // MessageBoxW
 };
 
 // One item of a tracked menu: its id (-1 for a submenu), its text ("" for a separator) and,

@@ -52,16 +52,4 @@ MatchOutcome matchWholeReference(const char* text, const char* match, int icase,
 }
 
 // The library's own message, from a plain compile: diagnostics only (the pattern tester).
-std::string patternError(const char* match, int icase) {
-  if (match == nullptr || *match == '\0') return "empty expression";
-  try {
-    boost::regex::flag_type flags = boost::regex::normal;
-    if (icase != 0) flags |= boost::regex::icase;
-    boost::regex expression(match, match + std::strlen(match), flags);
-    return std::string();
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "library error";
-  }
-}
+std::string patternError(const char* match, int icase) { return compileError(match, icase); }

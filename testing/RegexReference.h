@@ -6,9 +6,8 @@
 
 #include "engine/Regex.h"
 
-// Why match does not compile: the library's own error message, "empty expression" for a null
-// or empty match, and "" when it compiles. For diagnostics (the pattern tester); the engine
-// itself only asks ok().
+// Why match does not compile: the engine's compileError (Regex.h), under the name the tests,
+// the benchmark and the tester have used.
 std::string patternError(const char* match, int icase);
 
 // The plain algorithm, kept as the yardstick of tests and benchmarks: compiles match afresh

@@ -1,59 +1,25 @@
 // TesterEngine.cpp - the pattern tester's use of the engine: loading, per-entry reports, and
-// the hotkey press played against a stand-in host.
+// the plan of a hotkey press.
 //
 // The per-entry verdict needs more than buildTarget tells (it folds "the library gave up" into
 // "no match" and has no error text), so the expression is also compiled and matched here
-// through Regex.h; the target itself is always buildTarget's, exactly the text navigateEntry
+// through Regex.h; the target itself is always buildTarget's, exactly the text a navigation
 // would open.
 #include "TesterEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "TesterPlatform.h"
-#include "binding/NewestItem.h"
 #include "engine/Navigation.h"
 #include "engine/Regex.h"
 #include "engine/RegexControls.h"
 #include "engine/SettingsCodec.h"
-#include "framework/Dispatch.h"
 #include "os/os.h"
-#include "sdk/HostApi.h"
 #include "testing/RegexReference.h"
 
 namespace {
-
-// A TolvoApi whose history holds one item.
-class OneItemHistory : public DispatchInterface {
- public:
-  explicit OneItemHistory(const std::string& text) : text(text) {}
-  int dispatch(int code, void* result, void** params, int count) override {
-    switch (code) {
-      case TolvoApi::GET_HISTORY_COUNT:
-        dispatchResult(result, 1);
-        return 1;
-      case TolvoApi::GET_HISTORY_ITEM_TEXT:
-        dispatchResult(result, dispatchArg<int>(params, count, 0) == 0 ? text.c_str() : nullptr);
-        return 1;
-      default:
-        return 0;
-    }
-  }
-
- private:
-  std::string text;
-};
-
-std::vector<ShellOpen>* recording = nullptr;
-
-void recordShellOpen(const char* file, const char* params, const char* /*dir*/, int /*show*/,
-                     bool unicode) {
-  if (recording == nullptr) return;
-  ShellOpen open{false, file ? file : "", params != nullptr, params ? params : "", unicode};
-  // The engine split the finished target at one space; joined again, it tells the form.
-  open.document = classifyTarget(open.target().c_str()).document;
-  recording->push_back(open);
-}
 
 EntryReport evaluateEntry(const PatternEntry& entry, const std::string& trimmed) {
   EntryReport report{};
@@ -150,16 +116,18 @@ bool settingsDefineDefault(const SettingsSource& source) {
 }
 
 std::vector<ShellOpen> hotkeyOpens(const std::string& text) {
+  // What the hotkey does with the newest item: trim it, plan the live list, open the plan.
+  String trimmed(text.c_str());
+  trimText(trimmed);
+  const char* value = trimmed.value() ? trimmed.value() : "";
+  const NavigationPlan plan = planNavigation(liveSettings, defaultEntry, value, std::strlen(value));
   std::vector<ShellOpen> opens;
-  OneItemHistory history(text);
-  DispatchInterface* savedTolvo = g_tolvo;
-  g_tolvo = &history;
-  recording = &opens;
-  ShellOpenFunction savedShell = setShellOpenFunction(&recordShellOpen);
-  navigateNewestItem();
-  setShellOpenFunction(savedShell);
-  recording = nullptr;
-  g_tolvo = savedTolvo;
+  for (const PlannedEntry& planned : plan.entries) {
+    if (!planned.opens()) continue;
+    const ShellTarget split = classifyTarget(planned.target.c_str());
+    opens.push_back({split.document, split.file, split.hasParams, split.params,
+                     targetNeedsUnicodeShell(planned.target.c_str())});
+  }
   return opens;
 }
 

@@ -3,9 +3,8 @@
 //
 // Nothing here decides anything itself: loading is the real loadSettings, each entry's target
 // is the real buildTarget, the document or program form is classifyTarget, and the hotkey's
-// answer comes from running the real navigateNewestItem against a stand-in host that holds the
-// text, with the shell replaced by a recorder. So the report is by construction what the
-// plug-in would do.
+// answer is the engine's own plan of the press (planNavigation, which the plug-in's
+// navigateNewestItem opens). So the report is by construction what the plug-in would do.
 #pragma once
 
 #include <string>

@@ -1,12 +1,11 @@
-// NewestItem.cpp - the newest history item through the host's TolvoApi, and the hotkey's walk
-// over the live list.
+// NewestItem.cpp - the newest history item through the host's TolvoApi, and the hotkey's
+// navigation of it: read, plan, open.
 #include "binding/NewestItem.h"
 
-#include <memory>
 #include <new>
-#include <vector>
 
 #include "base/ByteScan.h"
+#include "binding/Launcher.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 #include "sdk/HostApi.h"
@@ -82,28 +81,7 @@ bool NewestItemText::read() {
 void navigateNewestItem() {
   NewestItemText text;
   if (!text.read()) return;
-  try {
-    // The walk uses copies: the shell may pump messages while it opens a target, and a
-    // settings commit arriving then must not delete an entry that is still being read.
-    std::vector<std::unique_ptr<PatternEntry>> entries;
-    entries.reserve(size_t(liveSettings.count()));
-    for (int i = 0; i < liveSettings.count(); ++i)
-      entries.push_back(std::make_unique<PatternEntry>(*liveSettings.entry(i)));
-    const bool all = liveSettings.navigateAll != 0;
-    const bool useDefault = liveSettings.navigateToDefault != 0;
-    PatternEntry fallback(defaultEntry);
-
-    // text is not changed during the walk (a trigger that starts inside it reads a block of
-    // its own), so every entry's match may refer to it.
-    int matched = 0;
-    for (const auto& entry : entries) {
-      if (navigateEntry(*entry, text.value(), text.length())) {
-        ++matched;
-        if (!all) break;
-      }
-    }
-    if (matched == 0 && useDefault) navigateEntry(fallback, text.value(), text.length());
-  } catch (...) {
-    // Out of memory while copying the list: nothing more is opened.
-  }
+  // The plan holds copies of the targets: the shell may pump messages while it opens one, and
+  // a settings commit arriving then changes nothing of what this press opens.
+  openPlan(planNavigation(liveSettings, defaultEntry, text.value(), text.length()));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/String.h"
+#include "binding/Launcher.h"
 #include "binding/NewestItem.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
@@ -48,10 +49,9 @@ void onPopupCommand(int id) {
   NewestItemText text;
   if (!text.read()) return;
   if (id < 0) return;  // separators and "<No Match>": never a command
-  // A copy: the shell may pump messages while it opens the target, and a settings change
-  // arriving then must not delete the entry being read.
+  // The plan holds a copy of the target: the shell may pump messages while it opens it, and
+  // a settings change arriving then must not change what is opened.
   const PatternEntry* chosen = id < liveSettings.count() ? liveSettings.entry(id) : &defaultEntry;
   if (!chosen) return;
-  PatternEntry entry(*chosen);
-  navigateEntry(entry, text.value(), text.length());
+  navigateEntry(*chosen, text.value(), text.length());
 }

@@ -4,17 +4,17 @@
 // the component-service module, the component, the clipboard-monitor module, the
 // configuration-page module and the popup-modifier module. Module construction appends each to
 // staticServiceMgr, so this order is the order in which connectHost registers the services and
-// disconnectHost removes them. hostFolder (Navigation.cpp) and the pattern-entry state
+// disconnectHost removes them. hostFolder (Launcher.cpp) and the pattern-entry state
 // (Patterns.cpp, EditorState.cpp) live in their own units: no constructor here reads them and
 // theirs touch nothing here, so their place among these objects has no effect.
 #include "binding/ZirrowPlugin.h"
 
 #include "base/PathParser.h"
 #include "binding/Hotkey.h"
+#include "binding/Launcher.h"
 #include "binding/ZirrowClipboardMonitor.h"
 #include "binding/ZirrowConfigPage.h"
 #include "binding/ZirrowPopupModifier.h"
-#include "engine/Navigation.h"
 #include "engine/Patterns.h"
 #include "os/os.h"
 #include "sdk/HostApi.h"

@@ -8,30 +8,48 @@
 #include "engine/Navigation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "base/Assert.h"
-#include "base/Excerpt.h"
 #include "base/StdString.h"
 #include "base/UrlEncode.h"
 #include "engine/Template.h"
-#include "os/os.h"
-
-String hostFolder;
 
 namespace {
 
-void openWithShell(const char* file, const char* params, const char* dir, int show, bool unicode) {
-  if (unicode)
-    os::shellExecuteUnicode(file, params, dir, show);
-  else
-    os::shellExecute(file, params, dir, show);
+bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
+
+// The UTF-8 forms of the spaces that trimming removes besides bytes 1 to 32: no-break spaces,
+// the typographic spaces, the line and paragraph separators, the ideographic space and the
+// byte-order mark. Each begins with a lead byte, which is never a continuation byte, so a
+// form found at either end of a text is always a whole character.
+struct SpaceForm {
+  unsigned char bytes[3];
+  unsigned char length;
+};
+constexpr SpaceForm UNICODE_SPACES[] = {
+    {{0xC2, 0xA0, 0}, 2},    {{0xE1, 0x9A, 0x80}, 3}, {{0xE2, 0x80, 0x80}, 3},
+    {{0xE2, 0x80, 0x81}, 3}, {{0xE2, 0x80, 0x82}, 3}, {{0xE2, 0x80, 0x83}, 3},
+    {{0xE2, 0x80, 0x84}, 3}, {{0xE2, 0x80, 0x85}, 3}, {{0xE2, 0x80, 0x86}, 3},
+    {{0xE2, 0x80, 0x87}, 3}, {{0xE2, 0x80, 0x88}, 3}, {{0xE2, 0x80, 0x89}, 3},
+    {{0xE2, 0x80, 0x8A}, 3}, {{0xE2, 0x80, 0x8B}, 3}, {{0xE2, 0x80, 0xA8}, 3},
+    {{0xE2, 0x80, 0xA9}, 3}, {{0xE2, 0x80, 0xAF}, 3}, {{0xE2, 0x81, 0x9F}, 3},
+    {{0xE3, 0x80, 0x80}, 3}, {{0xEF, 0xBB, 0xBF}, 3},
+};
+
+// Whether [p, end) begins with (ends with, for atEnd) the form.
+bool holdsForm(const char* p, const char* end, const SpaceForm& form, bool atEnd) {
+  if (size_t(end - p) < form.length) return false;
+  const char* at = atEnd ? end - form.length : p;
+  return std::memcmp(at, form.bytes, form.length) == 0;
 }
 
-ShellOpenFunction shellOpen = &openWithShell;
-
-bool isTrimmed(unsigned char c) { return c >= 1 && c <= 32; }
+// Whether bytes [p, end) could still grow into one of the forms (a proper beginning of one).
+bool beginsSpaceForm(const char* p, const char* end) {
+  const size_t n = size_t(end - p);
+  for (const SpaceForm& form : UNICODE_SPACES)
+    if (n < form.length && std::memcmp(p, form.bytes, n) == 0) return true;
+  return false;
+}
 
 // Whether a template's own text, before its first group reference, already makes the target a
 // document: after the trimmed leading bytes (and one double quote, as the target test skips
@@ -138,9 +156,17 @@ class TargetSink {
 
   bool full() const { return tooLong || ended; }
   bool isTooLong() const { return tooLong; }
-  // The target so far, without its trailing trimmed bytes.
+  // The target so far, trimmed at both ends.
   std::string& finish() {
-    while (!text.empty() && isTrimmed(static_cast<unsigned char>(text.back()))) text.pop_back();
+    text.erase(0, lead);
+    for (auto& mark : marks) mark -= lead;
+    lead = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    trimSpan(begin, end);
+    // No trimmed character follows lead, so only the end moves.
+    text.resize(size_t(end - text.data()));
+    while (!marks.empty() && marks.back() >= text.size()) marks.pop_back();
     return text;
   }
   // Where a group put a byte that the URL encoding must write as an escape (ascending).
@@ -156,22 +182,40 @@ class TargetSink {
       ended = true;
       return;
     }
+    if (leadOpen) {
+      putLeading(c);
+      return;
+    }
     if (isTrimmed(static_cast<unsigned char>(c))) {
-      if (text.empty()) return;  // leading bytes are trimmed away
       // Past the limit a trimmed byte is kept only in mind: any later byte that stays makes
       // the target too long, and if none comes, trimming drops it anyway.
-      if (text.size() >= limit) {
+      if (text.size() - lead >= limit) {
         blankPastLimit = true;
         return;
       }
       text += c;
       return;
     }
-    if (blankPastLimit || text.size() >= limit) {
+    if (blankPastLimit || text.size() - lead >= limit) {
       tooLong = true;
       return;
     }
     text += c;
+  }
+
+  // A byte while the target may still begin with trimmed characters: bytes 1 to 32 are
+  // dropped, the Unicode spaces are set apart in the first lead bytes (the limit is far
+  // away), and the first byte that can begin neither ends this state.
+  void putLeading(char c) {
+    if (text.size() == lead && isTrimmed(static_cast<unsigned char>(c))) return;
+    text += c;
+    const char* start = text.data() + lead;
+    const char* end = text.data() + text.size();
+    if (size_t n = trimmedLengthAt(start, end)) {
+      lead += n;
+    } else if (!beginsSpaceForm(start, end)) {
+      leadOpen = false;
+    }
   }
 
   const bool escapeGroupQuotes;
@@ -179,6 +223,8 @@ class TargetSink {
   const size_t limit;
   Place place = Place::PATH;
   std::string text;
+  size_t lead = 0;       // the first bytes of text are Unicode spaces, trimmed at the end
+  bool leadOpen = true;  // text may still begin with a trimmed character after lead
   std::vector<size_t> marks;
   bool blankPastLimit = false;
   bool tooLong = false;
@@ -211,13 +257,6 @@ std::string escapeMarkedBytes(const char* encoded, const std::string& plain,
     at += width;
   }
   return out;
-}
-
-void reportTooLong(const PatternEntry& entry) {
-  const std::string line = "Zirrow: pattern \"" + printableExcerpt(entry.name.value(), 63) +
-                           "\": target longer than " + std::to_string(MAX_TARGET_BYTES) +
-                           " bytes not opened\n";
-  outputDebugText(line.c_str());
 }
 
 TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, size_t length,
@@ -253,9 +292,25 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
 
 }  // namespace
 
+size_t trimmedLengthAt(const char* p, const char* end) {
+  if (p >= end) return 0;
+  if (isTrimmed(static_cast<unsigned char>(*p))) return 1;
+  for (const SpaceForm& form : UNICODE_SPACES)
+    if (holdsForm(p, end, form, false)) return form.length;
+  return 0;
+}
+
+size_t trimmedLengthBefore(const char* begin, const char* end) {
+  if (end <= begin) return 0;
+  if (isTrimmed(static_cast<unsigned char>(end[-1]))) return 1;
+  for (const SpaceForm& form : UNICODE_SPACES)
+    if (holdsForm(begin, end, form, true)) return form.length;
+  return 0;
+}
+
 void trimSpan(const char*& begin, const char*& end) {
-  while (begin < end && isTrimmed(static_cast<unsigned char>(*begin))) ++begin;
-  while (end > begin && isTrimmed(static_cast<unsigned char>(end[-1]))) --end;
+  while (size_t n = trimmedLengthAt(begin, end)) begin += n;
+  while (size_t n = trimmedLengthBefore(begin, end)) end -= n;
 }
 
 void trimText(String& text) {
@@ -345,18 +400,6 @@ bool targetNeedsUnicodeShell(const char* target) {
   return high;
 }
 
-void openTarget(const char* result) {
-  if (result == nullptr || *result == '\0') return;
-  try {
-    ShellTarget target = classifyTarget(result);
-    const char* dir = hostFolder.isEmpty() ? nullptr : hostFolder.value();
-    shellOpen(target.file.c_str(), target.hasParams ? target.params.c_str() : nullptr, dir,
-              SHELL_SW_SHOWNORMAL, targetNeedsUnicodeShell(result));
-  } catch (...) {
-    // Out of memory while splitting: nothing is opened.
-  }
-}
-
 TargetOutcome buildTarget(const PatternEntry& entry, const char* text, String& target) {
   return buildTarget(entry, text, text ? std::strlen(text) : 0, target);
 }
@@ -385,28 +428,34 @@ bool entryApplies(const PatternEntry& entry, const char* text, size_t length) {
   }
 }
 
-bool navigateEntry(const PatternEntry& entry, const char* text) {
-  return navigateEntry(entry, text, text ? std::strlen(text) : 0);
-}
-
-bool navigateEntry(const PatternEntry& entry, const char* text, size_t length) {
+PlannedEntry planEntry(const PatternEntry& entry, const char* text, size_t length) {
+  PlannedEntry planned{-1, entry.name.value() ? entry.name.value() : "", TargetOutcome::NO_MATCH,
+                       std::string()};
   String target;
-  switch (buildTarget(entry, text, length, target)) {
-    case TargetOutcome::INVALID_EXPRESSION:
-    case TargetOutcome::NO_MATCH:
-      return false;
-    case TargetOutcome::TOO_LONG:
-      reportTooLong(entry);
-      return true;
-    case TargetOutcome::TARGET:
-      break;
-  }
-  if (!target.isEmpty()) openTarget(target.value());
-  return true;
+  planned.outcome = buildTarget(entry, text, length, target);
+  if (planned.outcome == TargetOutcome::TARGET && target.value()) planned.target = target.value();
+  return planned;
 }
 
-ShellOpenFunction setShellOpenFunction(ShellOpenFunction function) {
-  ShellOpenFunction previous = shellOpen;
-  shellOpen = function ? function : &openWithShell;
-  return previous;
+NavigationPlan planNavigation(const NavigationSettings& settings, const PatternEntry& fallback,
+                              const char* text, size_t length) {
+  NavigationPlan plan;
+  try {
+    bool matched = false;
+    for (int i = 0; i < settings.count(); ++i) {
+      const PatternEntry* entry = settings.entry(i);
+      if (entry == nullptr) continue;
+      plan.entries.push_back(planEntry(*entry, text, length));
+      plan.entries.back().index = i;
+      if (plan.entries.back().matched()) {
+        matched = true;
+        if (settings.navigateAll == 0) break;
+      }
+    }
+    if (!matched && settings.navigateToDefault != 0)
+      plan.entries.push_back(planEntry(fallback, text, length));
+  } catch (...) {
+    // Out of memory: the entries planned so far are the plan.
+  }
+  return plan;
 }

@@ -3,28 +3,33 @@
 //
 // An entry applies when its expression matches the whole trimmed text. Its replacement
 // template is then expanded (sed style: "\1", "&", "\x26", ...), trimmed and, when the entry
-// asks, URL-encoded; the result is opened as a document (a URL or a "mailto:" address) or as a
-// program with arguments, in hostFolder. The engine keeps nothing between calls but its cache of
-// compiled expressions (Regex.h), and never reports a failure: an entry that does not compile or
-// match is skipped, and the shell's answer is not examined. Nothing here throws.
+// asks, URL-encoded; the result is a document (a URL or a "mailto:" address) or a program with
+// arguments. The engine only plans: planNavigation says every target a hotkey press opens, and
+// the binding (binding/Launcher.h) hands them to the shell. The engine keeps nothing between
+// calls but its cache of compiled expressions (Regex.h), opens nothing and never reports a
+// failure: an entry that does not compile or match is skipped. Nothing here throws.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/String.h"
 #include "engine/Patterns.h"
 #include "engine/Regex.h"
 
-// The working folder of every launch: the host application's folder once the component has
-// set it; null before that (and then no folder is passed to the shell).
-extern String hostFolder;
-
-// Removes leading and trailing bytes 1 to 32 (control characters and the space). Bytes 128 to
-// 255 are never removed.
+// Removes, at both ends, bytes 1 to 32 (control characters and the space) and the UTF-8 forms
+// of the Unicode spaces that copied web pages and mail bring along: U+00A0, U+1680, U+2000 to
+// U+200B, U+2028, U+2029, U+202F, U+205F, U+3000 and the byte-order mark U+FEFF (only whole,
+// well-formed characters). Nothing inside the text changes, and no other byte of 128 to 255 is
+// removed, so a text that begins or ends with a letter such as "é" keeps it whole.
 void trimText(String& text);
 // The same for the bytes [begin, end): moves the two ends inwards.
 void trimSpan(const char*& begin, const char*& end);
+// How many bytes at p (before end, for the second) form one character that trimming removes:
+// 1 for a byte 1 to 32, the length of a Unicode space's form, or 0.
+size_t trimmedLengthAt(const char* p, const char* end);
+size_t trimmedLengthBefore(const char* begin, const char* end);
 
 // Expands a sed-style replacement template against a whole-text match. A null template gives
 // "". "&" and "\0" insert the whole match, "\<digits>" the group with that (multi-digit)
@@ -46,24 +51,18 @@ struct ShellTarget {
   std::string params;  // the arguments as they stand
 };
 
-// Chooses the document or program form of result (see openTarget) without opening anything.
+// Chooses how the shell gets a finished target, without opening anything: a document (opened
+// whole) when "://" occurs before the first space (or there is no space), or when it begins
+// with "mailto:" in any case (a leading double quote skipped for both tests); otherwise a
+// program, split at the first space outside double quotes after some text.
 ShellTarget classifyTarget(const char* result);
 
 // True when target holds a byte of 128 or more and is well-formed UTF-8 (no overlong form, no
-// surrogate, nothing above U+10FFFF): openTarget then hands it to the shell as UTF-16. Every
+// surrogate, nothing above U+10FFFF): it then goes to the shell as UTF-16. Every
 // other target (plain ASCII, or bytes that are not UTF-8) goes to the shell as it is.
 bool targetNeedsUnicodeShell(const char* target);
 
-// Opens a finished target: a document when "://" occurs before the first space (or there is
-// no space), or when it begins with "mailto:" in any case (a leading double quote skipped for
-// both tests); otherwise a program, split at the first space outside double quotes after some
-// text. The shell is called with no owner and no verb, hostFolder as the folder and
-// SW_SHOWNORMAL. An empty result opens nothing. A target for which targetNeedsUnicodeShell is
-// true goes to ShellExecuteW (file and parameters converted from UTF-8, hostFolder from the
-// ANSI code page it was read in); every other one to ShellExecuteA with its bytes unchanged.
-void openTarget(const char* result);
-
-// What the steps of navigateEntry before the opening produced.
+// What the steps of a navigation before the opening produced.
 enum class TargetOutcome {
   INVALID_EXPRESSION,  // the expression is empty or does not compile
   NO_MATCH,            // it does not match the whole text (or the library gave up)
@@ -84,8 +83,8 @@ enum class TargetOutcome {
 // The template's own bytes never change, and a group anywhere else (a whole-target "\1", a
 // path, a parameter name) is inserted as it stands. target holds the result for TARGET (it may be
 // empty: nothing is then opened, yet the entry counts as matched) and is emptied (null) for the
-// other outcomes. navigateEntry opens exactly this text, and the editor's preview and the popup
-// submenu use it too, so what they show is what gets opened.
+// other outcomes. A navigation opens exactly this text, and the editor's preview and the
+// pattern tester show it too, so what they show is what gets opened.
 // The match refers to text while the target is built (no copy of it is made), so text must
 // stay unchanged during the call. The forms with a length take text[0, length) (no NUL among
 // those bytes): a trigger over the whole list measures a long text once.
@@ -100,18 +99,38 @@ TargetOutcome buildTarget(const PatternEntry& entry, const char* text, size_t le
 // built for every entry each time a menu opens.
 bool entryApplies(const PatternEntry& entry, const char* text, size_t length);
 
-// Navigates text (already trimmed) with one entry. True when the expression compiled and
-// matched the whole text, even if the target came out empty or too long and nothing was
-// opened (a too long target sends one line to the debug output).
-bool navigateEntry(const PatternEntry& entry, const char* text);
-bool navigateEntry(const PatternEntry& entry, const char* text, size_t length);
+// One entry's part in a navigation: what its steps before the opening produced.
+struct PlannedEntry {
+  int index;         // the entry's place in the list; -1 for the default entry
+  std::string name;  // the entry's name ("" for none), for the report of a too long target
+  TargetOutcome outcome;
+  std::string target;  // TARGET: the finished target ("" opens nothing); else ""
 
-// Where openTarget sends its calls: os::shellExecute (unicode false) or
-// os::shellExecuteUnicode (unicode true: file and params are UTF-8, dir is in the ANSI code
-// page) unless a test puts a recorder in their place (under Wine nothing may really be
-// launched). Null restores the os functions. Returns the previous function.
-using ShellOpenFunction = void (*)(const char* file, const char* params, const char* dir, int show,
-                                   bool unicode);
-ShellOpenFunction setShellOpenFunction(ShellOpenFunction function);
+  // Whether the entry counts as matched: its expression compiled and matched the whole text.
+  bool matched() const {
+    return outcome == TargetOutcome::TARGET || outcome == TargetOutcome::TOO_LONG;
+  }
+  // Whether a target is handed to the shell.
+  bool opens() const { return outcome == TargetOutcome::TARGET && !target.empty(); }
+};
 
-constexpr int SHELL_SW_SHOWNORMAL = 1;
+// Everything one navigation of a text does, before anything is opened.
+struct NavigationPlan {
+  // Every entry tried, in the order tried, with its outcome. Opening the plan hands each target
+  // that opens() to the shell in this order and reports each TOO_LONG one.
+  std::vector<PlannedEntry> entries;
+};
+
+// The plan of one entry for text[0, length) (already trimmed): buildTarget's outcome and
+// target. index is -1; the caller names the entry's place when it has one.
+PlannedEntry planEntry(const PatternEntry& entry, const char* text, size_t length);
+
+// The plan of the hotkey for text[0, length) (already trimmed): the entries of settings in
+// order, stopping after the first that matched unless navigateAll is set; then, when none
+// matched and navigateToDefault is set, fallback (applied like any other entry: its own
+// expression must match). An entry whose target came out empty or too long still counts as
+// matched (it ends a first-only walk and keeps the default away). Pure: reads settings,
+// fallback and text, changes nothing, opens nothing. When memory runs out part way, the plan
+// holds the entries planned before (nothing more would have been opened).
+NavigationPlan planNavigation(const NavigationSettings& settings, const PatternEntry& fallback,
+                              const char* text, size_t length);

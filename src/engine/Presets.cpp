@@ -31,9 +31,18 @@ const PresetRecord g_presets[PRESET_COUNT] = {
      0, 1},
     {"Yahoo Answers", "(.*)",
      "http://answers.search.yahoo.com/search/search_result?p=\\1\\x26ei=UTF-8", 0, 1},
-    {"Extract URL", ".*?(http://[^\\s]*).*", "\\1", 1, 1},
-    {"Email", ".*([A-Z0-9._%%-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}).*", "mailto:\\1", 1, 1},
-    {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1,
+    // An http or https address up to the next space, without the end of a sentence after it:
+    // it never ends in . , ; : ! ? a quote or a ")" that it did not open ("Foo_(bar)" keeps
+    // its own).
+    {"Extract URL", ".*?(https?://(?:[^\\s]*(?:[^\\s.,;:!?\"')]|\\([^\\s()]*\\)))?).*", "\\1", 1,
+     1},
+    // The local part as addresses write it ("+" included, and "'" only between its
+    // characters, so a quote around the address stays out), and a top-level domain of 2 to
+    // 63 letters that the group never ends inside of.
+    {"Email", ".*([A-Z0-9._%%+-]+(?:'[A-Z0-9._%%+-]+)*@[A-Z0-9.-]+\\.[A-Z]{2,63})(?:[^A-Z0-9-].*)?",
+     "mailto:\\1", 1, 1},
+    // "bug" as a word: "debug 2" is no bug.
+    {"Mozilla Bug", ".*?\\bbug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1,
      1},
     {"MSDN Query", ".*?msdn[\\s]*([^\\s]+).*",
      "http://learn.microsoft.com/search/Default.aspx?query=\\1", 1, 1},

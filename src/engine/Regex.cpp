@@ -836,3 +836,17 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
   }
   return result.outcome;
 }
+
+std::string compileError(const char* match, int icase) {
+  if (match == nullptr || *match == '\0') return "empty expression";
+  try {
+    boost::regex::flag_type flags = boost::regex::normal;
+    if (icase != 0) flags |= boost::regex::icase;
+    boost::regex expression(match, match + std::strlen(match), flags);
+    return std::string();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "library error";
+  }
+}

@@ -116,6 +116,11 @@ class MatchResult {
 // null or empty, or when the library reports any error.
 CompiledPattern compilePattern(const char* match, int icase);
 
+// Why match does not compile, in the library's own words ("empty expression" for a null or
+// empty match); "" when the library compiles it. For messages to the user (the pattern
+// editor's question, the pattern tester); the engine itself only asks ok().
+std::string compileError(const char* match, int icase);
+
 // Matches the whole of text (null counts as "") against pattern and fills result, which then
 // refers to text (see MatchResult). Every error the library reports while matching is
 // LIBRARY_ERROR, never an exception; callers that only care whether the entry applies treat it

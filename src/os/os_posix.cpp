@@ -7,6 +7,7 @@
 // and debugBreak only counts. Atoms live in a local, reference-counted table as on Win32.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct StubState {
   std::map<std::string, WindowProc> classes;  // by folded class name
   std::map<uint16_t, Atom> atoms;
   uintptr_t nextWindow = 0x10000;
+  std::function<void()> afterShellCall;
 };
 
 StubState& state() {
@@ -72,11 +74,13 @@ constexpr uint16_t FIRST_ATOM = 0xC000;
 void shellExecute(const char* file, const char* params, const char* dir, int show) {
   state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
                                 dir != nullptr, dir ? dir : "", show, false});
+  if (state().afterShellCall) state().afterShellCall();
 }
 
 void shellExecuteUnicode(const char* file, const char* params, const char* dir, int show) {
   state().shellCalls.push_back({file ? file : "", params != nullptr, params ? params : "",
                                 dir != nullptr, dir ? dir : "", show, true});
+  if (state().afterShellCall) state().afterShellCall();
 }
 
 void outputDebugString(const char* text) { state().debugLines.push_back(text ? text : ""); }
@@ -190,6 +194,7 @@ bool postMessage(WindowHandle window, unsigned msg, uintptr_t wParam, intptr_t l
 namespace stub {
 
 std::vector<ShellCall>& shellCalls() { return state().shellCalls; }
+std::function<void()>& afterShellCall() { return state().afterShellCall; }
 std::vector<BoxCall>& boxCalls() { return state().boxCalls; }
 std::vector<std::string>& debugLines() { return state().debugLines; }
 std::vector<HotkeyEvent>& hotkeyEvents() { return state().hotkeyEvents; }

@@ -7,6 +7,7 @@
 #if !defined(_WIN32)
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct ExitCalled {
 };
 
 std::vector<ShellCall>& shellCalls();
+// Runs after each shell call is recorded, when set: a shell that pumps messages while it opens
+// a target, as the real one may.
+std::function<void()>& afterShellCall();
 std::vector<BoxCall>& boxCalls();
 std::vector<std::string>& debugLines();  // each OutputDebugStringA call, as passed
 std::vector<HotkeyEvent>& hotkeyEvents();

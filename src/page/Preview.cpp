@@ -6,6 +6,7 @@
 
 #include "binding/NewestItem.h"
 #include "engine/Navigation.h"
+#include "engine/Regex.h"
 
 const char PREVIEW_INVALID_REGEXP[] = "Invalid regexp";
 const char PREVIEW_NO_MATCH[] = "Clipboard does not match regexp";
@@ -14,6 +15,7 @@ const char PREVIEW_TOO_LONG[] = "Target too long to open";
 
 String previewText(const PatternEntry& entry, bool hasItem, const char* newestItem) {
   String target;
+  if (entry.match.isEmpty()) return String("");
   if (!hasItem) {
     // The expression is compiled before any text is looked at, so an empty text tells
     // whether it compiles; only then does the missing item matter.
@@ -40,4 +42,13 @@ String previewOfNewestItem(const PatternEntry& entry) {
   String text;
   bool hasItem = getNewestItemText(text);
   return previewText(entry, hasItem, text.value());
+}
+
+String saveInvalidQuestion(const PatternEntry& entry) {
+  if (compilePattern(entry.match.value(), entry.icase).ok()) return String("");
+  std::string reason = compileError(entry.match.value(), entry.icase);
+  if (entry.match.isEmpty()) reason = "it is empty";
+  if (reason.empty()) reason = "library error";  // refused by the engine, not by the library
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  return String(("The expression does not compile: " + reason + ". Save it anyway?").c_str());
 }

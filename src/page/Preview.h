@@ -13,8 +13,9 @@ extern const char PREVIEW_NO_MATCH[];        // "Clipboard does not match regexp
 extern const char PREVIEW_EMPTY_HISTORY[];   // "Clipboard history is empty"
 extern const char PREVIEW_TOO_LONG[];        // "Target too long to open"
 
-// The preview of entry against the newest item. hasItem false means the history is empty (or
-// the host does not answer), so navigation would open nothing: the text is then
+// The preview of entry against the newest item: "" while the expression is empty (a new entry
+// before anything is typed: there is nothing to preview yet). hasItem false means the history is
+// empty (or the host does not answer), so navigation would open nothing: the text is then
 // PREVIEW_EMPTY_HISTORY, unless the expression does not compile, which is reported first as
 // PREVIEW_INVALID_REGEXP. With an item, newestItem (null counts as "") is trimmed as navigation
 // trims it; the result is PREVIEW_INVALID_REGEXP, PREVIEW_NO_MATCH, PREVIEW_TOO_LONG (a target
@@ -25,3 +26,8 @@ String previewText(const PatternEntry& entry, bool hasItem, const char* newestIt
 // previewText against the host's newest history item, read through g_tolvo as navigation reads
 // it (getNewestItemText).
 String previewOfNewestItem(const PatternEntry& entry);
+
+// What OK asks before it stores an entry whose expression does not compile (it would never
+// match): "The expression does not compile: REASON. Save it anyway?", REASON in the library's
+// words; "" when the expression compiles.
+String saveInvalidQuestion(const PatternEntry& entry);

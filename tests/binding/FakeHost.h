@@ -1,10 +1,10 @@
 // FakeHost.h - a scripted TolvoApi for the plug-in's tests, and a fixture that installs it
-// beside the engine's shell recorder and resets the model between tests.
+// beside the shell recorder and resets the model between tests.
 //
 // FakeTolvoApi answers getHistoryCount (20) and getHistoryItemText (40) from a vector of
 // texts, index 0 the newest, and can be told to leave either code unanswered or to hand out a
 // null item. It records every code it receives, with the integer arguments of 40, 160 and 170.
-// Shell opens are read through fakehost::shellCalls() (engine/EngineFixture.h).
+// Shell opens are read through fakehost::shellCalls() (binding/ShellRecorder.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineFixture.h"
+#include "binding/ShellRecorder.h"
 #include "engine/Patterns.h"
 #include "framework/Dispatch.h"
 #include "os/os.h"
@@ -88,16 +88,16 @@ class FakeTolvoApi : public DispatchInterface {
 
 // Installs a FakeTolvoApi as g_tolvo and starts every test from the start-up model with an
 // empty shell recorder; afterwards g_tolvo is null again and the lists are released.
-class FakeHostTest : public EngineTest {
+class FakeHostTest : public ShellTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    ShellTest::SetUp();
     g_tolvo = &tolvo;
   }
 
   void TearDown() override {
     g_tolvo = nullptr;
-    EngineTest::TearDown();
+    ShellTest::TearDown();
   }
 
   FakeTolvoApi tolvo;

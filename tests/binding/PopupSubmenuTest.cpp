@@ -367,10 +367,8 @@ TEST_F(PopupSubmenuTest, ConfigPageCodes) {
 struct PumpingShell {
   static FakeTolvoApi* host;
   static FakeMenu* menu;
-  static std::vector<std::string> files;
   static bool armed;  // the next open pumps
-  static void open(const char* file, const char*, const char*, int, bool) {
-    files.push_back(file ? file : "");
+  static void pump() {
     if (!armed) return;
     armed = false;
     host->history = {"second"};
@@ -380,8 +378,14 @@ struct PumpingShell {
 };
 FakeTolvoApi* PumpingShell::host = nullptr;
 FakeMenu* PumpingShell::menu = nullptr;
-std::vector<std::string> PumpingShell::files;
 bool PumpingShell::armed = false;
+
+// The files of the shell calls so far, in order.
+std::vector<std::string> shellFiles() {
+  std::vector<std::string> files;
+  for (const auto& call : fakehost::shellCalls()) files.push_back(call.file);
+  return files;
+}
 
 TEST_F(PopupSubmenuTest, ATriggerInsideTheHotkeysWalkLeavesTheWalksTextAlone) {
   addLiveEntry("(first|second)", "http://a.example/\\1", 0, 0, "A");
@@ -391,12 +395,11 @@ TEST_F(PopupSubmenuTest, ATriggerInsideTheHotkeysWalkLeavesTheWalksTextAlone) {
   FakeMenu root;
   PumpingShell::host = &tolvo;
   PumpingShell::menu = &root;
-  PumpingShell::files.clear();
   PumpingShell::armed = true;
-  ShellOpenFunction previous = setShellOpenFunction(&PumpingShell::open);
+  fakehost::afterShellCall() = &PumpingShell::pump;
   navigateNewestItem();
   // The inner press reads the new item; the outer walk's second entry still has "first".
-  EXPECT_EQ(PumpingShell::files,
+  EXPECT_EQ(shellFiles(),
             (std::vector<std::string>{"http://a.example/first", "http://a.example/second",
                                       "http://b.example/second", "http://b.example/first"}));
   ASSERT_EQ(root.submenus.size(), 1u);
@@ -404,7 +407,7 @@ TEST_F(PopupSubmenuTest, ATriggerInsideTheHotkeysWalkLeavesTheWalksTextAlone) {
               {{0, 0, "A"}, {0, 1, "B"}, {0x800, -1, nullptr}, {0, 2, "Search"}});
 
   // Afterwards each trigger reads the newest item again, a long one as well as a short one.
-  PumpingShell::files.clear();
+  fakehost::shellCalls().clear();
   const std::string big(30000, 'x');
   for (const std::string& text : {big, std::string("first"), big}) {
     tolvo.history = {text};
@@ -414,10 +417,11 @@ TEST_F(PopupSubmenuTest, ATriggerInsideTheHotkeysWalkLeavesTheWalksTextAlone) {
     ASSERT_EQ(sub->items.size(), text == big ? 3u : 4u);
     onPopupCommand(1);
   }
-  setShellOpenFunction(previous);
-  ASSERT_EQ(PumpingShell::files.size(), 3u);
-  EXPECT_EQ(PumpingShell::files[1], "http://b.example/first");
-  EXPECT_EQ(PumpingShell::files[0].size(), big.size() + 17);
+  fakehost::afterShellCall() = nullptr;
+  const std::vector<std::string> files = shellFiles();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[1], "http://b.example/first");
+  EXPECT_EQ(files[0].size(), big.size() + 17);
 }
 
 }  // namespace

@@ -192,7 +192,10 @@ void expectFile(const std::string& file, const char* section, const Keys& keys) 
 const Keys ROW9_ENTRIES = {
     {"zirrow_numentries", "1"},
     {"zirrow_entry0_name", "Extract%20URL"},
-    {"zirrow_entry0_match", ".%2A%3F%28http%3A%2F%2F%5B%5E%5Cs%5D%2A%29.%2A"},
+    {"zirrow_entry0_match",
+     ".%2A%3F%28https%3F%3A%2F%2F%28%3F%3A%5B%5E%5Cs%5D%2A%28%3F%3A%5B%5E%5Cs.%2C%3B%3A%21%3F%22%"
+     "27%29%5D%7C"
+     "%5C%28%5B%5E%5Cs%28%29%5D%2A%5C%29%29%29%3F%29.%2A"},
     {"zirrow_entry0_replace", "%5C1"},
     {"zirrow_entry0_icase", "1"},
     {"zirrow_entry0_encode", "1"},

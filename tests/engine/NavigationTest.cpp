@@ -1,5 +1,5 @@
 // NavigationTest.cpp - the navigation engine: trimming, template expansion, the document or
-// program decision, and single navigations against the shell recorder.
+// program decision and the finished targets.
 #include "engine/Navigation.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,42 @@ namespace {
 
 std::string text(const String& s) { return s.value() ? s.value() : "(null)"; }
 
-TEST(TrimTextTest, RemovesBytesOneToThirtyTwoAtBothEnds) {
+TEST(TrimTextTest, RemovesControlBytesAndUnicodeSpacesAtBothEnds) {
   struct {
     const char* in;
     const char* out;
   } cases[] = {
       {"  hello world ", "hello world"},
       {"\t\r\n\x01x y\x1F\x20", "x y"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},              // a non-ASCII last character stays whole
-      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // bytes 128-255 are never removed
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // a non-ASCII last character stays whole
+      // No-break spaces, a byte-order mark, typographic spaces, mixed with plain ones.
+      {"\xC2\xA0x\xC2\xA0", "x"},
+      {"\xEF\xBB\xBF"
+       "C:\\a.txt\xC2\xA0\r\n",
+       "C:\\a.txt"},
+      {" \xE2\x80\xAF \xE3\x80\x80+1 555 0100\xE2\x80\x8B\t\xE2\x81\x9F", "+1 555 0100"},
+      {"\xE1\x9A\x80\xE2\x80\x80\xE2\x80\x8A\xE2\x80\xA8\xE2\x80\xA9x", "x"},
+      {"\xC2\xA0\xEF\xBB\xBF \xE2\x80\x83", ""},
+      // Inside the text nothing changes.
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b"},
+      // Not one of the spaces, or not a whole character: kept.
+      {"\xE2\x80\x8C"
+       "x\xE2\x80\x8C",
+       "\xE2\x80\x8C"
+       "x\xE2\x80\x8C"},  // U+200C, a joiner
+      {"\xE2\x80\xA7"
+       "x\xE2\x80\xB0",
+       "\xE2\x80\xA7"
+       "x\xE2\x80\xB0"},  // U+2027, U+2030
+      {"\xA0"
+       "x\xC2",
+       "\xA0"
+       "x\xC2"},  // a cut no-break space
+      {"x\xE2\x80", "x\xE2\x80"},
+      {"\xC3\xA0", "\xC3\xA0"},  // "à" ends in the byte 0xA0 too
       {"\x7F", "\x7F"},
       {" \r\n ", ""},
       {"", ""},
@@ -135,28 +162,6 @@ TEST(ClassifyTargetTest, DocumentOrProgramAndTheSplit) {
   }
 }
 
-class OpenTargetTest : public EngineTest {};
-
-TEST_F(OpenTargetTest, PassesHostFolderAndShowNormal) {
-  openTarget("notepad C:\\a.txt");
-  hostFolder.set("C:\\Program Files\\Tolvo");
-  openTarget("http://x/");
-  openTarget("");
-  ASSERT_EQ(shellCalls().size(), 2u);
-  const auto& first = shellCalls()[0];
-  EXPECT_EQ(first.file, "notepad");
-  EXPECT_TRUE(first.hasParams);
-  EXPECT_EQ(first.params, "C:\\a.txt");
-  EXPECT_FALSE(first.hasDir);
-  EXPECT_EQ(first.show, 1);
-  const auto& second = shellCalls()[1];
-  EXPECT_EQ(second.file, "http://x/");
-  EXPECT_FALSE(second.hasParams);
-  EXPECT_TRUE(second.hasDir);
-  EXPECT_EQ(second.dir, "C:\\Program Files\\Tolvo");
-  EXPECT_EQ(second.show, 1);
-}
-
 class BuildTargetTest : public EngineTest {};
 
 TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
@@ -180,6 +185,22 @@ TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
       {PatternEntry("n", "(.*)", "HTTPS://X/\\1", 0, 1), "A", TargetOutcome::TARGET, "https://X/A"},
       {PatternEntry("n", "(.*)", "notepad \\1", 0, 0), "C:\\a b.txt", TargetOutcome::TARGET,
        "notepad C:\\a b.txt"},
+      // Unicode spaces at the expansion's ends go as the text's do; a group's inner ones stay.
+      {PatternEntry("n", "(.*)",
+                    "\xC2\xA0 \xEF\xBB\xBF"
+                    "http://x/?q=\\1\xE2\x80\x8B\\x20",
+                    0, 1),
+       "a\xC2\xA0"
+       "b",
+       TargetOutcome::TARGET, "http://x/?q=a%C2%A0b"},
+      {PatternEntry("n", "a(.*)b", "\\1", 0, 0),
+       "a\xE3\x80\x80 \xE2\x80\xA9"
+       "b",
+       TargetOutcome::TARGET, ""},
+      {PatternEntry("n", "a(.*)b", "\\1", 0, 0),
+       "a\xE2\x80"
+       "b",
+       TargetOutcome::TARGET, "\xE2\x80"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(text(c.entry.match) + " on " + c.text);
@@ -191,18 +212,6 @@ TEST_F(BuildTargetTest, OutcomesAndTheFinishedTarget) {
       EXPECT_EQ(text(target), c.target);
     }
   }
-}
-
-class NavigateEntryTest : public EngineTest {};
-
-TEST_F(NavigateEntryTest, TrueWhenMatchedEvenWithoutOpening) {
-  EXPECT_TRUE(navigateEntry(PatternEntry("n", "(a)", "\\12", 0, 1), "a"));
-  EXPECT_FALSE(navigateEntry(PatternEntry("n", "", "http://x/", 0, 1), ""));
-  EXPECT_FALSE(navigateEntry(PatternEntry("n", "b", "http://x/", 0, 1), "a"));
-  EXPECT_TRUE(shellCalls().empty());
-  EXPECT_TRUE(navigateEntry(PatternEntry("n", "(a)", "http://x/\\1", 0, 1), "a"));
-  ASSERT_EQ(shellCalls().size(), 1u);
-  EXPECT_EQ(shellCalls()[0].file, "http://x/a");
 }
 
 TEST(UnicodeShellTest, WellFormedNonAsciiUtf8Only) {
@@ -236,24 +245,6 @@ TEST(UnicodeShellTest, WellFormedNonAsciiUtf8Only) {
     EXPECT_EQ(targetNeedsUnicodeShell(c.target), c.unicode);
   }
   EXPECT_FALSE(targetNeedsUnicodeShell(nullptr));
-}
-
-TEST_F(OpenTargetTest, NonAsciiUtf8GoesToTheUnicodeShellSplitAsBefore) {
-  hostFolder.set("C:\\Tolvo");
-  openTarget("argdump.exe Jos\xC3\xA9 Z\xC3\xBCrich");
-  openTarget("http://de.wikipedia.org/wiki/Z\xC3\xBCrich");
-  openTarget("argdump.exe Z\xFCrich");
-  openTarget("argdump.exe plain");
-  ASSERT_EQ(shellCalls().size(), 4u);
-  EXPECT_TRUE(shellCalls()[0].unicode);
-  EXPECT_EQ(shellCalls()[0].file, "argdump.exe");
-  EXPECT_EQ(shellCalls()[0].params, "Jos\xC3\xA9 Z\xC3\xBCrich");
-  EXPECT_EQ(shellCalls()[0].dir, "C:\\Tolvo");
-  EXPECT_TRUE(shellCalls()[1].unicode);
-  EXPECT_FALSE(shellCalls()[1].hasParams);
-  EXPECT_FALSE(shellCalls()[2].unicode);
-  EXPECT_EQ(shellCalls()[2].params, "Z\xFCrich");
-  EXPECT_FALSE(shellCalls()[3].unicode);
 }
 
 TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
@@ -339,17 +330,14 @@ TEST_F(BuildTargetTest, TargetsPastTheShellsLimitAreTooLong) {
       EXPECT_EQ(std::strlen(target.value()), c.length);
     }
   }
-}
-
-TEST_F(NavigateEntryTest, ATooLongTargetCountsAsMatchedAndOpensNothing) {
-  const std::string big(40000, 'x');
-  EXPECT_TRUE(navigateEntry(PatternEntry("Search", "(.*)", "http://x/?q=\\1", 0, 1), big.c_str()));
-  EXPECT_TRUE(shellCalls().empty());
-#if !defined(_WIN32)
-  ASSERT_EQ(os::stub::debugLines().size(), 1u);
-  EXPECT_EQ(os::stub::debugLines()[0],
-            "Zirrow: pattern \"Search\": target longer than 32767 bytes not opened\n");
-#endif
+  // Unicode spaces before the target do not count either, however many there are.
+  std::string spaces;
+  for (int i = 0; i < 20000; ++i) spaces += "\xC2\xA0";
+  String target;
+  ASSERT_EQ(
+      buildTarget(PatternEntry("n", "(a*)(.*)", "\\2\\1", 0, 0), (a + spaces).c_str(), target),
+      TargetOutcome::TARGET);
+  EXPECT_EQ(std::strlen(target.value()), MAX_TARGET_BYTES);
 }
 
 }  // namespace

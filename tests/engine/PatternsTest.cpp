@@ -209,9 +209,10 @@ TEST(PresetsTest, NamesExpressionsAndFlags) {
       {"Pinboard Search", "(.*)", 0},
       {"Wikipedia Search", "(.*)", 0},
       {"Yahoo Answers", "(.*)", 0},
-      {"Extract URL", ".*?(http://[^\\s]*).*", 1},
-      {"Email", ".*([A-Z0-9._%%-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}).*", 1},
-      {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", 1},
+      {"Extract URL", ".*?(https?://(?:[^\\s]*(?:[^\\s.,;:!?\"')]|\\([^\\s()]*\\)))?).*", 1},
+      {"Email",
+       ".*([A-Z0-9._%%+-]+(?:'[A-Z0-9._%%+-]+)*@[A-Z0-9.-]+\\.[A-Z]{2,63})(?:[^A-Z0-9-].*)?", 1},
+      {"Mozilla Bug", ".*?\\bbug[\\s]*(\\d+).*", 1},
       {"MSDN Query", ".*?msdn[\\s]*([^\\s]+).*", 1},
   };
   for (int i = 0; i < PRESET_COUNT; ++i) {
@@ -222,7 +223,7 @@ TEST(PresetsTest, NamesExpressionsAndFlags) {
     EXPECT_EQ(g_presets[i].encode, 1);
   }
   // "%%" stays two characters: no formatting pass ran over the texts.
-  EXPECT_NE(std::strstr(g_presets[10].match, "._%%-"), nullptr);
+  EXPECT_NE(std::strstr(g_presets[10].match, "._%%+-"), nullptr);
 }
 
 TEST(PresetsTest, ReplaceTextsKeepPathAndQueryAfterTheHost) {

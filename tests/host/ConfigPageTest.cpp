@@ -133,7 +133,7 @@ TEST_F(UiTest, AddMenuPresetsAndNew) {
       EXPECT_EQ(textOf(d), "Tolvo - New Zirrow RegEx Pattern");
       EXPECT_EQ(itemText(d, 1004), "");
       EXPECT_EQ(IsDlgButtonChecked(d, 1000), BST_UNCHECKED);
-      EXPECT_EQ(itemText(d, 1007), "Invalid regexp");
+      EXPECT_EQ(itemText(d, 1007), "");  // nothing typed yet: nothing to preview
       setItemText(d, 1004, "Fresh");
       setItemText(d, 1005, "(.*)");
       setItemText(d, 1006, "x\\1");

@@ -1,6 +1,6 @@
 // EditorTest.cpp - the pattern editor of the real Zirrow.tvc: titles, the live preview against
-// the newest clipboard item, its refresh on a clipboard change, OK and Cancel, and an unload
-// while it is open.
+// the newest clipboard item, its refresh on a clipboard change, OK and Cancel, OK's question
+// about an expression that does not compile, and an unload while it is open.
 #include "UiFixture.h"
 
 using namespace refhost;
@@ -64,6 +64,54 @@ TEST_F(UiTest, PreviewWithAnEmptyHistory) {
   EXPECT_EQ(driver.dialogsSeen(), 1);
   EXPECT_EQ(lines()[0], "Search - (.*) - http://s/?q=\\1");  // Cancel kept the entry
   EXPECT_EQ(changes(), 0);
+}
+
+// OK on an expression that does not compile asks, in a box of the editor's own: No goes back
+// to the editor with everything as typed, Yes stores the entry as typed. A valid one asks
+// nothing.
+TEST_F(UiTest, OkOnAnExpressionThatDoesNotCompileAsksFirst) {
+  history({"bug 7"});
+  openPage(ONE);
+  HWND editor = nullptr;
+  ModalDriver driver({
+      [&editor](HWND d) {
+        editor = d;
+        setItemText(d, 1005, "bug (\\d+");
+        EXPECT_EQ(itemText(d, 1007), "Invalid regexp");
+        recorders().messageBoxAnswer = IDNO;
+        closeWith(d, IDOK);
+      },
+      [](HWND d) {
+        ASSERT_EQ(recorders().boxes.size(), 1u);
+        const MessageBoxCall& box = recorders().boxes[0];
+        EXPECT_EQ(box.owner, static_cast<void*>(d));
+        EXPECT_TRUE(box.wide);
+        EXPECT_EQ(box.caption, "Zirrow");
+        EXPECT_EQ(box.style, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        EXPECT_EQ(
+            box.text.rfind("The expression does not compile: Unmatched marking parenthesis", 0), 0u)
+            << box.text;
+        EXPECT_EQ(box.text.substr(box.text.size() - 17), ". Save it anyway?") << box.text;
+        EXPECT_TRUE(IsWindowVisible(d)) << "No closed the editor";
+        EXPECT_EQ(itemText(d, 1005), "bug (\\d+");
+        recorders().messageBoxAnswer = IDYES;
+        closeWith(d, IDOK);
+      },
+  });
+  click(1004);
+  EXPECT_EQ(driver.stepsRun(), 2u);
+  EXPECT_FALSE(IsWindow(editor));
+  EXPECT_EQ(recorders().boxes.size(), 2u);
+  EXPECT_EQ(lines()[0], "Search - bug (\\d+ - http://s/?q=\\1");  // Yes stored it as typed
+
+  ModalDriver valid({[](HWND d) {
+    setItemText(d, 1005, "bug (\\d+)");
+    closeWith(d, IDOK);
+  }});
+  click(1004);
+  EXPECT_EQ(valid.stepsRun(), 1u);
+  EXPECT_EQ(recorders().boxes.size(), 2u);  // no question for a valid expression
+  EXPECT_EQ(lines()[0], "Search - bug (\\d+) - http://s/?q=\\1");
 }
 
 TEST_F(UiTest, UnicodeTextsRoundTripThroughTheControls) {

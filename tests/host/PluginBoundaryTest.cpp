@@ -26,7 +26,7 @@ TEST_F(PluginTest, ExportsVersionAndImportPatch) {
   // The plug-in opens targets and shows boxes through the patched imports.
   std::vector<std::string> functions;
   for (const PatchedImport& p : host.patchedImports()) functions.push_back(p.function);
-  for (const char* f : {"ShellExecuteA", "ShellExecuteW", "MessageBoxA"})
+  for (const char* f : {"ShellExecuteA", "ShellExecuteW", "MessageBoxA", "MessageBoxW"})
     EXPECT_NE(std::find(functions.begin(), functions.end(), f), functions.end()) << f;
 }
 

@@ -158,10 +158,13 @@ std::vector<Entry> presetEntries() {
        0, 1},
       {"Yahoo Answers", "(.*)",
        "http://answers.search.yahoo.com/search/search_result?p=\\1\\x26ei=UTF-8", 0, 1},
-      {"Extract URL", ".*?(http://[^\\s]*).*", "\\1", 1, 1},
-      {"Email", ".*([A-Z0-9._%%-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}).*", "mailto:\\1", 1, 1},
-      {"Mozilla Bug", ".*?bug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1", 1,
+      {"Extract URL", ".*?(https?://(?:[^\\s]*(?:[^\\s.,;:!?\"')]|\\([^\\s()]*\\)))?).*", "\\1", 1,
        1},
+      {"Email",
+       ".*([A-Z0-9._%%+-]+(?:'[A-Z0-9._%%+-]+)*@[A-Z0-9.-]+\\.[A-Z]{2,63})(?:[^A-Z0-9-].*)?",
+       "mailto:\\1", 1, 1},
+      {"Mozilla Bug", ".*?\\bbug[\\s]*(\\d+).*", "http://bugzilla.mozilla.org/show_bug.cgi?id=\\1",
+       1, 1},
       {"MSDN Query", ".*?msdn[\\s]*([^\\s]+).*",
        "http://learn.microsoft.com/search/Default.aspx?query=\\1", 1, 1},
   };
@@ -218,6 +221,16 @@ TEST_F(ShellTargetTest, EverySearchPresetSearchesForExactlyTheCopiedText) {
       {12, "msdn C++", "http://learn.microsoft.com/search/Default.aspx?query=C%2B%2B"},
       {12, "msdn C#", "http://learn.microsoft.com/search/Default.aspx?query=C%23"},
       {12, "msdn a=b&c", "http://learn.microsoft.com/search/Default.aspx?query=a=b%26c"},
+      // Addresses in sentences, whole, without the sentence's punctuation.
+      {9, "see https://example.com/a?b=1&c=2#frag please", "https://example.com/a?b=1&c=2#frag"},
+      {9, "see http://example.com/x).", "http://example.com/x"},
+      {9, "(see https://en.wikipedia.org/wiki/Foo_(bar)).",
+       "https://en.wikipedia.org/wiki/Foo_(bar)"},
+      {10, "mail me at jane+news@example.com", "mailto:jane+news@example.com"},
+      {10, "contact info@zirrow.online today", "mailto:info@zirrow.online"},
+      {10, "Max.Mustermann@beispiel.museum", "mailto:Max.Mustermann@beispiel.museum"},
+      {10, "ask o'brien@example.ie, or 'jane@example.com'.", "mailto:o'brien@example.ie"},
+      {11, "debug 2, then bug 7", "http://bugzilla.mozilla.org/show_bug.cgi?id=7"},
   };
   for (const auto& c : others) {
     SCOPED_TRACE(c.text);
@@ -225,6 +238,9 @@ TEST_F(ShellTargetTest, EverySearchPresetSearchesForExactlyTheCopiedText) {
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->file, c.file);
   }
+  // Texts the mended presets no longer take: their own row opens nothing.
+  EXPECT_EQ(open(11, "debug 2 output"), nullptr);
+  EXPECT_EQ(open(10, "jane@example.com-foo"), nullptr);
 }
 
 TEST_F(ShellTargetTest, QueryValuesOnlyAndOnlyWithEncoding) {

@@ -20,7 +20,7 @@ struct PreviewCase {
 };
 
 const PreviewCase CASES[] = {
-    {"empty pattern does not compile", "", "x", 0, 1, "text", "Invalid regexp"},
+    {"empty pattern: nothing typed yet", "", "x", 0, 1, "text", ""},
     {"unbalanced parenthesis", "(", "x", 0, 1, "text", "Invalid regexp"},
     {"no whole-text match", "abc", "x", 0, 1, "abcd", "Clipboard does not match regexp"},
     {"case differs, icase off", "HELLO", "x", 0, 1, "hello", "Clipboard does not match regexp"},
@@ -31,6 +31,10 @@ const PreviewCase CASES[] = {
      "http://s/?q=a b\xC3\xA9"},
     {"clipboard is trimmed first", "(.*)", "[\\1]", 0, 0, "  padded \r\n", "[padded]"},
     {"result is trimmed", "(.*)", "  \\1  ", 0, 0, "x", "x"},
+    {"Unicode spaces are trimmed as well", "(.*)", "[\\1]", 0, 0,
+     "\xEF\xBB\xBF"
+     "padded\xC2\xA0",
+     "[padded]"},
     {"empty result", "(.*)", "", 0, 1, "x", ""},
     {"\\x26 escape", "(.*)", "a\\x26b", 0, 0, "x", "a&b"},
 };
@@ -54,7 +58,7 @@ TEST_F(PreviewTest, EmptyHistoryAfterTheCompileCheck) {
   tolvo.history.clear();
   EXPECT_EQ(show(previewOfNewestItem(valid)), "Clipboard history is empty");
   EXPECT_EQ(show(previewOfNewestItem(invalid)), "Invalid regexp");
-  EXPECT_EQ(show(previewOfNewestItem(blank)), "Invalid regexp");
+  EXPECT_EQ(show(previewOfNewestItem(blank)), "");
   // A host that does not answer the count is an empty history, as for navigation.
   tolvo.history = {"x"};
   tolvo.answerCount = false;
@@ -84,6 +88,17 @@ TEST_F(PreviewTest, ATargetTooLongToOpenSaysSo) {
   EXPECT_EQ(show(previewText(entry, true, big.c_str())), "Target too long to open");
   const std::string fits(32767 - 12, 'a');
   EXPECT_EQ(show(previewText(entry, true, fits.c_str())).size(), 32767u);
+}
+
+TEST(SaveInvalidQuestionTest, AsksOnlyForAnExpressionThatDoesNotCompile) {
+  EXPECT_EQ(show(saveInvalidQuestion(PatternEntry("n", "(.*)", "\\1", 0, 1))), "");
+  EXPECT_EQ(show(saveInvalidQuestion(PatternEntry("n", "", "\\1", 0, 1))),
+            "The expression does not compile: it is empty. Save it anyway?");
+  const std::string open = show(saveInvalidQuestion(PatternEntry("n", "(a", "\\1", 0, 1)));
+  EXPECT_EQ(open.rfind("The expression does not compile: Unmatched marking parenthesis", 0), 0u)
+      << open;
+  // The library's own full stop is not doubled.
+  EXPECT_EQ(open.substr(open.size() - 19), ">'. Save it anyway?") << open;
 }
 
 }  // namespace

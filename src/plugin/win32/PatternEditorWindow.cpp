@@ -1,7 +1,8 @@
 // PatternEditorWindow.cpp - the modal pattern editor (template 105) and its live preview.
 //
-// The dialog procedure only moves data: the fields go into editedEntry, and the preview text
-// comes from previewOfNewestItem, which runs navigation's own steps. The clipboard monitor
+// The dialog procedure only moves data: the fields go into editedEntry, the preview text comes
+// from previewOfNewestItem, which runs navigation's own steps, and OK's question about an
+// expression that does not compile from saveInvalidQuestion. The clipboard monitor
 // posts WM_REFRESHPREVIEW to editorWindow when the clipboard changes, so the preview is always
 // computed here, on the dialog's own message loop.
 #include <vector>
@@ -15,6 +16,7 @@
 namespace {
 
 const wchar_t NEW_ENTRY_TITLE[] = L"Tolvo - New Zirrow RegEx Pattern";
+const char SAVE_INVALID_CAPTION[] = "Zirrow";
 // A field keeps at most FIELD_UNITS - 1 UTF-16 units; the last is always the terminator.
 constexpr int FIELD_UNITS = 65534;
 
@@ -57,10 +59,23 @@ void initialise(HWND dialog) {
   editorInitialising = 0;
 }
 
+// OK on an expression that does not compile (an entry that would never match) asks first; No
+// goes back to the expression.
+bool saveAnyway(HWND dialog) {
+  const String question = saveInvalidQuestion(editedEntry);
+  if (question.isEmpty()) return true;
+  if (wideMessageBox(dialog, question, String(SAVE_INVALID_CAPTION),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+    return true;
+  SetFocus(GetDlgItem(dialog, IDC_EDITOR_MATCH));
+  return false;
+}
+
 void command(HWND dialog, int id, int notification) {
   switch (id) {
     case IDOK:
       readFields(dialog);
+      if (!saveAnyway(dialog)) break;
       EndDialog(dialog, IDOK);
       break;
     case IDCANCEL:

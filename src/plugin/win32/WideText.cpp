@@ -28,6 +28,13 @@ void addWideListLine(HWND list, const String& text) {
   SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideOf(wide)));
 }
 
+int wideMessageBox(HWND owner, const String& text, const String& caption, UINT style) {
+  EncodedStr wideText, wideCaption;
+  wideText.convertFromUtf8(EncodedStr::ENCODING_UTF16, text);
+  wideCaption.convertFromUtf8(EncodedStr::ENCODING_UTF16, caption);
+  return MessageBoxW(owner, wideOf(wideText), wideOf(wideCaption), style);
+}
+
 void readWideText(const wchar_t* text, String& into) {
   EncodedStr wide(EncodedStr::ENCODING_UTF16, const_cast<wchar_t*>(text), lstrlenW(text) + 1,
                   false);

@@ -14,5 +14,8 @@ void setWideText(HWND dialog, int id, const String& text);
 void setWindowWideText(HWND window, const String& text);
 // Adds text, converted to UTF-16, as a new line at the end of a list box.
 void addWideListLine(HWND list, const String& text);
+// Shows a message box owned by owner with text and caption, converted to UTF-16, and returns
+// its answer (IDYES, IDNO, ...).
+int wideMessageBox(HWND owner, const String& text, const String& caption, UINT style);
 // Reads a zero-terminated UTF-16 text into a UTF-8 String (null when there is no converter).
 void readWideText(const wchar_t* text, String& into);

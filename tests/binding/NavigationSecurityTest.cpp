@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineFixture.h"
+#include "binding/Launcher.h"
+#include "binding/ShellRecorder.h"
 #include "engine/Navigation.h"
 #include "engine/Patterns.h"
 
@@ -44,7 +45,7 @@ struct Row {
   const char* program;  // a program target: the program every text must give
 };
 
-class NavigationSecurityTest : public EngineTest {};
+class NavigationSecurityTest : public ShellTest {};
 
 TEST_F(NavigationSecurityTest, TheTemplateFixesTheKindOfTargetAndTheProgram) {
   const std::vector<Row> rows = {
