@@ -163,11 +163,11 @@ int InteractiveHost::run() {
   options.iniPath =
       options.iniPath.empty() ? iniBesideExecutable() : toProfilePath(options.iniPath);
   if (!checkIniPath(options.iniPath, false, &problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     return 1;
   }
   if (!host.start(options.dllPath, &problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     return 1;
   }
   recorders().echoDebug = options.showDebug;
@@ -176,15 +176,15 @@ int InteractiveHost::run() {
       restoreImport(host.moduleHandle(), real.function);
   if (!options.showDebug) restoreImport(host.moduleHandle(), "OutputDebugStringA");
 
-  printOut("refhost: loaded " + toWindowsPath(options.dllPath) + " (component interface " +
-           std::to_string(host.reportedVersion()) + ")\n");
+  printOut("refhost: loaded " + ansiAsUtf8(toWindowsPath(options.dllPath)) +
+           " (component interface " + std::to_string(host.reportedVersion()) + ")\n");
   host.loadSettings(options.iniPath, options.section);
-  printOut("  settings: " + options.iniPath + " [" + options.section + "]\n");
+  printOut("  settings: " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]\n");
   printOut(options.print ? "  opens: printed, not opened (--print)\n"
                          : "  opens: handed to the Windows shell\n");
 
   if (!createWindow(&problem)) {
-    std::fprintf(stderr, "refhost: %s\n", problem.c_str());
+    std::fprintf(stderr, "refhost: %s\n", ansiAsUtf8(problem).c_str());
     host.stop();
     return 1;
   }
@@ -397,7 +397,7 @@ void InteractiveHost::updateStatus() {
                                             options.iniPath.c_str()));
   std::string text = "Hotkey: " + hotkeyText(key, modifiers) + "   (" +
                      (options.print ? "opens are printed, not opened" : "opens go to the shell") +
-                     ")\r\nSettings: " + options.iniPath + " [" + options.section + "]";
+                     ")\r\nSettings: " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]";
   SetWindowTextW(status, utf8ToUtf16(text).c_str());
 }
 
@@ -497,7 +497,7 @@ void InteractiveHost::openSettings() {
   EnableWindow(window, TRUE);
   SetForegroundWindow(window);
   if (result == SettingsDialog::CLOSED_OK || dialog.applies() > 0)
-    printOut("settings: saved to " + options.iniPath + " [" + options.section + "]\n");
+    printOut("settings: saved to " + ansiAsUtf8(options.iniPath) + " [" + options.section + "]\n");
   else
     printOut("settings: cancelled\n");
   updateStatus();

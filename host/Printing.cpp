@@ -9,6 +9,17 @@
 namespace refhost {
 
 void printOut(const std::string& text) {
+  // A console window (try-zirrow.cmd starts the host in one) is given UTF-16, which it shows
+  // whatever its code page; a pipe or a file gets the UTF-8 bytes.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
+    std::fflush(stdout);
+    const std::wstring wide = utf8ToUtf16(text);
+    DWORD written = 0;
+    WriteConsoleW(out, wide.c_str(), DWORD(wide.size()), &written, nullptr);
+    return;
+  }
   std::printf("%s", text.c_str());
   std::fflush(stdout);
 }
@@ -33,27 +44,14 @@ std::string showText(const std::string& text) {
   return out + "\"";
 }
 
-namespace {
-
-// The working folder of a ShellExecuteA call is text in the ANSI code page: the plug-in takes
-// it from GetModuleFileNameA. Shown, like every other text, as UTF-8.
-std::string ansiAsUtf8(const std::string& text) {
-  if (text.empty()) return text;
-  int units = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-  if (units <= 0) return text;
-  std::wstring wide(size_t(units), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], units);
-  return utf16ToUtf8(wide.c_str(), units);
-}
-
-}  // namespace
-
 std::string describeShellCall(const ShellCall& call) {
   std::string line;
   if (call.hasParams)
     line = "run  program " + showText(call.file) + "  args " + showText(call.params);
   else
     line = "open  document " + (call.hasFile ? showText(call.file) : std::string("null"));
+  // ShellExecuteA's folder is in the ANSI code page (the plug-in has it from
+  // GetModuleFileNameA); shown, like every other text, as UTF-8.
   const std::string dir = call.wide ? call.dir : ansiAsUtf8(call.dir);
   line += "  dir=" + (call.hasDir ? showText(dir) : std::string("null"));
   if (call.hasVerb) line += "  verb=" + showText(call.verb);

@@ -48,4 +48,13 @@ std::string utf16ToUtf8(const wchar_t* text, int count) {
   return out;
 }
 
+std::string ansiAsUtf8(const std::string& text) {
+  if (text.empty()) return text;
+  int units = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (units <= 0) return text;
+  std::wstring wide(size_t(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], units);
+  return utf16ToUtf8(wide.c_str(), units);
+}
+
 }  // namespace refhost

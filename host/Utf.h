@@ -12,4 +12,8 @@ std::wstring utf8ToUtf16(const std::string& text);
 // surrogates become U+FFFD. Null gives "".
 std::string utf16ToUtf8(const wchar_t* text, int count = -1);
 
+// Text in the ANSI code page (a path from argv or an A function) as UTF-8, for showing it;
+// the text itself when it does not convert.
+std::string ansiAsUtf8(const std::string& text);
+
 }  // namespace refhost

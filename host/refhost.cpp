@@ -24,6 +24,7 @@
 #include "host/PluginHost.h"
 #include "host/Printing.h"
 #include "host/ScriptRunner.h"
+#include "host/Utf.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ const char USAGE[] =
     "  --no-hotkey-control leave TolvoApi's hotkeyToControl (code 160) unanswered\n";
 
 int error(const std::string& message, int code) {
-  std::fprintf(stderr, "refhost: %s\n", message.c_str());
+  std::fprintf(stderr, "refhost: %s\n", refhost::ansiAsUtf8(message).c_str());
   std::fflush(stderr);
   return code;
 }
@@ -62,16 +63,16 @@ std::string missingSettingsFile() {
   return name;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Binary stdout: "\n" stays one byte, so the output is the same under Wine and Windows.
-  _setmode(_fileno(stdout), _O_BINARY);
+// What the command line asks for.
+struct CommandLine {
   refhost::HostOptions options;
   std::string iniPath, section = "Zirrow", dllPath, scriptPath;
   bool launch = false, showDebug = false, haveScript = false;
   bool interactive = false, print = false;
+};
 
+// Reads the options into line; -1 to go on, or the exit code (--help, a usage error).
+int parseCommandLine(int argc, char** argv, CommandLine& line) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](std::string* into) {
@@ -84,87 +85,83 @@ int main(int argc, char** argv) {
                         refhost::stepsHelp());
       return 0;
     } else if (arg == "--ini") {
-      if (!value(&iniPath)) return error("--ini needs a path\n" + std::string(USAGE), 2);
+      if (!value(&line.iniPath)) return error("--ini needs a path\n" + std::string(USAGE), 2);
     } else if (arg == "--section") {
-      if (!value(&section) || section.empty())
+      if (!value(&line.section) || line.section.empty())
         return error("--section needs a name\n" + std::string(USAGE), 2);
     } else if (arg == "--interactive") {
-      interactive = true;
+      line.interactive = true;
     } else if (arg == "--print") {
-      print = true;
+      line.print = true;
     } else if (arg == "--launch") {
-      launch = true;
+      line.launch = true;
     } else if (arg == "--show-debug") {
-      showDebug = true;
+      line.showDebug = true;
     } else if (arg == "--no-hostinfo") {
-      options.hostInfoApi = false;
+      line.options.hostInfoApi = false;
     } else if (arg == "--no-second-api") {
-      options.secondApi = false;
+      line.options.secondApi = false;
     } else if (arg == "--no-converter") {
-      options.textConverter = false;
+      line.options.textConverter = false;
     } else if (arg == "--no-hotkey-control") {
-      options.hotkeyToControl = false;
+      line.options.hotkeyToControl = false;
     } else if (arg.size() > 1 && arg[0] == '-' && arg.compare(0, 2, "--") == 0) {
       return error("unknown option " + arg + "\n" + USAGE, 2);
-    } else if (dllPath.empty()) {
-      dllPath = arg;
-    } else if (!haveScript) {
-      scriptPath = arg;
-      haveScript = true;
+    } else if (line.dllPath.empty()) {
+      line.dllPath = arg;
+    } else if (!line.haveScript) {
+      line.scriptPath = arg;
+      line.haveScript = true;
     } else {
       return error("too many arguments\n" + std::string(USAGE), 2);
     }
   }
-  if (dllPath.empty()) return error("no plug-in given\n" + std::string(USAGE), 2);
-  if (print && !interactive) return error("--print needs --interactive\n" + std::string(USAGE), 2);
-  if (interactive) {
-    if (haveScript || launch)
-      return error("--interactive takes no script and no --launch\n" + std::string(USAGE), 2);
-    refhost::InteractiveOptions run;
-    run.dllPath = dllPath;
-    run.iniPath = iniPath;
-    run.section = section;
-    run.print = print;
-    run.showDebug = showDebug;
-    run.host = options;
-    return refhost::runInteractive(run);
-  }
+  if (line.dllPath.empty()) return error("no plug-in given\n" + std::string(USAGE), 2);
+  if (line.print && !line.interactive)
+    return error("--print needs --interactive\n" + std::string(USAGE), 2);
+  if (line.interactive && (line.haveScript || line.launch))
+    return error("--interactive takes no script and no --launch\n" + std::string(USAGE), 2);
+  return -1;
+}
 
+// Loads the plug-in, its settings, runs the script (if any) and unloads.
+int runScript(CommandLine& line) {
   std::string problem;
-  if (!iniPath.empty()) {
-    iniPath = refhost::toProfilePath(iniPath);
-    if (!refhost::checkIniPath(iniPath, false, &problem)) return error(problem, 1);
+  if (!line.iniPath.empty()) {
+    line.iniPath = refhost::toProfilePath(line.iniPath);
+    if (!refhost::checkIniPath(line.iniPath, false, &problem)) return error(problem, 1);
   }
   std::FILE* script = nullptr;
-  if (haveScript) {
-    if (scriptPath == "-") {
+  if (line.haveScript) {
+    if (line.scriptPath == "-") {
       script = stdin;
     } else {
-      scriptPath = refhost::toWindowsPath(scriptPath);
-      script = std::fopen(scriptPath.c_str(), "rb");
-      if (!script) return error("cannot read the script " + scriptPath, 1);
+      line.scriptPath = refhost::toWindowsPath(line.scriptPath);
+      script = std::fopen(line.scriptPath.c_str(), "rb");
+      if (!script) return error("cannot read the script " + line.scriptPath, 1);
     }
   }
 
-  refhost::PluginHost host(options);
-  refhost::recorders().launch = launch;
-  refhost::recorders().echoDebug = showDebug;
-  if (!host.start(dllPath, &problem)) {
+  refhost::PluginHost host(line.options);
+  refhost::recorders().launch = line.launch;
+  refhost::recorders().echoDebug = line.showDebug;
+  if (!host.start(line.dllPath, &problem)) {
     if (script && script != stdin) std::fclose(script);
     return error(problem, 1);
   }
 
-  refhost::printOut("refhost: loaded " + refhost::toWindowsPath(dllPath) +
+  refhost::printOut("refhost: loaded " + refhost::ansiAsUtf8(refhost::toWindowsPath(line.dllPath)) +
                     " (component interface " + std::to_string(host.reportedVersion()) + ")\n");
   for (const auto& r : host.manager().registrations())
     refhost::printOut("  registered " + refhost::showText(r.label) + "  type " +
                       refhost::guidToString(r.typeGuid) + "\n");
-  if (iniPath.empty()) {
-    host.loadSettings(missingSettingsFile(), section);
+  if (line.iniPath.empty()) {
+    host.loadSettings(missingSettingsFile(), line.section);
     refhost::printOut("  settings: none given, the plug-in's built-in defaults\n");
   } else {
-    host.loadSettings(iniPath, section);
-    refhost::printOut("  settings: " + iniPath + " [" + section + "]\n");
+    host.loadSettings(line.iniPath, line.section);
+    refhost::printOut("  settings: " + refhost::ansiAsUtf8(line.iniPath) + " [" + line.section +
+                      "]\n");
   }
 
   bool ok = true;
@@ -178,4 +175,23 @@ int main(int argc, char** argv) {
   if (wasLoaded) refhost::printOut("refhost: unloaded\n");
   if (!ok) return error(problem, 1);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Binary stdout: "\n" stays one byte, so the output is the same under Wine and Windows.
+  _setmode(_fileno(stdout), _O_BINARY);
+  CommandLine line;
+  const int done = parseCommandLine(argc, argv, line);
+  if (done >= 0) return done;
+  if (!line.interactive) return runScript(line);
+  refhost::InteractiveOptions run;
+  run.dllPath = line.dllPath;
+  run.iniPath = line.iniPath;
+  run.section = line.section;
+  run.print = line.print;
+  run.showDebug = line.showDebug;
+  run.host = line.options;
+  return refhost::runInteractive(run);
 }

@@ -15,9 +15,12 @@
 #   guide           every example of docs/user-guide.md run through the native tester
 #                   (scripts/check-guide.sh); one test an example
 #   package         scripts/package.sh builds build/dist/zirrow-VERSION-win32.zip, which is
-#                   unpacked into an empty folder: its file list and checksums, the packaged
-#                   tester under Wine on the packaged cookbook, and the packaged host loading
-#                   the packaged plug-in (scripts/check-package.sh)
+#                   unpacked into an empty folder: its file list, checksums, CRLF line ends
+#                   and links, try-zirrow.cmd, the packaged tester under Wine on the packaged
+#                   cookbook, and the packaged host loading the packaged plug-in
+#                   (scripts/check-package.sh)
+#   package-check   that check on a broken copy of the zip must fail where it is broken
+#                   (tests/tools/package-check-fails.sh); one test
 #   format          every tracked *.cpp and *.h laid out by .clang-format
 #                   (scripts/format.sh --check); one test
 #
@@ -222,6 +225,12 @@ run_package_step() {
     tee "$log"
   read -r p f < <(step_counts "$log")
   add_step package "$p" "$f" "$start" "$(basename "$zip")"
+  # The check itself must catch a broken package (a missing, a stray and an LF file).
+  start=$SECONDS
+  "$repo/tests/tools/package-check-fails.sh" "$zip" "$build_root/win32/wineprefix" </dev/null \
+    2>&1 | tee "$log"
+  read -r p f < <(step_counts "$log")
+  add_step package-check "$p" "$f" "$start"
 }
 run_package_step
 

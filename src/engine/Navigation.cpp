@@ -51,19 +51,23 @@ bool beginsSpaceForm(const char* p, const char* end) {
   return false;
 }
 
-// Whether a template's own text, before its first group reference, already makes the target a
-// document: after the trimmed leading bytes (and one double quote, as the target test skips
-// it), "://" before any space, or "mailto:" at the start. Groups can then only add to the URL.
-bool templateOpensDocument(const char* replaceTemplate) {
-  if (replaceTemplate == nullptr) return false;
+// What a template's own text, before its first group reference, already makes of the target:
+// after the trimmed leading bytes (and one double quote, as the target test skips it),
+// "mailto:" at the start makes a mail address, "://" before any space a URL. Groups can then
+// only add to it.
+enum class TemplateDocument { NONE, URL, MAILTO };
+
+TemplateDocument templateDocument(const char* replaceTemplate) {
+  if (replaceTemplate == nullptr) return TemplateDocument::NONE;
   const char* p = replaceTemplate;
   while (isTrimmed(static_cast<unsigned char>(*p))) ++p;
   if (*p == '"') ++p;
   std::string prefix;
   for (; *p && *p != '\\' && *p != '&'; ++p) prefix += *p;
-  if (stringStartsWithNoCase(prefix.c_str(), "mailto:") == 0) return true;
+  if (stringStartsWithNoCase(prefix.c_str(), "mailto:") == 0) return TemplateDocument::MAILTO;
   size_t scheme = prefix.find("://");
-  return scheme != std::string::npos && prefix.find(' ') > scheme;
+  return scheme != std::string::npos && prefix.find(' ') > scheme ? TemplateDocument::URL
+                                                                  : TemplateDocument::NONE;
 }
 
 // The bytes of group n of the match; false for a group that does not exist or took no part.
@@ -110,12 +114,12 @@ struct PlainSink {
 // is longer than the limit, it is marked too long and nothing more is taken.
 class TargetSink {
  public:
-  TargetSink(bool escapeGroupQuotes, bool escapeQueryValues, size_t limit)
-      : escapeGroupQuotes(escapeGroupQuotes), escapeQueryValues(escapeQueryValues), limit(limit) {}
+  TargetSink(TemplateDocument document, bool encode, size_t limit)
+      : document(document), encode(encode), limit(limit) {}
 
   // A byte of the template's own: it also moves the place in the query.
   void own(char c) {
-    if (escapeQueryValues) {
+    if (document != TemplateDocument::NONE && encode) {
       switch (c) {
         case '?':
           if (place == Place::PATH) place = Place::NAME;
@@ -136,21 +140,38 @@ class TargetSink {
     put(c);
   }
 
+  // A group's bytes (the clipboard's). In a document the template opened: with encoding off a
+  // double quote goes in as "%22"; with encoding on the bytes the encoder would leave as they
+  // are but that would change the target's meaning are marked for a percent escape (see
+  // buildTarget): a quote anywhere; '&', '#' and '+' in a query value (a mail header's value
+  // too), so the text stays one value; and a space wherever a '+' does not read as a space
+  // (everywhere but a web address's query value: its path and fragment, a mail address and
+  // its header values).
   void group(const char* bytes, size_t length) {
-    const bool inValue = escapeQueryValues && place == Place::VALUE;
+    if (document == TemplateDocument::NONE) {
+      for (size_t i = 0; i < length && !full(); ++i) put(bytes[i]);
+      return;
+    }
+    const bool url = document == TemplateDocument::URL;
+    const bool inValue = place == Place::VALUE;
     for (size_t i = 0; i < length && !full(); ++i) {
       const char c = bytes[i];
-      if (escapeGroupQuotes && c == '"') {
-        put('%');
-        put('2');
-        put('2');
-      } else if (inValue && (c == '&' || c == '#' || c == '+')) {
-        marks.push_back(text.size());
-        put(c);
-        if (tooLong) marks.pop_back();
-      } else {
-        put(c);
+      if (!encode) {
+        if (c == '"') {
+          put('%');
+          put('2');
+          put('2');
+        } else {
+          put(c);
+        }
+        continue;
       }
+      const bool escape = c == '"' || (inValue && (c == '&' || c == '#' || c == '+')) ||
+                          (c == ' ' && !(url && inValue));
+      if (escape)
+        putMarked(c);
+      else
+        put(c);
     }
   }
 
@@ -173,8 +194,17 @@ class TargetSink {
   const std::vector<size_t>& escapes() const { return marks; }
 
  private:
-  // Where in a document's query the template has got to.
+  // Where in a document's query the template has got to (for a mail address: the address,
+  // a header's name, its value).
   enum class Place { PATH, NAME, VALUE, FRAGMENT };
+
+  // Puts c and marks it for a percent escape, when it is kept (a leading blank is trimmed, and
+  // past the limit nothing is kept).
+  void putMarked(char c) {
+    const size_t before = text.size();
+    put(c);
+    if (text.size() == before + 1) marks.push_back(before);
+  }
 
   void put(char c) {
     if (full()) return;
@@ -218,8 +248,8 @@ class TargetSink {
     }
   }
 
-  const bool escapeGroupQuotes;
-  const bool escapeQueryValues;
+  const TemplateDocument document;
+  const bool encode;
   const size_t limit;
   Place place = Place::PATH;
   std::string text;
@@ -268,12 +298,9 @@ TargetOutcome buildTargetUnguarded(const PatternEntry& entry, const char* text, 
   if (matchWhole(text, length, pattern, match) != MatchOutcome::MATCHED)
     return TargetOutcome::NO_MATCH;
   // A template that itself opens a document (its own text has the scheme) keeps the clipboard
-  // from changing the document's form. With encoding off, a double quote from a group goes in
-  // as %22, so it cannot break out of the quoting the shell puts around a document for its
-  // handler ("browser.exe" "%1"). With encoding on the target holds no space, so a quote cannot
-  // start a new argument; there a group's '&', '#' and '+' inside a query value are escaped.
-  const bool document = templateOpensDocument(entry.replace.value());
-  TargetSink sink(entry.encode == 0 && document, entry.encode != 0 && document, MAX_TARGET_BYTES);
+  // from changing the document's form or meaning; the sink marks what a group inserts there
+  // (TargetSink::group), and the template's own bytes are never marked.
+  TargetSink sink(templateDocument(entry.replace.value()), entry.encode != 0, MAX_TARGET_BYTES);
   expandTemplate(entry.replace.value(), match, sink);
   if (sink.isTooLong()) return TargetOutcome::TOO_LONG;
   const std::string& expanded = sink.finish();

@@ -130,8 +130,9 @@ TEST_F(NavigationSecurityTest, OnlyATemplateThatIsAllTextLetsTheTextChooseTheTar
 TEST_F(NavigationSecurityTest, ClipboardQuotesCannotCloseTheHandlersQuoting) {
   // The shell hands a document to its handler as "browser.exe" "%1": a double quote from the
   // text would close that quoting and pass the rest as further arguments. In a template that
-  // opens a document by its own text, a group's quotes go in as %22; the template's own quotes,
-  // and quotes in program templates (whose arguments are the text's to give), stay.
+  // opens a document by its own text, a group's quotes go in as %22, with or without encoding;
+  // the template's own quotes, and quotes in program templates (whose arguments are the text's
+  // to give), stay.
   struct Case {
     const char* templ;
     int encode;
@@ -143,8 +144,9 @@ TEST_F(NavigationSecurityTest, ClipboardQuotesCannotCloseTheHandlersQuoting) {
       {"\"http://host/?q=&\"", 0, "x\"y", "\"http://host/?q=x%22y\""},
       {"mailto:\\1", 0, "a\"@b", "mailto:a%22@b"},
       {"  HTTP://host/\\1", 0, "\"", "HTTP://host/%22"},
-      // Encoding on: the quote passes the navigation encoding, but no space can follow it.
-      {"http://host/?q=\\1", 1, "a\" b", "http://host/?q=a\"+b"},
+      // Encoding on: the quote is written %22 as well (the encoding would let it pass).
+      {"http://host/?q=\\1", 1, "a\" b", "http://host/?q=a%22+b"},
+      {"mailto:x@y?subject=\\1", 1, "\"q\"", "mailto:x@y?subject=%22q%22"},
       // Not a document template: the text is the whole target, or a program's arguments.
       {"\\1", 0, "http://x/\"y", "http://x/\"y"},
   };

@@ -39,11 +39,11 @@ TEST_F(NavigationPlanTest, EntriesInOrderFirstOrAllThenTheDefault) {
                       I = TargetOutcome::INVALID_EXPRESSION, L = TargetOutcome::TOO_LONG;
   PlanCase cases[] = {
       {"first only: the walk stops at the first match",
-       {entry("no", "http://n/"), entry("(.*)", "http://a/\\1"), entry("(.*)", "http://b/")},
+       {entry("no", "http://n/"), entry("(.*)", "http://a/?q=\\1"), entry("(.*)", "http://b/")},
        0,
        1,
        "x y",
-       {{0, N, ""}, {1, T, "http://a/x+y"}}},
+       {{0, N, ""}, {1, T, "http://a/?q=x+y"}}},
       {"all: every entry, in order",
        {entry("(.*)", "http://a/"), entry("(", "http://bad/"), entry("(.*)", "http://b/")},
        1,

@@ -247,7 +247,7 @@ TEST(UnicodeShellTest, WellFormedNonAsciiUtf8Only) {
   EXPECT_FALSE(targetNeedsUnicodeShell(nullptr));
 }
 
-TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
+TEST_F(BuildTargetTest, WhatAGroupInsertsStaysOneValueAndReadsAsTyped) {
   const struct {
     const char* what;
     const char* match;
@@ -276,6 +276,19 @@ TEST_F(BuildTargetTest, AGroupInsideAQueryValueStaysOneValue) {
       {"scheme lower-cased, marks kept", "(.*)", " HTTP://X/?q=\\1", 1, "A&B", "http://X/?q=A%26B"},
       {"the quote rule with encoding off", "(.*)", "http://x/?q=\\1", 0, "say \"hi\"&",
        "http://x/?q=say %22hi%22&"},
+      // Spaces and quotes, per place: a '+' means a space only in a web query's value.
+      {"path", "(.*)", "https://x/wiki/\\1", 1, "New \"York\"", "https://x/wiki/New%20%22York%22"},
+      {"fragment", "(.*)", "https://x/#\\1", 1, "a b", "https://x/#a%20b"},
+      {"query value", "(.*)", "https://x/?q=\\1", 1, "\"a b\"", "https://x/?q=%22a+b%22"},
+      {"query name", "(.*)", "https://x/?\\1=1", 1, "a b", "https://x/?a%20b=1"},
+      {"mail address", "(.*)", "mailto:\\1", 1, "a b@c.org", "mailto:a%20b@c.org"},
+      {"mail subject", "(.*)", "mailto:a@b?subject=\\1", 1, "Meeting notes & more",
+       "mailto:a@b?subject=Meeting%20notes%20%26%20more"},
+      {"mail body", "(.*)", "mailto:a@b?subject=x\\x26body=\\1", 1, "C++ #1",
+       "mailto:a@b?subject=x&body=C%2B%2B%20%231"},
+      {"program", "(.*)", "find \\1", 1, "a \"b\"", "find+a+\"b\""},
+      {"the template's own space", "(.*)", "https://x/a b/\\1", 1, "c d", "https://x/a+b/c%20d"},
+      {"a group's leading space is trimmed, not escaped", "(.*)", "\\1", 1, " x", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 // unload the plug-in and end the host with exit code 0. Waits are bounded polls.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -318,6 +319,34 @@ TEST_F(InteractiveTest, ConfirmedSettingsAreSavedToTheHostsIni) {
                            fresh.c_str());
   EXPECT_STRNE(value, "missing");
   DeleteFileA(fresh.c_str());
+}
+
+// A settings folder named beyond ASCII: the console's settings line and the window's status
+// line show its name as it is (the path arrives in the ANSI code page).
+TEST_F(InteractiveTest, NonAsciiFolderNamesArePrintedAndShown) {
+  const std::wstring folder = refhost::utf8ToUtf16(tempFolder()) + L"Mein Ordner \u00E4";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring wideIni = folder + L"\\tolvo.ini";
+  ASSERT_TRUE(CopyFileW(refhost::utf8ToUtf16(ini).c_str(), wideIni.c_str(), FALSE));
+  char ansi[MAX_PATH] = {0};
+  ASSERT_GT(
+      WideCharToMultiByte(CP_ACP, 0, wideIni.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr), 0);
+  startHost(ansi);
+  const std::string shown = refhost::utf16ToUtf8(wideIni.c_str());
+  EXPECT_NE(host.text().find("  settings: " + shown + " [Zirrow]\n"), std::string::npos)
+      << host.text();
+  std::wstring status;
+  for (HWND child = nullptr; (child = FindWindowExW(window, child, L"static", nullptr));) {
+    wchar_t text[512] = {0};
+    GetWindowTextW(child, text, 512);
+    if (std::wcsstr(text, L"Settings: ")) status = text;
+  }
+  EXPECT_NE(status.find(L"Mein Ordner \u00E4\\tolvo.ini [Zirrow]"), std::wstring::npos);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.waitForExit(), 0) << host.text();
+  window = nullptr;
+  DeleteFileW(wideIni.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 // Bad starts end at once with a defined exit code and a reason, without a window.

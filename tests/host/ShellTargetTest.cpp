@@ -71,6 +71,23 @@ class ShellTargetTest : public PluginTest {
     EXPECT_LE(shell().size(), 1u);
     return shell().empty() ? nullptr : &shell()[0];
   }
+  // One popup choice and the one shell call it must make.
+  struct OpenCase {
+    int id;
+    const char* text;
+    const char* file;
+    const char* params;  // null: no arguments
+  };
+  void expectOpens(const std::vector<OpenCase>& cases) {
+    for (const OpenCase& c : cases) {
+      SCOPED_TRACE(c.text);
+      const ShellCall* call = open(c.id, c.text);
+      ASSERT_NE(call, nullptr);
+      EXPECT_EQ(call->file, c.file);
+      EXPECT_EQ(call->hasParams, c.params != nullptr);
+      if (c.params) EXPECT_EQ(call->params, c.params);
+    }
+  }
   size_t debugLinesWith(const std::string& part) {
     size_t n = 0;
     for (const std::string& line : recorders().debugLines)
@@ -253,12 +270,7 @@ TEST_F(ShellTargetTest, QueryValuesOnlyAndOnlyWithEncoding) {
                       {"Name", "(.*)", "http://x/?q=1\\x26\\1", 0, 1},
                       {"Mail", "(.*)", "mailto:a@b.org?subject=\\1\\x26body=&", 0, 1},
                       {"Program", "(.*)", "search.exe q=\\1", 0, 1}}));
-  const struct {
-    int id;
-    const char* text;
-    const char* file;
-    const char* params;
-  } cases[] = {
+  const std::vector<OpenCase> cases = {
       {0, "Tom & Jerry", "http://x/?q=Tom & Jerry", nullptr},  // encoding off: as before
       {1, "a&b#c+d", "http://x/?a&b#c+d", nullptr},
       {2, "a&b#c+d", "http://x/a&b#c+d?q=1", nullptr},
@@ -268,14 +280,46 @@ TEST_F(ShellTargetTest, QueryValuesOnlyAndOnlyWithEncoding) {
       {6, "Q&A", "mailto:a@b.org?subject=Q%26A&body=Q%26A", nullptr},
       {7, "a&b", "search.exe+q=a&b", nullptr},  // no document: nothing escaped
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const ShellCall* call = open(c.id, c.text);
-    ASSERT_NE(call, nullptr);
-    EXPECT_EQ(call->file, c.file);
-    EXPECT_EQ(call->hasParams, c.params != nullptr);
-    if (c.params) EXPECT_EQ(call->params, c.params);
-  }
+  expectOpens(cases);
+}
+
+// Spaces and quotes that the clipboard brings into a document the template opens: with
+// encoding on, a space is "%20" wherever a '+' would not read as a space (everywhere but a web
+// address's query value), a quote is "%22" everywhere, and a mail header's value escapes '&',
+// '#' and '+' as a query value does. The
+// template's own bytes, encoding off and program targets are as before.
+TEST_F(ShellTargetTest, SpacesAndQuotesOutsideQueryValues) {
+  load(writeSettings("zirrow-spaces.ini",
+                     {{"Path", "(.*)", "https://en.wikipedia.org/wiki/\\1", 0, 1},
+                      {"Fragment", "(.*)", "https://x.example/page#\\1", 0, 1},
+                      {"Query", "(.*)", "https://x.example/?q=\\1", 0, 1},
+                      {"Query name", "(.*)", "https://x.example/?\\1=1", 0, 1},
+                      {"Address", "(.*)", "mailto:\\1", 0, 1},
+                      {"Subject", "(\\S+) (.*)", "mailto:\\1?subject=\\2", 0, 1},
+                      {"Body", "(\\S+) (.*)", "mailto:\\1?subject=Hi\\x26body=\\2", 0, 1},
+                      {"Program", "(.*)", "search.exe \\1", 0, 1},
+                      {"Path, encoding off", "(.*)", "https://en.wikipedia.org/wiki/\\1", 0, 0},
+                      {"Whole match in a path", "(.*)", "https://x.example/a b/&", 0, 1}}));
+  const std::vector<OpenCase> cases = {
+      {0, "New York", "https://en.wikipedia.org/wiki/New%20York", nullptr},
+      {0, "Foo \"bar\" & C++ #2", "https://en.wikipedia.org/wiki/Foo%20%22bar%22%20&%20C++%20#2",
+       nullptr},
+      {1, "Section 2 \"a\"", "https://x.example/page#Section%202%20%22a%22", nullptr},
+      {2, "\"exact phrase\"", "https://x.example/?q=%22exact+phrase%22", nullptr},
+      {2, "Tom & Jerry C++", "https://x.example/?q=Tom+%26+Jerry+C%2B%2B", nullptr},
+      {3, "a b", "https://x.example/?a%20b=1", nullptr},
+      {4, "jane doe@example.org", "mailto:jane%20doe@example.org", nullptr},
+      {5, "a@b.org Meeting notes & more", "mailto:a@b.org?subject=Meeting%20notes%20%26%20more",
+       nullptr},
+      {5, "a@b.org C++ #1 \"draft\"", "mailto:a@b.org?subject=C%2B%2B%20%231%20%22draft%22",
+       nullptr},
+      {6, "a@b.org Line one & two", "mailto:a@b.org?subject=Hi&body=Line%20one%20%26%20two",
+       nullptr},
+      {7, "a \"b\" c", "search.exe+a+\"b\"+c", nullptr},  // a program: as before
+      {8, "New York \"x\"", "https://en.wikipedia.org/wiki/New York %22x%22", nullptr},
+      {9, "New York", "https://x.example/a+b/New%20York", nullptr},  // the template's space: +
+  };
+  expectOpens(cases);
 }
 
 TEST_F(ShellTargetTest, TargetsTooLongForAnyProgramAreNotOpened) {

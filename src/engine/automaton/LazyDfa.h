@@ -16,6 +16,10 @@ namespace automaton {
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
 constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
+// A state that stays itself on fewer bytes than this is stepped byte by byte; on more, a run of
+// those bytes is crossed by a tight loop (a letter class, 26 or 52 bytes, is worth it: a run
+// of letters costs a load a byte instead of a step).
+constexpr int STAY_MIN_BYTES = 16;
 
 // What lies on one side of a place in the text, for the assertions: the edge of the text, a
 // word byte (as the library's \w), another byte, or one of the line separators (with line
@@ -172,7 +176,7 @@ class Dfa {
       }
     }
     int& again = stayOf[size_t(s)];
-    if (count < 128) {
+    if (count < STAY_MIN_BYTES) {
       again = NO_STAY;
     } else {
       stayTables.push_back(table);
