@@ -6,7 +6,8 @@
 // blanks at its ends, not wrapped in one pair of quotes), that value reads back, and every
 // other key of the file (each key and section name found in the file's lines is probed)
 // reads as before; a second identical write leaves the file byte for byte as it was; removing
-// a key that has no duplicate makes it read as missing, and other keys stay.
+// a key that has no duplicate makes it read as missing, and other keys stay. A UTF-16 file
+// refuses every write and keeps its bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -125,7 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool storable =
       storableName(section, "\r\n]") && storableName(key, "\r\n=") && storableValue(value);
-  if (storable && !remove) {
+  // A UTF-16 file (by its byte-order mark) is read as its text, and refuses writes whole.
+  const bool utf16 = content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
+                                             (content[0] == '\xFE' && content[1] == '\xFF'));
+  if (utf16) {
+    FUZZ_CHECK(!os::writePrivateProfileString(section.c_str(), key.c_str(),
+                                              remove ? nullptr : value.c_str(), file().c_str()));
+    FUZZ_CHECK(fileBytes() == content);
+  } else if (storable && !remove) {
     FUZZ_CHECK(
         os::writePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file().c_str()));
     FUZZ_CHECK(readBack(section, key, unsigned(value.size()) + 2) == value);

@@ -7,10 +7,10 @@
 // must give exactly those tests, in order, none malformed. Any other first byte: the input is
 // the file itself. Then: no fault; false (with a message) exactly when no test was read; every
 // test says where it is; a test without an error has a text and targets free of NUL bytes and
-// no empty target; and a file without a test1 key has one test per line that is not blank
-// and does not start with '#' (a line split at LF, its CR dropped), whose text and targets,
-// when the line holds a tab and no backslash, are the line's tab-separated parts as they
-// stand.
+// no empty target; and a file without a test1 key (in any case, empty or not) has one test per line
+// that is not blank and does not start with '#' (a line split at LF, its CR dropped), whose text
+// and targets, when the line holds a tab and no backslash, are the line's tab-separated parts as
+// they stand.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -110,11 +110,19 @@ void checkAny(const std::string& file, const std::string& bytes) {
       FUZZ_CHECK(target.find('\0') == std::string::npos);
     }
   }
-  if (os::getPrivateProfileInt("zirrow-tests", "test1", -12345, file.c_str()) != -12345 ||
-      bytes.find("test1") != std::string::npos)
-    return;  // the section form (or something close to it): the line rules do not apply
-  if (!ok && error.rfind("no tests found in ", 0) == 0)
-    return;  // an INI file without a tests section (a fragment): its lines are settings
+  // The section form (or something close to it), which the tester picks when the key test1 is
+  // there at all, an empty value included, its name in any case: the line rules do not apply.
+  char value[4];
+  const bool hasTest1 = os::getPrivateProfileString("zirrow-tests", "test1", "\x01", value,
+                                                    sizeof value, file.c_str()) != 1 ||
+                        value[0] != '\x01';
+  std::string lower(bytes);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (hasTest1 || lower.find("test1") != std::string::npos) return;
+  // An INI file without a tests section (a fragment given to --check) is refused once, as a
+  // whole, rather than read line by line.
+  if (!ok && error.compare(0, 15, "no tests found ") == 0) return;
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < bytes.size()) {

@@ -90,6 +90,10 @@ std::string loadTesterSettings(const SettingsSource& source) {
     if (source.noDefault) liveSettings.navigateToDefault = 0;
     return std::string();
   }
+  // A folder opens for reading on some systems, and the profile functions read it as an
+  // empty file: say what it is.
+  if (os::pathKind(source.file.c_str()) == os::PathKind::FOLDER)
+    return "cannot read the settings file " + source.file + ": it is a folder";
   std::FILE* probe = std::fopen(source.file.c_str(), "rb");
   if (probe == nullptr) return "cannot read the settings file " + source.file;
   std::fclose(probe);

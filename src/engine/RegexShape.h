@@ -70,6 +70,10 @@ bool perlNoMatchIsFinal(const std::string& e);
 // off: an inline option group whose letters hold an "i" ((?i), (?mi-s:...)).
 bool mayIgnoreCase(const std::string& e);
 
+// What every match must read, read from the expression's text (for every path, the library's
+// too; Regex.cpp tests it before any matching). The matcher's own facts, read on its NFAs per
+// tag, are automaton/RequiredBytes.h's.
+//
 // The literal bytes at the top level of any expression that every match of the whole text
 // must contain, read leniently: a group, a bracket expression, a class escape, an anchor or a
 // back-reference is skipped whole, and a literal that a quantifier lets go missing does not

@@ -15,6 +15,26 @@
 
 namespace ini {
 
+// What one line of an INI file says, by Windows' reading rules: a section header ("[name]",
+// the name ending at the first ']' or the line's end), a key line inside a section ("name",
+// "name=value"; not one starting with ';'), or anything else (blank, comment, text before any
+// section). Names and values are trimmed of spaces and tabs; names are lower case (ASCII).
+struct LineMeaning {
+  enum Kind { OTHER, SECTION, KEY };
+  Kind kind = OTHER;
+  std::string name;       // SECTION and KEY
+  std::string value;      // KEY: quotes still on; empty when there is no '='
+  bool hasValue = false;  // KEY: the line has a '='
+};
+// inSection: a section header is above the line; first: the file's first line, whose UTF-8
+// byte-order mark is no part of what it says.
+void readLine(const std::string& text, bool inSection, bool first, LineMeaning& meaning);
+
+// [begin, end) without the spaces and tabs at either end.
+void trimBlanks(const char*& begin, const char*& end);
+// The text with A-Z made a-z.
+std::string lowerAscii(const char* begin, const char* end);
+
 struct KeyWrite {
   std::string key;
   bool remove = false;  // true: the key's line goes (a null value)

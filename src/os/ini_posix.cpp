@@ -5,11 +5,13 @@
 // single) is removed from a value; the first of duplicate sections, and the first of duplicate
 // keys, wins; a section name ends at the first ']', and a header line without ']' still opens
 // a section; a key line starting with ';' is a comment; lines may end in CR, LF or CRLF, and
-// the last one needs no ending at all. Writes edit the file in place: every other line keeps
-// its bytes and its line ending, a changed key keeps its position, a new key goes after the
-// last key line of its section, a new section is appended at the end. Values may be of any
-// length. A new file or section gets CRLF line endings. A null key (Windows: remove the whole
-// section) is not supported: such a write returns false and changes nothing.
+// the last one needs no ending at all; a UTF-8 byte-order mark at the start is no part of the
+// first line, and a file with a UTF-16 byte-order mark (FF FE or FE FF, Notepad's "Unicode") is
+// read as that text (written, it refuses: the native build never needs to). Writes edit the file in
+// place: every other line keeps its bytes and its line ending, a changed key keeps its position, a
+// new key goes after the last key line of its section, a new section is appended at the end. Values
+// may be of any length. A new file or section gets CRLF line endings. A null key (Windows: remove
+// the whole section) is not supported: such a write returns false and changes nothing.
 //
 // The last file used is kept parsed, as a list of its lines with indexes of its sections and
 // keys. Every call checks it by inode, size and modification time; a file modified within the
@@ -46,6 +48,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "os/IniText.h"
 #include "os/os.h"
 #include "os/os_posix.h"
 
@@ -53,18 +56,9 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Trims spaces and tabs from both ends of [begin, end).
-void trimRange(const char*& begin, const char*& end) {
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
-}
+void trimRange(const char*& begin, const char*& end) { ini::trimBlanks(begin, end); }
 
-std::string lowerAscii(const char* begin, const char* end) {
-  std::string s(begin, end);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
+using ini::lowerAscii;
 
 std::string lowerAscii(const char* text) { return lowerAscii(text, text + std::strlen(text)); }
 
@@ -74,15 +68,10 @@ enum Ending : unsigned char { NONE, CR, LF, CRLF };  // NONE: the last line, unt
 const char* const ENDING_BYTES[] = {"", "\r", "\n", "\r\n"};
 const size_t ENDING_LENGTH[] = {0, 1, 1, 2};
 
-// One line of the file: its bytes without the ending, the ending, and what it is.
-struct Line {
-  enum Kind { OTHER, SECTION, KEY };  // OTHER: blank, comment, or text before any section
-  Kind kind = OTHER;
+// One line of the file: what it says, its bytes without the ending, and the ending.
+struct Line : ini::LineMeaning {
   std::string text;
   Ending ending = NONE;
-  std::string name;   // SECTION and KEY: the trimmed name, lower case
-  std::string value;  // KEY: the trimmed value (quotes still on); empty when there is no '='
-  bool hasValue = false;
 };
 
 using Lines = std::list<Line>;
@@ -108,41 +97,17 @@ struct ParsedFile {
   std::unordered_map<std::string, LineIt> keys;
   // Lower-case section name -> its first header line.
   std::unordered_map<std::string, Section> sections;
+  bool utf16 = false;  // the file is UTF-16 (a byte-order mark FF FE or FE FF): content is UTF-8
 };
 
 ParsedFile cache;
 
-// Sets what line's text is; inSection: a section header is above it.
-void classify(Line& line, bool inSection) {
-  line.kind = Line::OTHER;
-  line.name.clear();
-  line.value.clear();
-  line.hasValue = false;
-  const char* b = line.text.data();
-  const char* e = b + line.text.size();
-  trimRange(b, e);
-  if (b < e && *b == '[') {
-    const char* nameBegin = b + 1;
-    const char* nameEnd = static_cast<const char*>(std::memchr(nameBegin, ']', e - nameBegin));
-    if (!nameEnd) nameEnd = e;
-    trimRange(nameBegin, nameEnd);
-    line.kind = Line::SECTION;
-    line.name = lowerAscii(nameBegin, nameEnd);
-  } else if (b < e && *b != ';' && inSection) {
-    const char* eq = static_cast<const char*>(std::memchr(b, '=', e - b));
-    const char* keyEnd = eq ? eq : e;
-    const char* keyBegin = b;
-    trimRange(keyBegin, keyEnd);
-    line.kind = Line::KEY;
-    line.name = lowerAscii(keyBegin, keyEnd);
-    if (eq) {
-      const char* valueBegin = eq + 1;
-      const char* valueEnd = e;
-      trimRange(valueBegin, valueEnd);
-      line.value.assign(valueBegin, valueEnd);
-      line.hasValue = true;
-    }
-  }
+const char UTF8_BOM[] = "\xEF\xBB\xBF";
+
+// Sets what line's text says; inSection: a section header is above it; first: the file's first
+// line.
+void classify(Line& line, bool inSection, bool first = false) {
+  ini::readLine(line.text, inSection, first, line);
 }
 
 void parse(ParsedFile& f) {
@@ -160,8 +125,8 @@ void parse(ParsedFile& f) {
     line.text.assign(s, pos, end - pos);
     if (end < s.size())
       line.ending = s[end] == '\n' ? LF : (end + 1 < s.size() && s[end + 1] == '\n') ? CRLF : CR;
+    classify(line, inSection, pos == 0);
     pos = end + ENDING_LENGTH[line.ending];
-    classify(line, inSection);
     LineIt it = f.lines.insert(f.lines.end(), std::move(line));
     if (it->kind == Line::SECTION) {
       inSection = true;
@@ -188,6 +153,48 @@ size_t offsetOf(const ParsedFile& f, Lines::const_iterator target) {
     back -= bytesOf(*--backward);
     if (backward == target) return back;
   }
+}
+
+// A UTF-16 file, as Windows tells one: by its byte-order mark.
+bool isUtf16(const std::string& bytes) {
+  return bytes.size() >= 2 &&
+         ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+// The UTF-16 text (after its byte-order mark) in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8(const std::string& bytes) {
+  const bool little = bytes[0] == '\xFF';
+  std::string out;
+  auto unit = [&](size_t i) {
+    const unsigned a = (unsigned char)bytes[i], b = (unsigned char)bytes[i + 1];
+    return little ? a | (b << 8) : (a << 8) | b;
+  };
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    unsigned c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 bool readAll(const char* path, std::string& content) {
@@ -274,7 +281,12 @@ ParsedFile& load(const char* path) {
     }
   }
   if (exists) readAll(path, content);
+  const bool wide = isUtf16(content);
+  if (wide) content = utf16ToUtf8(content);
   remember(cache, path, exists, st, std::move(content));
+  // Read as text, never written in place: the file's bytes are not the text's.
+  cache.utf16 = wide;
+  if (wide) cache.valid = false;
   return cache;
 }
 
@@ -428,6 +440,10 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
     return false;
   }
 
+  if (f.utf16) {  // writes keep UTF-8 files only; a UTF-16 one is left as it is
+    guard.done = true;
+    return false;
+  }
   const std::string sectionName = lowerAscii(section);
   const std::string keyName = lowerAscii(key);
   const std::string id = sectionName + '\n' + keyName;
@@ -591,6 +607,7 @@ std::vector<std::string> getPrivateProfileSectionNames(const char* file) {
     if (line.kind != Line::SECTION) continue;
     const char* b = line.text.data();
     const char* e = b + line.text.size();
+    if (&line == &f.lines.front() && line.text.compare(0, 3, UTF8_BOM) == 0) b += 3;
     trimRange(b, e);
     const char* nameBegin = b + 1;
     const char* nameEnd =

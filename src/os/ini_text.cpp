@@ -8,13 +8,11 @@
 
 #include "os/IniText.h"
 
-namespace {
+namespace ini {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-void trimRange(const char*& begin, const char*& end) {
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
+void trimBlanks(const char*& begin, const char*& end) {
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
 }
 
 std::string lowerAscii(const char* begin, const char* end) {
@@ -24,50 +22,54 @@ std::string lowerAscii(const char* begin, const char* end) {
   return s;
 }
 
-std::string lowerAscii(const std::string& s) { return lowerAscii(s.data(), s.data() + s.size()); }
-
-struct Line {
-  enum Kind { OTHER, SECTION, KEY };
-  Kind kind = OTHER;
-  std::string text;    // without the ending
-  std::string ending;  // "", "\r", "\n" or "\r\n"
-  std::string name;    // SECTION and KEY: trimmed, lower case
-  std::string value;   // KEY: trimmed, quotes on
-  bool hasValue = false;
-};
-
-void classify(Line& line, bool inSection) {
-  line.kind = Line::OTHER;
-  line.name.clear();
-  line.value.clear();
-  line.hasValue = false;
-  const char* b = line.text.data();
-  const char* e = b + line.text.size();
-  trimRange(b, e);
+void readLine(const std::string& text, bool inSection, bool first, LineMeaning& meaning) {
+  meaning.kind = LineMeaning::OTHER;
+  meaning.name.clear();
+  meaning.value.clear();
+  meaning.hasValue = false;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (first && text.compare(0, 3, "\xEF\xBB\xBF") == 0) b += 3;
+  trimBlanks(b, e);
   if (b < e && *b == '[') {
     const char* nameBegin = b + 1;
     const char* nameEnd =
         static_cast<const char*>(std::memchr(nameBegin, ']', size_t(e - nameBegin)));
     if (!nameEnd) nameEnd = e;
-    trimRange(nameBegin, nameEnd);
-    line.kind = Line::SECTION;
-    line.name = lowerAscii(nameBegin, nameEnd);
+    trimBlanks(nameBegin, nameEnd);
+    meaning.kind = LineMeaning::SECTION;
+    meaning.name = lowerAscii(nameBegin, nameEnd);
   } else if (b < e && *b != ';' && inSection) {
     const char* eq = static_cast<const char*>(std::memchr(b, '=', size_t(e - b)));
     const char* keyBegin = b;
     const char* keyEnd = eq ? eq : e;
-    trimRange(keyBegin, keyEnd);
-    line.kind = Line::KEY;
-    line.name = lowerAscii(keyBegin, keyEnd);
+    trimBlanks(keyBegin, keyEnd);
+    meaning.kind = LineMeaning::KEY;
+    meaning.name = lowerAscii(keyBegin, keyEnd);
     if (eq) {
       const char* valueBegin = eq + 1;
       const char* valueEnd = e;
-      trimRange(valueBegin, valueEnd);
-      line.value.assign(valueBegin, valueEnd);
-      line.hasValue = true;
+      trimBlanks(valueBegin, valueEnd);
+      meaning.value.assign(valueBegin, valueEnd);
+      meaning.hasValue = true;
     }
   }
 }
+
+}  // namespace ini
+
+namespace {
+
+std::string lowerName(const std::string& s) {
+  return ini::lowerAscii(s.data(), s.data() + s.size());
+}
+
+struct Line : ini::LineMeaning {
+  std::string text;    // without the ending
+  std::string ending;  // "", "\r", "\n" or "\r\n"
+};
+
+void classify(Line& line, bool inSection) { ini::readLine(line.text, inSection, false, line); }
 
 // The value as GetPrivateProfileStringA gives it: one pair of outer quotes removed.
 std::string readValue(const Line& line) {
@@ -91,13 +93,13 @@ bool applyWrites(std::string& bytes, const std::string& section,
       ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
   if (hasLineBreak(section)) return false;
-  const std::string sectionName = lowerAscii(section);
+  const std::string sectionName = lowerName(section);
   for (const KeyWrite& w : writes) {
     if (hasLineBreak(w.key) || (!w.remove && hasLineBreak(w.value))) return false;
     Line made;
     made.text = w.key + '=' + w.value;
     classify(made, true);
-    if (made.kind != Line::KEY || made.name != lowerAscii(w.key) ||
+    if (made.kind != Line::KEY || made.name != lowerName(w.key) ||
         (!w.remove && readValue(made) != w.value))
       return false;
   }
@@ -138,7 +140,7 @@ bool applyWrites(std::string& bytes, const std::string& section,
 
   bool changed = false;
   for (const KeyWrite& w : writes) {
-    const std::string name = lowerAscii(w.key);
+    const std::string name = lowerName(w.key);
     auto k = keys.find(name);
     if (k != keys.end() && !w.remove) {
       if (k->second->hasValue && readValue(*k->second) == w.value) continue;

@@ -97,8 +97,7 @@ bool isDebuggerPresent();  // kernel32's IsDebuggerPresent, looked up at run tim
 void debugBreak();         // DebugBreak
 [[noreturn]] void exitProcess(unsigned code);
 uint16_t addAtom(const char* name);  // AddAtomA (local atom table)
-void deleteAtom(uint16_t atom);      // DeleteAtom
-bool findAtom(const char* name);     // FindAtomA != 0, for tests
+void deleteAtom(uint16_t atom);      // DeleteAtom (FindAtomA, for tests: os_testing.h)
 
 // --- text and modules ------------------------------------------------------------------------
 int compareNoCase(const char* a, const char* b);  // lstrcmpiA (ASCII folding on posix)

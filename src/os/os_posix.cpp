@@ -14,6 +14,7 @@
 
 #include "os/os.h"
 #include "os/os_posix.h"
+#include "os/os_testing.h"
 
 namespace os {
 namespace {

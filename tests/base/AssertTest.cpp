@@ -13,6 +13,7 @@
 #include "base/PtrList.h"
 #include "os/os.h"
 #include "os/os_posix.h"
+#include "os/os_testing.h"
 
 namespace {
 

@@ -20,6 +20,16 @@ struct Fixture {
   std::string bytes;
 };
 
+// ASCII text as UTF-16 with its byte-order mark.
+std::string utf16(const std::string& ascii, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) {
+    out += little ? c : '\0';
+    out += little ? '\0' : c;
+  }
+  return out;
+}
+
 // Comments, blank lines, names and values with spaces and tabs around them, quotes, duplicate
 // keys and sections, and every kind of line ending, the last line sometimes without one.
 const std::vector<Fixture>& fixtures() {
@@ -62,6 +72,10 @@ const std::vector<Fixture>& fixtures() {
       {"lf.ini", "[S]\nA=1\nB = two\n\n[T]\nA=3"},
       {"cr.ini", "[S]\rA=1\rB=2\r\r[T]\rC=3\r"},
       {"mixed.ini", "[S]\r\nA=1\nB=2\rC=3"},
+      // A UTF-8 byte-order mark, and Notepad's "Unicode" (UTF-16 with its mark, either order).
+      {"bom8.ini", "\xEF\xBB\xBF[S]\r\nA=1\r\n"},
+      {"utf16le.ini", utf16("[S]\r\nA=1\r\nB=zwei\r\n", true)},
+      {"utf16be.ini", utf16("[S]\r\nA=1\r\nB=zwei\r\n", false)},
   };
   return all;
 }
@@ -118,6 +132,10 @@ const TextCase TEXT_CASES[] = {
     {"mixed.ini", "S", "A", "d", "1"},
     {"mixed.ini", "S", "B", "d", "2"},
     {"mixed.ini", "S", "C", "d", "3"},
+    {"bom8.ini", "S", "A", "d", "1"},
+    {"utf16le.ini", "S", "A", "d", "1"},
+    {"utf16le.ini", "S", "B", "d", "zwei"},
+    {"utf16be.ini", "S", "B", "d", "zwei"},
 };
 
 struct IntCase {
@@ -211,6 +229,37 @@ TEST_F(IniTest, ListsTheKeyNamesOfASection) {
   ASSERT_EQ(after.size(), 2000u);
   EXPECT_EQ(after.front(), "zirrow_entry1_name");
   EXPECT_EQ(after.back(), "Added");
+}
+
+// The section as GetPrivateProfileSectionA lists it (what the settings load reads): key lines
+// in order, duplicates included, values trimmed with their quotes on, a line without '=' by its
+// name alone; blank lines and comments are not listed. And the section names.
+TEST_F(IniTest, ListsASectionsLinesAndTheFilesSections) {
+  std::vector<std::string> lines;
+  for (const os::ProfileLine& line :
+       os::getPrivateProfileSection("general", path("crlf.ini").c_str()))
+    lines.push_back(line.name + (line.hasValue ? "=" + line.value : ""));
+  const std::vector<std::string> expected = {"plain=value",     "spaced=some value",
+                                             "tabbed=x",        "dq=\"quoted value\"",
+                                             "sq='single'",     "inner=a \"b\" c",
+                                             "mixed=\"abc'",    "lone=\"",
+                                             "emptyq=\"\"",     "keptspace=\" padded \"",
+                                             "twice=\"\"x\"\"", "empty=",
+                                             "UPPER=Case",      "dup=first",
+                                             "dup=second",      "eqs=a=b=c",
+                                             "novalue",         "num=42",
+                                             "neg=-17",         "plus=+5",
+                                             "lead=12abc",      "word=abc",
+                                             "qnum=\"7\""};
+  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(os::getPrivateProfileSection("nowhere", path("crlf.ini").c_str()).empty());
+  EXPECT_TRUE(os::getPrivateProfileSection("S", path("absent.ini").c_str()).empty());
+  EXPECT_EQ(os::getPrivateProfileSectionNames(path("lf.ini").c_str()),
+            (std::vector<std::string>{"S", "T"}));
+  EXPECT_EQ(os::getPrivateProfileSectionNames(path("bom8.ini").c_str()),
+            std::vector<std::string>{"S"});
+  EXPECT_EQ(os::getPrivateProfileSectionNames(path("utf16le.ini").c_str()),
+            std::vector<std::string>{"S"});
 }
 
 TEST_F(IniTest, CutsAValueToTheBufferAndSaysSo) {

@@ -2,6 +2,7 @@
 // real functions that are safe to call from a test (no boxes, windows, launches or breaks).
 #include "os/os.h"
 #include "os/os_posix.h"
+#include "os/os_testing.h"
 
 #include <gtest/gtest.h>
 

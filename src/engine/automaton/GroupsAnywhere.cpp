@@ -668,35 +668,25 @@ class Tagged {
     if (dfas.size() > KEPT_DFA_LIMIT) dfas.clear();
   }
 
-  // False when the text lacks a byte that every match reads (a rare one, with its other case
-  // for a letter; found on the NFA when first asked, assertions taken as holding).
+  // False when the text lacks a byte that every match reads (the first rare one, never a
+  // letter: found on the NFA by eachRequiredByte when first asked, assertions taken as
+  // holding). Regex.cpp has tested the bytes and classes read from the expression's text
+  // already; this one may stand inside a group or an alternative.
   bool mayMatch(const unsigned char* text, size_t n) {
     if (!requiredKnown) {
       requiredKnown = true;
-      if (graph.nfa.nodes.size() <= REQUIRED_SEARCH_NODE_LIMIT) {
-        for (int b = 1; b < 256 && requiredCount == 0; ++b) {
-          if ((b >= 'A' && b <= 'Z') || common(b)) continue;
-          bool wanted[256] = {};
-          wanted[b] = true;
-          if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
-          bool before[256] = {};
-          if (!requires(graph.nfa, graph.sets, graph.nfa.start, wanted, before)) continue;
-          requiredBytes[requiredCount++] = static_cast<unsigned char>(b);
-          if (b >= 'a' && b <= 'z')
-            requiredBytes[requiredCount++] = static_cast<unsigned char>(b - 'a' + 'A');
-        }
-      }
+      eachRequiredByte(graph.nfa, graph.sets, graph.nfa.start, true,
+                       [&](int b, const bool*, const bool*) {
+                         requiredByte = b;
+                         return false;  // the first rare one is enough
+                       });
     }
-    if (requiredCount == 0) return true;
-    for (int i = 0; i < requiredCount; ++i)
-      if (n > 0 && std::memchr(text, requiredBytes[i], n) != nullptr) return true;
-    return false;
+    return requiredByte < 0 || (n > 0 && std::memchr(text, requiredByte, n) != nullptr);
   }
 
  private:
   bool requiredKnown = false;
-  int requiredCount = 0;
-  unsigned char requiredBytes[2] = {0, 0};
+  int requiredByte = -1;
   std::map<std::pair<bool, uint64_t>, std::unique_ptr<TagDfa>> dfas;
 };
 

@@ -50,27 +50,46 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
   return true;
 }
 
+// Common bytes: a required one of these would stop the search too often to help.
+bool common(int b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+         std::strchr(" \t\r\n.,-_/", b) != nullptr;
+}
+
+// Each byte every way from start reads, by requires (RequiredBytes.h).
+void eachRequiredByte(
+    const Nfa& nfa, const std::vector<ByteSet>& sets, int start, bool rareOnly,
+    const std::function<bool(int b, const bool* wanted, const bool* before)>& found) {
+  if (nfa.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT) return;
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
+    if (rareOnly && common(b)) continue;
+    bool wanted[256] = {};
+    wanted[b] = true;
+    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
+    bool before[256] = {};
+    if (!requires(nfa, sets, start, wanted, before)) continue;
+    if (!found(b, wanted, before)) return;
+  }
+}
+
 // The bytes of which every match of seg[0] reads one, read backwards from its end (the
 // first group's start), each with the bytes read before reaching it (Program::leads).
 const std::vector<Program::Required>& leadsOf(Program& p) {
   if (p.leadsKnown) return p.leads;
   p.leadsKnown = true;
-  if (p.backward.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT || p.groups == 0) return p.leads;
-  for (int b = 1; b < 256; ++b) {
-    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
-    bool wanted[256] = {};
-    wanted[b] = true;
-    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
-    bool after[256] = {};
-    if (!requires(p.backward, p.sets, p.backFirst[0], wanted, after)) continue;
-    p.leads.emplace_back();
-    Program::Required& r = p.leads.back();
-    r.known = r.found = true;
-    for (int c = 0; c < 256; ++c)
-      if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
-    std::memcpy(r.wanted, wanted, sizeof wanted);
-    std::memcpy(r.before, after, sizeof after);
-  }
+  if (p.groups == 0) return p.leads;
+  eachRequiredByte(p.backward, p.sets, p.backFirst[0], false,
+                   [&](int, const bool* wanted, const bool* after) {
+                     p.leads.emplace_back();
+                     Program::Required& r = p.leads.back();
+                     r.known = r.found = true;
+                     for (int c = 0; c < 256; ++c)
+                       if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
+                     std::memcpy(r.wanted, wanted, 256 * sizeof(bool));
+                     std::memcpy(r.before, after, 256 * sizeof(bool));
+                     return true;
+                   });
   return p.leads;
 }
 
@@ -99,12 +118,6 @@ const Program::Required& requiredOrStartOf(Program& p, int j) {
     if (any[b]) r.bytes[r.count++] = static_cast<unsigned char>(b);
   std::memcpy(r.wanted, any, sizeof any);
   return r;
-}
-
-// Common bytes: a required one of these would stop the search too often to help.
-bool common(int b) {
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-         std::strchr(" \t\r\n.,-_/", b) != nullptr;
 }
 
 // Whether every match of the whole expression reads a byte of one of the expression's own
@@ -140,33 +153,28 @@ const Program::Required& requiredOf(Program& p, int j) {
   Program::Required& r = p.required[size_t(j)];
   if (r.known) return r;
   r.known = true;
-  if (p.forward.nodes.size() > REQUIRED_SEARCH_NODE_LIMIT) return r;
   int bestScore = 1 << 30;
-  for (int b = 1; b < 256; ++b) {
-    if (b >= 'A' && b <= 'Z') continue;  // taken with its small letter
-    bool wanted[256] = {};
-    wanted[b] = true;
-    if (b >= 'a' && b <= 'z') wanted[b - 'a' + 'A'] = true;
-    bool before[256] = {};
-    if (!requires(p.forward, p.sets, p.forward.markOut[size_t(j)], wanted, before)) continue;
-    if (j == 0) {
-      p.everyRequired.emplace_back();
-      Program::Required& every = p.everyRequired.back();
-      for (int c = 0; c < 256; ++c)
-        if (wanted[c]) every.bytes[every.count++] = static_cast<unsigned char>(c);
-    }
-    int score = common(b) ? COMMON_BYTE_SCORE : 0;
-    for (int c = 0; c < 256; ++c) score += before[c];
-    if (score < bestScore) {
-      bestScore = score;
-      r.found = true;
-      r.count = 0;
-      for (int c = 0; c < 256; ++c)
-        if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
-      std::memcpy(r.wanted, wanted, sizeof wanted);
-      std::memcpy(r.before, before, sizeof before);
-    }
-  }
+  eachRequiredByte(p.forward, p.sets, p.forward.markOut[size_t(j)], false,
+                   [&](int b, const bool* wanted, const bool* before) {
+                     if (j == 0) {
+                       p.everyRequired.emplace_back();
+                       Program::Required& every = p.everyRequired.back();
+                       for (int c = 0; c < 256; ++c)
+                         if (wanted[c]) every.bytes[every.count++] = static_cast<unsigned char>(c);
+                     }
+                     int score = common(b) ? COMMON_BYTE_SCORE : 0;
+                     for (int c = 0; c < 256; ++c) score += before[c];
+                     if (score < bestScore) {
+                       bestScore = score;
+                       r.found = true;
+                       r.count = 0;
+                       for (int c = 0; c < 256; ++c)
+                         if (wanted[c]) r.bytes[r.count++] = static_cast<unsigned char>(c);
+                       std::memcpy(r.wanted, wanted, 256 * sizeof(bool));
+                       std::memcpy(r.before, before, 256 * sizeof(bool));
+                     }
+                     return true;
+                   });
   return r;
 }
 

@@ -1,9 +1,18 @@
-// RequiredBytes.h - the bytes every match must read, found on the NFA, and the finder of the
-// next place of such a byte.
+// RequiredBytes.h - the bytes every match must read, found on the matcher's NFAs: what narrows
+// the candidates of a tag (TopLevel) and what lets a text go at once (GroupsAnywhere).
+//
+// Two units answer "what must every match read", and they answer different questions:
+// expression::looseRequiredBytes / looseRequiredClasses (RegexShape) read the expression's
+// text, for every path (the library's walks and back-references too), and Regex.cpp tests them
+// before any matching; the ones here read an NFA of the subset this matcher compiles, from any
+// node (the rest after a tag, the piece before the first group), and see inside groups and
+// alternatives, which the text reading skips whole. Every search on the NFA goes through
+// eachRequiredByte.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "base/ByteScan.h"
@@ -24,6 +33,15 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
 
 // Common bytes: a required one of these would stop the search too often to help.
 bool common(int b);
+
+// Calls found(b, wanted, before) for each byte b that every way from nfa node `start` to
+// acceptance reads (requires), in byte order from 1: wanted holds b, with its capital for a
+// small letter (a capital is never asked alone), before the bytes some way reads before it. With
+// rareOnly the common bytes are not asked. Stops when found returns false; nothing is asked
+// of an NFA larger than REQUIRED_SEARCH_NODE_LIMIT.
+void eachRequiredByte(
+    const Nfa& nfa, const std::vector<ByteSet>& sets, int start, bool rareOnly,
+    const std::function<bool(int b, const bool* wanted, const bool* before)>& found);
 
 // The bytes of which every match of seg[0] reads one, read backwards from its end (the
 // first group's start), each with the bytes read before reaching it (Program::leads).
