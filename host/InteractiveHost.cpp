@@ -383,7 +383,8 @@ void InteractiveHost::refreshList() {
     std::string shown = item.substr(0, item.find_first_of("\r\n"));
     std::wstring wide = utf8ToUtf16(shown);
     if (wide.size() > size_t(LIST_ITEM_CHARS)) wide = wide.substr(0, LIST_ITEM_CHARS) + L"...";
-    if (shown.size() != item.size()) wide += L" \x21B5";  // more lines follow
+    // More lines follow (a line break at the very end, as most copies have, is no more line).
+    if (item.find_first_not_of(" \t\r\n", shown.size()) != std::string::npos) wide += L" \x21B5";
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);

@@ -149,7 +149,7 @@ run_ring() {
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
   total_skipped=$((total_skipped + skipped))
-  summary+=("$(printf '%-12s %d passed, %d failed, %d skipped (%ds)  %s%s' "$name" "$passed" \
+  summary+=("$(printf '%-13s %d passed, %d failed, %d skipped (%ds)  %s%s' "$name" "$passed" \
     "$failed" "$skipped" $((SECONDS - start)) "$result" "$build_note")")
 }
 
@@ -162,7 +162,7 @@ run_ring native-asan -- -j "$jobs"
 add_step() {
   total_passed=$((total_passed + $2))
   total_failed=$((total_failed + $3))
-  summary+=("$(printf '%-12s %d passed, %d failed, 0 skipped (%ds)%s' "$1" "$2" "$3" \
+  summary+=("$(printf '%-13s %d passed, %d failed, 0 skipped (%ds)%s' "$1" "$2" "$3" \
     $((SECONDS - $4)) "${5:+  $5}")")
 }
 
@@ -273,7 +273,7 @@ run_fuzz_ring() {
   done
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
-  summary+=("$(printf '%-12s %d passed, %d failed (%ds)%s' fuzz "$passed" "$failed" \
+  summary+=("$(printf '%-13s %d passed, %d failed (%ds)%s' fuzz "$passed" "$failed" \
     $((SECONDS - start)) "${failures:+  failed:$failures}")")
 }
 run_fuzz_ring

@@ -211,6 +211,12 @@ TEST_F(InteractiveTest, RealClipboardTextsBecomeTheHistoryNewestFirst) {
   for (int i = 0; i < 99; ++i) start += "\u00FC";
   copyText(L"x" + std::wstring(100, L'\u00FC') + std::wstring(5000, L'y'), start);
   EXPECT_NE(host.text().find(start + "\"... (5201 bytes) ("), std::string::npos) << host.text();
+  // The list shows an item's first line, marked when more lines follow; a copy that only
+  // ends in a line break is one line.
+  copyText(L"line one\r\nline two", "line one\\r\\nline two");
+  EXPECT_EQ(listItem(0), L"line one \u21B5");
+  copyText(L"bug 351234\r\n", "bug 351234\\r\\n");
+  EXPECT_EQ(listItem(0), L"bug 351234");
 }
 
 TEST_F(InteractiveTest, ClipboardWithoutTextKeepsTheHistoryAndStillNotifiesThePlugin) {
