@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # check-guide.sh - runs every example of a Markdown guide, so the guide cannot go stale.
 #
-#   scripts/check-guide.sh TESTER [GUIDE]      (GUIDE: docs/user-guide.md)
+#   scripts/check-guide.sh TESTER [GUIDE] [--wine PREFIX TESTER_EXE]
+#                                              (GUIDE: docs/user-guide.md)
 #
-# Three kinds of example are checked, all in one empty work folder:
+# Four kinds of example are checked, all in one empty work folder:
 #   <!-- file: NAME -->     on the line before a fenced block: the block is the file NAME.
 #                           Every file is written before any command runs.
 #   ```console              a fenced block of commands, each on a line starting with "$ ",
@@ -17,17 +18,37 @@
 #                           target "nothing" when nothing opens: each row is one entry,
 #                           tried on its text with no default entry, and the hotkey must
 #                           open exactly the target.
+#   ```cmd                  the same commands as the console block before it, as typed in
+#                           Windows' cmd.exe (lines starting with "C:\zirrow> "): with --wine,
+#                           each runs in cmd.exe (a one-line batch file) under Wine (PREFIX,
+#                           cmake/wine-run.sh) with TESTER_EXE as zirrow-tester.exe, and must
+#                           print what its console twin printed; without --wine they are not
+#                           run, and a line says so.
 # Each example counts as one test; the last line is "N passed, N failed", and the exit code
 # is 1 when one failed.
 set -uo pipefail
 
-usage() { sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,28p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 case ${1:-} in -h|--help) usage; exit 0 ;; esac
+wine_prefix="" wine_tester=""
+args=()
+while [[ $# -gt 0 ]]; do
+  if [[ $1 == --wine ]]; then
+    [[ $# -ge 3 ]] || { usage >&2; exit 2; }
+    wine_prefix=$(realpath -m "$2") wine_tester=$(realpath -m "$3")
+    shift 3
+  else
+    args+=("$1")
+    shift
+  fi
+done
+set -- "${args[@]}"
 [[ $# -ge 1 && $# -le 2 ]] || { usage >&2; exit 2; }
 tester=$(realpath -m "$1")
 guide=$(realpath -m "${2:-$repo/docs/user-guide.md}")
+[[ -z $wine_tester || -f $wine_tester ]] || { echo "check-guide: no tester at $wine_tester" >&2; exit 2; }
 [[ -x $tester ]] || { echo "check-guide: no tester at $tester" >&2; exit 2; }
 [[ -f $guide ]] || { echo "check-guide: no guide at $guide" >&2; exit 2; }
 
@@ -86,8 +107,9 @@ LC_ALL=C awk -v out="$work" '
       fence = line
       if (pending != "") {
         target = out "/files/" pending
-      } else if (line ~ /^```console[ \t]*$/) {
-        ++n; target = sprintf("%s/examples/%03d.console", out, n)
+      } else if (line ~ /^```(console|cmd)[ \t]*$/) {
+        kind = line; sub(/^```/, "", kind); sub(/[ \t]*$/, "", kind)
+        ++n; target = sprintf("%s/examples/%03d.%s", out, n, kind)
         print NR + 1 > sprintf("%s/examples/%03d.line", out, n)
       } else {
         target = "/dev/null"
@@ -148,12 +170,43 @@ run_console() {  # FILE LINE
   done <"$file"
   if [[ -n $command ]]; then commands+=("$command"); outputs+=("$expected"); lines+=("$at"); fi
   [[ ${#commands[@]} -gt 0 ]] || { fail "$2" "a console block without a command"; return; }
+  console_outputs=("${outputs[@]}")
   local i
   for i in "${!commands[@]}"; do
     got=$(cd "$work/run" && PATH="$work/bin:$PATH" bash -c "${commands[$i]}" </dev/null 2>&1)
     if [[ $got != "${outputs[$i]}" ]]; then
       fail "${lines[$i]}" "\$ ${commands[$i]}"
       diff <(printf '%s\n' "${outputs[$i]}") <(printf '%s\n' "$got") | sed 's/^/        /'
+      ok=0
+    fi
+  done
+  [[ $ok -eq 1 ]] && passed=$((passed + 1))
+}
+
+# The outputs of the last console block, which a cmd block repeats.
+console_outputs=()
+cmd_not_run=0
+run_cmd() {  # FILE LINE
+  local file=$1 line=$2 text ok=1 i=0 got
+  local -a commands=() lines=()
+  while IFS= read -r text || [[ -n $text ]]; do
+    if [[ $text == 'C:\zirrow> '* ]]; then commands+=("${text#'C:\zirrow> '}"); lines+=("$line"); fi
+    line=$((line + 1))
+  done <"$file"
+  [[ ${#commands[@]} -gt 0 ]] || { fail "$2" "a cmd block without a command"; return; }
+  [[ ${#commands[@]} -le ${#console_outputs[@]} ]] ||
+    { fail "$2" "a cmd block with more commands than the console block before it"; return; }
+  if [[ -z $wine_prefix ]]; then cmd_not_run=$((cmd_not_run + 1)); return; fi
+  [[ -f $work/run/zirrow-tester.exe ]] || cp "$wine_tester" "$work/run/zirrow-tester.exe"
+  for i in "${!commands[@]}"; do
+    # The line as typed at the prompt, in a batch file: cmd.exe reads it itself (an argument
+    # of wine's own command line would come quoted once more).
+    printf '@echo off\r\n%s\r\n' "${commands[$i]}" >"$work/run/example.cmd"
+    got=$(cd "$work/run" && "$repo/cmake/wine-run.sh" "$wine_prefix" cmd /c example.cmd \
+            </dev/null 2>&1 | tr -d '\r')
+    if [[ $got != "${console_outputs[$i]}" ]]; then
+      fail "${lines[$i]}" "C:\\zirrow> ${commands[$i]}"
+      diff <(printf '%s\n' "${console_outputs[$i]}") <(printf '%s\n' "$got") | sed 's/^/        /'
       ok=0
     fi
   done
@@ -196,6 +249,8 @@ for at in "$work"/examples/*.line; do
   start=$(cat "$at")
   if [[ -f $example.console ]]; then
     run_console "$example.console" "$start"
+  elif [[ -f $example.cmd ]]; then
+    run_cmd "$example.cmd" "$start"
   else
     run_table "$example.table" "$start"
   fi
@@ -204,5 +259,7 @@ if [[ $((passed + failed)) -eq 0 ]]; then
   echo "check-guide: no examples in $guide" >&2
   failed=1
 fi
+[[ $cmd_not_run -eq 0 ]] ||
+  echo "check-guide: $cmd_not_run cmd.exe examples not run (they need --wine PREFIX TESTER_EXE)"
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -12,7 +12,8 @@
 #   cookbook        every examples/*.tcf's sample tests through the native tester and through
 #                   the Windows tester under Wine (scripts/check-cookbook.sh); one test a
 #                   fragment and tester
-#   guide           every example of docs/user-guide.md run through the native tester
+#   guide           every example of docs/user-guide.md run through the native tester, and
+#                   its cmd.exe forms through the Windows tester under Wine
 #                   (scripts/check-guide.sh); one test an example
 #   package         scripts/package.sh builds build/dist/zirrow-VERSION-win32.zip, which is
 #                   unpacked into an empty folder: its file list, checksums, CRLF line ends
@@ -204,8 +205,10 @@ run_guide_step() {
   local start=$SECONDS log=$build_root/guide.log p f
   echo
   echo "==== guide: the examples of docs/user-guide.md ===="
+  # The cmd.exe forms of the examples run with the Windows tester under Wine.
   "$repo/scripts/check-guide.sh" "$build_root/native/tools/zirrow-tester" \
-    "$repo/docs/user-guide.md" </dev/null 2>&1 | tee "$log"
+    "$repo/docs/user-guide.md" --wine "$build_root/win32/wineprefix" \
+    "$build_root/win32/tools/zirrow-tester.exe" </dev/null 2>&1 | tee "$log"
   read -r p f < <(step_counts "$log")
   add_step guide "$p" "$f" "$start"
 }

@@ -65,11 +65,19 @@ Paren parenAt(const std::string& re, size_t i, size_t& body) {
   return Paren::OTHER;
 }
 
-// Where group n opens and closes: re[open] is its "(" and re[close] its ")"; false when the
-// expression has no such group (or it does not close).
-bool groupSpan(const std::string& re, int n, size_t& open, size_t& close) {
-  std::vector<int> stack;  // per open parenthesis: its group number, 0 if not capturing
-  std::vector<size_t> opens;
+// The parentheses of an expression, in order: the walk skips escapes, brackets and comments,
+// and tells the visitor of each "(" (with its group number, 0 if not capturing), each ")"
+// that closes one (with that number), and each other byte; a visitor's answer is where the
+// walk goes on (the byte after, unless the visitor read more).
+struct ParenVisitor {
+  virtual ~ParenVisitor() = default;
+  virtual void opened(size_t /*at*/, int /*group*/) {}
+  virtual void closed(size_t /*at*/, int /*group*/) {}
+  virtual size_t other(size_t at) { return at + 1; }
+};
+
+void walkParens(const std::string& re, ParenVisitor& visitor) {
+  std::vector<int> open;  // per open parenthesis: its group number, 0 if not capturing
   int groups = 0;
   size_t i = 0;
   while (i < re.size()) {
@@ -86,25 +94,39 @@ bool groupSpan(const std::string& re, int n, size_t& open, size_t& close) {
         i = e == std::string::npos ? re.size() : e + 1;
         continue;
       }
-      stack.push_back(kind == Paren::CAPTURING ? ++groups : 0);
-      opens.push_back(i);
-      i = body;
+      open.push_back(kind == Paren::CAPTURING ? ++groups : 0);
+      visitor.opened(i, open.back());
+      i += re[i + 1] == '?' ? 2 : 1;  // the "?" of "(?" is no quantifier
     } else if (c == ')') {
-      if (!stack.empty()) {
-        if (stack.back() == n) {
-          open = opens.back();
-          close = i;
-          return true;
-        }
-        stack.pop_back();
-        opens.pop_back();
+      if (!open.empty()) {
+        visitor.closed(i, open.back());
+        open.pop_back();
       }
       ++i;
     } else {
-      ++i;
+      i = visitor.other(i);
     }
   }
-  return false;
+}
+
+// Where group n opens and closes: re[open] is its "(" and re[close] its ")"; false when the
+// expression has no such group (or it does not close).
+bool groupSpan(const std::string& re, int n, size_t& open, size_t& close) {
+  struct Span : ParenVisitor {
+    int n;
+    size_t open = std::string::npos, close = std::string::npos;
+    void opened(size_t at, int group) override {
+      if (group == n) open = at;
+    }
+    void closed(size_t at, int group) override {
+      if (group == n && close == std::string::npos) close = at;
+    }
+  } span;
+  span.n = n;
+  walkParens(re, span);
+  open = span.open;
+  close = span.close;
+  return open != std::string::npos && close != std::string::npos;
 }
 
 bool isInterval(const std::string& re, size_t i, size_t& end) {
@@ -395,57 +417,41 @@ class Sampler {
 }  // namespace
 
 std::vector<LazyRepeat> lazyRepeatsInGroups(const std::string& re) {
-  std::vector<LazyRepeat> found;
-  std::vector<int> open;         // per open parenthesis: its group number, 0 if not capturing
-  std::vector<size_t> closedAt;  // per group number: where it closes
-  int groups = 0;
-  size_t i = 0;
-  auto innermostGroup = [&]() {
-    for (size_t k = open.size(); k-- > 0;)
-      if (open[k]) return open[k];
-    return 0;
-  };
-  auto quantifierEnds = [&](size_t start, size_t last) {
-    // last: the quantifier's last byte; a "?" after it makes it non-greedy.
-    if (last + 1 < re.size() && re[last + 1] == '?') {
-      if (int group = innermostGroup())
-        found.push_back({re.substr(start, last + 2 - start), group});
+  struct Lazy : ParenVisitor {
+    const std::string& re;
+    std::vector<LazyRepeat> found;
+    std::vector<int> open;         // the groups open here, innermost last (0: not capturing)
+    std::vector<size_t> closedAt;  // per group number: where it closes
+    explicit Lazy(const std::string& re) : re(re) {}
+    void opened(size_t, int group) override {
+      open.push_back(group);
+      if (group) closedAt.resize(size_t(group) + 1, re.size());
+    }
+    void closed(size_t at, int group) override {
+      if (group) closedAt[size_t(group)] = at;
+      open.pop_back();
+    }
+    // A quantifier ends at last; a "?" after it makes it non-greedy.
+    size_t quantifierEnds(size_t start, size_t last) {
+      if (last + 1 >= re.size() || re[last + 1] != '?') return last + 1;
+      for (size_t k = open.size(); k-- > 0;) {
+        if (!open[k]) continue;
+        found.push_back({re.substr(start, last + 2 - start), open[k]});
+        break;
+      }
       return last + 2;
     }
-    return last + 1;
-  };
-  while (i < re.size()) {
-    const char c = re[i];
-    size_t end;
-    if (c == '\\') {
-      i = escapeEnd(re, i);
-    } else if (c == '[') {
-      i = bracketEnd(re, i);
-    } else if (c == '(') {
-      size_t body;
-      const Paren kind = parenAt(re, i, body);
-      if (kind == Paren::COMMENT) {
-        size_t e = re.find(')', i);
-        i = e == std::string::npos ? re.size() : e + 1;
-        continue;
-      }
-      open.push_back(kind == Paren::CAPTURING ? ++groups : 0);
-      if (kind == Paren::CAPTURING) closedAt.resize(size_t(groups) + 1, re.size());
-      i += re[i + 1] == '?' ? 2 : 1;  // the "?" of "(?" is no quantifier
-    } else if (c == ')') {
-      if (!open.empty()) {
-        if (open.back()) closedAt[size_t(open.back())] = i;
-        open.pop_back();
-      }
-      ++i;
-    } else if (c == '*' || c == '+' || c == '?') {
-      i = quantifierEnds(i, i);
-    } else if (c == '{' && isInterval(re, i, end)) {
-      i = quantifierEnds(i, end);
-    } else {
-      ++i;
+    size_t other(size_t at) override {
+      size_t end;
+      const char c = re[at];
+      if (c == '*' || c == '+' || c == '?') return quantifierEnds(at, at);
+      if (c == '{' && isInterval(re, at, end)) return quantifierEnds(at, end);
+      return at + 1;
     }
-  }
+  } lazy(re);
+  walkParens(re, lazy);
+  const std::vector<LazyRepeat>& found = lazy.found;
+  const std::vector<size_t>& closedAt = lazy.closedAt;
   // Drop the repeats of a group whose end the text's end fixes: after it come only bytes of
   // fixed length (literals, escapes, brackets, "."), closing parentheses and "$", with no
   // repeat, alternative or group among them ("(.+?)\.pdf").

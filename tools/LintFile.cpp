@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "FileText.h"
 #include "base/String.h"
 #include "base/UrlEncode.h"
 
@@ -45,16 +46,6 @@ std::vector<std::string> fileLines(const std::string& data) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-bool readWhole(const std::string& file, std::string& data) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  std::fclose(in);
-  return true;
 }
 
 // What a text key's value is for: the words of the warnings.
@@ -134,7 +125,7 @@ void lintValue(int line, const std::string& key, const std::string& value,
 std::vector<FileWarning> lintSettingsFile(const std::string& file, const std::string& section) {
   std::vector<FileWarning> out;
   std::string data;
-  if (!readWhole(file, data)) return out;
+  if (!readWholeFile(file, data)) return out;
   const std::string wanted = lower(trimmed(section));
   int sections = 0;      // headers of the wanted name so far
   bool inFirst = false;  // the lines below the first of them

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FileText.h"
 #include "TesterEngine.h"
 #include "TesterPlatform.h"
 #include "TextEscapes.h"
@@ -73,16 +74,6 @@ void parseExpected(const std::string& raw, SampleTest& test) {
     }
     test.expected.push_back(target);
   }
-}
-
-bool readWholeFile(const std::string& file, std::string& data) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  std::fclose(in);
-  return true;
 }
 
 // The value of key in the tests section; false when the key is missing.

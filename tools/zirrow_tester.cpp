@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "TesterCheck.h"
 #include "TesterEngine.h"
 #include "TesterLint.h"
@@ -61,21 +62,9 @@ int fail(const std::string& message) {
 
 void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-bool readStream(std::FILE* in, std::string& data) {
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  return !std::ferror(in);
-}
-
 // The whole of file ("-": standard input).
 bool readInput(const std::string& file, std::string& data) {
-  if (file == "-") return readStream(stdin, data);
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return false;
-  bool ok = readStream(in, data);
-  std::fclose(in);
-  return ok;
+  return file == "-" ? readStream(stdin, data) : readWholeFile(file, data);
 }
 
 // One text a line: LF ends a line and one CR before it is dropped; no text follows a final LF.
