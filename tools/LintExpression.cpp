@@ -13,6 +13,8 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 bool isUnreserved(char c) { return isAsciiAlnum(c) || std::strchr("-._~", c) != nullptr; }
 
+size_t escapeEnd(const std::string& re, size_t i);
+
 // The end (one past the "]") of the bracket expression that opens at i; re.size() when it
 // does not close.
 size_t bracketEnd(const std::string& re, size_t i) {
@@ -21,7 +23,7 @@ size_t bracketEnd(const std::string& re, size_t i) {
   if (j < re.size() && re[j] == ']') ++j;
   while (j < re.size() && re[j] != ']') {
     if (re[j] == '\\') {
-      j += 2;
+      j = escapeEnd(re, j);
     } else if (re[j] == '[' && j + 1 < re.size() && std::strchr(":.=", re[j + 1])) {
       size_t e = re.find(std::string(1, re[j + 1]) + "]", j + 2);
       j = e == std::string::npos ? re.size() : e + 2;
@@ -32,8 +34,10 @@ size_t bracketEnd(const std::string& re, size_t i) {
   return j < re.size() ? j + 1 : re.size();
 }
 
-// The end of the escape that starts at i ("\d", "\x{41}", "\p{L}", "\Q...\E").
+// The end of the escape that starts at i ("\d", "\x{41}", "\p{L}", "\Q...\E"). "\cX" names a
+// control byte by the one byte after it, whatever that is ("\c]" is 0x1D and closes no bracket).
 size_t escapeEnd(const std::string& re, size_t i) {
+  if (i + 1 < re.size() && re[i + 1] == 'c') return std::min(i + 3, re.size());
   if (i + 1 < re.size() && re[i + 1] == 'Q') {
     size_t e = re.find("\\E", i + 2);
     return e == std::string::npos ? re.size() : e + 2;
@@ -157,7 +161,7 @@ bool fixedLengthTail(const std::string& re, size_t i) {
       // \d \w \s \. ... stand for one byte and \b \z ... for none; a digit is a
       // back-reference; \Q..\E and the braced forms are left to the general rule.
       if (std::isdigit(x) || std::strchr("QEkgpPxN", x)) return false;
-      i += 2;
+      i = escapeEnd(re, i);
       continue;
     }
     if (c == '[') {
@@ -239,7 +243,7 @@ BracketMembers readBracket(const std::string& bracket) {
     const unsigned char c = bracket[j];
     size_t length = 1;
     if (c == '\\') {
-      length = std::min<size_t>(2, last - j);
+      length = std::min<size_t>(escapeEnd(bracket, j) - j, last - j);
       m.ascii += bracket.substr(j, length);
     } else if (c == '[' && j + 1 < last && std::strchr(":.=", bracket[j + 1])) {
       size_t e = bracket.find(std::string(1, bracket[j + 1]) + "]", j + 2);
