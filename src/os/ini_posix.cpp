@@ -76,6 +76,7 @@ struct Line : ini::LineMeaning {
 
 using Lines = std::list<Line>;
 using LineIt = Lines::iterator;
+using Keys = std::unordered_map<std::string, LineIt>;
 
 struct Section {
   LineIt header;   // the first header line with this name
@@ -94,7 +95,7 @@ struct ParsedFile {
   std::string content;  // the file's bytes, as the lines lay them out
   Lines lines;
   // "section\nkey" (lower case) -> the first matching key line in the first matching section.
-  std::unordered_map<std::string, LineIt> keys;
+  Keys keys;
   // Lower-case section name -> its first header line.
   std::unordered_map<std::string, Section> sections;
   bool utf16 = false;  // the file is UTF-16 (a byte-order mark FF FE or FE FF): content is UTF-8
@@ -425,6 +426,121 @@ struct WriteGuard {
   }
 };
 
+// The edit of the file: the bytes [at, at + cut) become put.
+struct Edit {
+  size_t at = 0;
+  size_t cut = 0;
+  std::string put;
+};
+
+// Replaces the key's line by made in the cached lines; its line ending stays.
+void replaceKey(ParsedFile& f, LineIt it, Line& made, Edit& edit) {
+  edit.at = offsetOf(f, it);
+  edit.cut = it->text.size();
+  edit.put = made.text;
+  made.ending = it->ending;
+  *it = std::move(made);
+}
+
+// Drops the key's line from the cached lines and, while indexed holds, from the indexes;
+// clears indexed when the lines around it would read differently once it is gone.
+void dropKey(ParsedFile& f, Keys::iterator found, const std::string& sectionName,
+             const std::string& keyName, bool& indexed, Edit& edit) {
+  LineIt it = found->second;
+  LineIt next = std::next(it);
+  edit.at = offsetOf(f, it);
+  edit.cut = bytesOf(*it);
+  // A lone CR above and an LF-only blank line below would read as one CRLF.
+  if (it != f.lines.begin() && std::prev(it)->ending == CR && next != f.lines.end() &&
+      next->text.empty() && next->ending == LF)
+    indexed = false;
+  if (indexed) {
+    Section& sec = f.sections.find(sectionName)->second;
+    if (sec.lastKey == it) {
+      LineIt p = it;
+      do --p;
+      while (p != sec.header && p->kind != Line::KEY);
+      sec.lastKey = p;
+    }
+    // A later duplicate in the same section is the one that reads now.
+    LineIt dup = next;
+    while (dup != f.lines.end() && dup->kind != Line::SECTION &&
+           !(dup->kind == Line::KEY && dup->name == keyName))
+      ++dup;
+    if (dup != f.lines.end() && dup->kind == Line::KEY)
+      found->second = dup;
+    else
+      f.keys.erase(found);
+  }
+  f.lines.erase(it);
+}
+
+// Inserts made after the section's last key line, or right after its header.
+void addToSection(ParsedFile& f, Section& sec, Line& made, const std::string& id, bool indexed,
+                  Edit& edit) {
+  edit.at = offsetOf(f, sec.lastKey) + bytesOf(*sec.lastKey);
+  if (sec.lastKey->ending == NONE) {
+    sec.lastKey->ending = CRLF;
+    edit.put = "\r\n";
+  }
+  edit.put += made.text;
+  edit.put += "\r\n";
+  LineIt it = f.lines.insert(std::next(sec.lastKey), std::move(made));
+  if (indexed) {
+    sec.lastKey = it;
+    f.keys.emplace(id, it);
+  }
+}
+
+// Appends a new section holding made at the end; clears indexed when its header would not read
+// back as that section.
+void appendSection(ParsedFile& f, const char* section, const std::string& sectionName, Line& made,
+                   const std::string& id, bool& indexed, Edit& edit) {
+  edit.at = f.content.size();
+  if (!f.lines.empty() && f.lines.back().ending == NONE) {
+    f.lines.back().ending = CRLF;
+    edit.put = "\r\n";
+  }
+  Line header;
+  header.text = std::string("[") + section + ']';
+  header.ending = CRLF;
+  classify(header, false);
+  indexed = indexed && header.kind == Line::SECTION && header.name == sectionName;
+  edit.put += header.text + "\r\n" + made.text + "\r\n";
+  LineIt h = f.lines.insert(f.lines.end(), std::move(header));
+  LineIt it = f.lines.insert(f.lines.end(), std::move(made));
+  if (indexed) {
+    f.sections.emplace(sectionName, Section{h, it});
+    f.keys.emplace(id, it);
+  }
+}
+
+// Writes the edit into the open file and closes it; on success the cache takes the new bytes
+// and identity, on failure it is forgotten (and a file this write created is removed).
+bool commitEdit(ParsedFile& f, WriteGuard& guard, const char* file, bool exists, const Edit& edit,
+                bool indexed) {
+  int fd = guard.fd;
+  bool ok = rewrite(fd, f.content, edit.at, edit.cut, edit.put);
+  struct stat written;
+  ok = ::fstat(fd, &written) == 0 && ok;
+  guard.fd = -1;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    guard.done = true;
+    if (!exists) ::unlink(file);
+    cache.valid = false;  // the lines hold the edit that did not make it
+    return false;
+  }
+  // The next call needs no read of what was just written.
+  f.content.replace(edit.at, edit.cut, edit.put);
+  if (!indexed) parse(f);
+  f.exists = true;
+  rememberIdentity(f, written);
+  f.valid = true;
+  guard.done = true;
+  return true;
+}
+
 }  // namespace
 
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
@@ -472,101 +588,16 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
     indexed = indexed && made.kind == Line::KEY && made.name == keyName;
   }
 
-  // The edit of the file: the bytes [at, at + cut) become put.
-  size_t at = f.content.size();
-  size_t cut = 0;
-  std::string put;
-  if (found != f.keys.end() && value) {
-    // Replace the key's line; its line ending stays.
-    LineIt it = found->second;
-    at = offsetOf(f, it);
-    cut = it->text.size();
-    put = made.text;
-    made.ending = it->ending;
-    *it = std::move(made);
-  } else if (found != f.keys.end()) {
-    // Drop the key's line.
-    LineIt it = found->second;
-    LineIt next = std::next(it);
-    at = offsetOf(f, it);
-    cut = bytesOf(*it);
-    // A lone CR above and an LF-only blank line below would read as one CRLF.
-    if (it != f.lines.begin() && std::prev(it)->ending == CR && next != f.lines.end() &&
-        next->text.empty() && next->ending == LF)
-      indexed = false;
-    if (indexed) {
-      Section& sec = f.sections.find(sectionName)->second;
-      if (sec.lastKey == it) {
-        LineIt p = it;
-        do --p;
-        while (p != sec.header && p->kind != Line::KEY);
-        sec.lastKey = p;
-      }
-      // A later duplicate in the same section is the one that reads now.
-      LineIt dup = next;
-      while (dup != f.lines.end() && dup->kind != Line::SECTION &&
-             !(dup->kind == Line::KEY && dup->name == keyName))
-        ++dup;
-      if (dup != f.lines.end() && dup->kind == Line::KEY)
-        found->second = dup;
-      else
-        f.keys.erase(found);
-    }
-    f.lines.erase(it);
-  } else if (auto sectionIt = f.sections.find(sectionName); sectionIt != f.sections.end()) {
-    // After the section's last key line, or right after its header.
-    Section& sec = sectionIt->second;
-    at = offsetOf(f, sec.lastKey) + bytesOf(*sec.lastKey);
-    if (sec.lastKey->ending == NONE) {
-      sec.lastKey->ending = CRLF;
-      put = "\r\n";
-    }
-    put += made.text;
-    put += "\r\n";
-    LineIt it = f.lines.insert(std::next(sec.lastKey), std::move(made));
-    if (indexed) {
-      sec.lastKey = it;
-      f.keys.emplace(id, it);
-    }
-  } else {
-    // A new section at the end.
-    if (!f.lines.empty() && f.lines.back().ending == NONE) {
-      f.lines.back().ending = CRLF;
-      put = "\r\n";
-    }
-    Line header;
-    header.text = std::string("[") + section + ']';
-    header.ending = CRLF;
-    classify(header, false);
-    indexed = indexed && header.kind == Line::SECTION && header.name == sectionName;
-    put += header.text + "\r\n" + made.text + "\r\n";
-    LineIt h = f.lines.insert(f.lines.end(), std::move(header));
-    LineIt it = f.lines.insert(f.lines.end(), std::move(made));
-    if (indexed) {
-      f.sections.emplace(sectionName, Section{h, it});
-      f.keys.emplace(id, it);
-    }
-  }
-
-  bool ok = rewrite(fd, f.content, at, cut, put);
-  struct stat written;
-  ok = ::fstat(fd, &written) == 0 && ok;
-  guard.fd = -1;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    guard.done = true;
-    if (!exists) ::unlink(file);
-    cache.valid = false;  // the lines hold the edit that did not make it
-    return false;
-  }
-  // The next call needs no read of what was just written.
-  f.content.replace(at, cut, put);
-  if (!indexed) parse(f);
-  f.exists = true;
-  rememberIdentity(f, written);
-  f.valid = true;
-  guard.done = true;
-  return true;
+  Edit edit;
+  if (found != f.keys.end() && value)
+    replaceKey(f, found->second, made, edit);
+  else if (found != f.keys.end())
+    dropKey(f, found, sectionName, keyName, indexed, edit);
+  else if (auto sectionIt = f.sections.find(sectionName); sectionIt != f.sections.end())
+    addToSection(f, sectionIt->second, made, id, indexed, edit);
+  else
+    appendSection(f, section, sectionName, made, id, indexed, edit);
+  return commitEdit(f, guard, file, exists, edit, indexed);
 }
 
 }  // namespace os

@@ -85,16 +85,26 @@ const char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
-namespace ini {
+namespace {
 
-bool applyWrites(std::string& bytes, const std::string& section,
-                 const std::vector<KeyWrite>& writes) {
+using LineIt = std::list<Line>::iterator;
+
+// The lines of a file, and the first section of the name with its key lines.
+struct Layout {
+  std::list<Line> lines;
+  bool found = false;  // the section's header has been seen
+  LineIt header, lastKey;
+  std::unordered_map<std::string, LineIt> keys;  // lower-case name -> its first line
+};
+
+// Whether this editor lays out the file and every write as Windows does (see applyWrites).
+bool canLayOut(const std::string& bytes, const std::string& section,
+               const std::vector<ini::KeyWrite>& writes) {
   if (bytes.size() >= 2 &&
       ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
     return false;
   if (hasLineBreak(section)) return false;
-  const std::string sectionName = lowerName(section);
-  for (const KeyWrite& w : writes) {
+  for (const ini::KeyWrite& w : writes) {
     if (hasLineBreak(w.key) || (!w.remove && hasLineBreak(w.value))) return false;
     Line made;
     made.text = w.key + '=' + w.value;
@@ -103,16 +113,13 @@ bool applyWrites(std::string& bytes, const std::string& section,
         (!w.remove && readValue(made) != w.value))
       return false;
   }
+  return true;
+}
 
-  // The lines, and the first section of the name with its key lines.
-  const size_t start = bytes.compare(0, 3, UTF8_BOM) == 0 ? 3 : 0;
-  std::list<Line> lines;
-  using LineIt = std::list<Line>::iterator;
+// Splits bytes from start into lines and indexes the first section named sectionName.
+void readLayout(const std::string& bytes, size_t start, const std::string& sectionName, Layout& l) {
   bool inSection = false;
-  bool found = false;     // the section's header has been seen
-  bool inTarget = false;  // the lines being read belong to it
-  LineIt header, lastKey;
-  std::unordered_map<std::string, LineIt> keys;  // lower-case name -> its first line
+  bool inTarget = false;  // the lines being read belong to the section
   for (size_t pos = start; pos < bytes.size();) {
     size_t end = pos;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
@@ -124,82 +131,116 @@ bool applyWrites(std::string& bytes, const std::string& section,
                                                                          : "\r";
     pos = end + line.ending.size();
     classify(line, inSection);
-    LineIt it = lines.insert(lines.end(), std::move(line));
+    LineIt it = l.lines.insert(l.lines.end(), std::move(line));
     if (it->kind == Line::SECTION) {
       inSection = true;
-      inTarget = !found && it->name == sectionName;
+      inTarget = !l.found && it->name == sectionName;
       if (inTarget) {
-        found = true;
-        header = lastKey = it;
+        l.found = true;
+        l.header = l.lastKey = it;
       }
     } else if (it->kind == Line::KEY && inTarget) {
-      keys.emplace(it->name, it);
-      lastKey = it;
+      l.keys.emplace(it->name, it);
+      l.lastKey = it;
     }
   }
+}
+
+// Removes the key's line k; false when the lines around it would read differently without it.
+bool removeKey(Layout& l, std::unordered_map<std::string, LineIt>::iterator k,
+               const std::string& name) {
+  LineIt gone = k->second;
+  // The next line of the same name in the section reads from now on.
+  LineIt next = std::next(gone);
+  LineIt dup = next;
+  while (dup != l.lines.end() && dup->kind != Line::SECTION &&
+         !(dup->kind == Line::KEY && dup->name == name))
+    ++dup;
+  if (dup != l.lines.end() && dup->kind == Line::KEY)
+    k->second = dup;
+  else
+    l.keys.erase(k);
+  if (l.lastKey == gone) {
+    LineIt p = gone;
+    do --p;
+    while (p != l.header && p->kind != Line::KEY);
+    l.lastKey = p;
+  }
+  // A lone CR above and an LF-only blank line below would read as one CRLF.
+  if (gone != l.lines.begin() && std::prev(gone)->ending == "\r" && next != l.lines.end() &&
+      next->text.empty() && next->ending == "\n")
+    return false;
+  l.lines.erase(gone);
+  return true;
+}
+
+// Adds the write's key line to the section, opening the section at the end when there is none;
+// false when the section's header would not read back as that section.
+bool addKey(Layout& l, const ini::KeyWrite& w, const std::string& name, const std::string& section,
+            const std::string& sectionName) {
+  Line made;
+  made.text = w.key + '=' + w.value;
+  made.ending = "\r\n";
+  classify(made, true);
+  if (!l.found) {
+    if (!l.lines.empty() && l.lines.back().ending.empty()) l.lines.back().ending = "\r\n";
+    Line head;
+    head.text = "[" + section + "]";
+    head.ending = "\r\n";
+    classify(head, false);
+    if (head.kind != Line::SECTION || head.name != sectionName) return false;
+    l.header = l.lines.insert(l.lines.end(), std::move(head));
+    l.lastKey = l.header;
+    l.found = true;
+  }
+  if (l.lastKey->ending.empty()) l.lastKey->ending = "\r\n";
+  l.lastKey = l.lines.insert(std::next(l.lastKey), std::move(made));
+  l.keys.emplace(name, l.lastKey);
+  return true;
+}
+
+// Applies one write to the lines, setting changed when it changes them; false when it cannot.
+bool applyWrite(Layout& l, const ini::KeyWrite& w, const std::string& section,
+                const std::string& sectionName, bool& changed) {
+  const std::string name = lowerName(w.key);
+  auto k = l.keys.find(name);
+  if (k != l.keys.end() && !w.remove) {
+    if (k->second->hasValue && readValue(*k->second) == w.value) return true;
+    k->second->text = w.key + '=' + w.value;
+    classify(*k->second, true);
+    changed = true;
+  } else if (k != l.keys.end()) {
+    if (!removeKey(l, k, name)) return false;
+    changed = true;
+  } else if (!w.remove) {
+    if (!addKey(l, w, name, section, sectionName)) return false;
+    changed = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace ini {
+
+bool applyWrites(std::string& bytes, const std::string& section,
+                 const std::vector<KeyWrite>& writes) {
+  if (!canLayOut(bytes, section, writes)) return false;
+  const std::string sectionName = lowerName(section);
+  const size_t start = bytes.compare(0, 3, UTF8_BOM) == 0 ? 3 : 0;
+  Layout l;
+  readLayout(bytes, start, sectionName, l);
 
   bool changed = false;
-  for (const KeyWrite& w : writes) {
-    const std::string name = lowerName(w.key);
-    auto k = keys.find(name);
-    if (k != keys.end() && !w.remove) {
-      if (k->second->hasValue && readValue(*k->second) == w.value) continue;
-      k->second->text = w.key + '=' + w.value;
-      classify(*k->second, true);
-      changed = true;
-    } else if (k != keys.end()) {
-      LineIt gone = k->second;
-      // The next line of the same name in the section reads from now on.
-      LineIt next = std::next(gone);
-      LineIt dup = next;
-      while (dup != lines.end() && dup->kind != Line::SECTION &&
-             !(dup->kind == Line::KEY && dup->name == name))
-        ++dup;
-      if (dup != lines.end() && dup->kind == Line::KEY)
-        k->second = dup;
-      else
-        keys.erase(k);
-      if (lastKey == gone) {
-        LineIt p = gone;
-        do --p;
-        while (p != header && p->kind != Line::KEY);
-        lastKey = p;
-      }
-      // A lone CR above and an LF-only blank line below would read as one CRLF.
-      if (gone != lines.begin() && std::prev(gone)->ending == "\r" && next != lines.end() &&
-          next->text.empty() && next->ending == "\n")
-        return false;
-      lines.erase(gone);
-      changed = true;
-    } else if (!w.remove) {
-      Line made;
-      made.text = w.key + '=' + w.value;
-      made.ending = "\r\n";
-      classify(made, true);
-      if (!found) {
-        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = "\r\n";
-        Line head;
-        head.text = "[" + section + "]";
-        head.ending = "\r\n";
-        classify(head, false);
-        if (head.kind != Line::SECTION || head.name != sectionName) return false;
-        header = lines.insert(lines.end(), std::move(head));
-        lastKey = header;
-        found = true;
-      }
-      if (lastKey->ending.empty()) lastKey->ending = "\r\n";
-      lastKey = lines.insert(std::next(lastKey), std::move(made));
-      keys.emplace(name, lastKey);
-      changed = true;
-    }
-  }
+  for (const KeyWrite& w : writes)
+    if (!applyWrite(l, w, section, sectionName, changed)) return false;
   if (!changed) return true;
 
   std::string out(bytes, 0, start);
   size_t size = start;
-  for (const Line& line : lines) size += line.text.size() + line.ending.size();
+  for (const Line& line : l.lines) size += line.text.size() + line.ending.size();
   out.reserve(size);
-  for (const Line& line : lines) {
+  for (const Line& line : l.lines) {
     out += line.text;
     out += line.ending;
   }
