@@ -10,6 +10,7 @@
 // the Fowler data files (data/), each pattern in its own form and as a search and lead form.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,46 @@ class ExpressionGenerator {
     std::string out = concatenation(depth);
     while (random.below(4) == 0) out += "|" + concatenation(depth);
     return out;
+  }
+
+  // A counted repeat, its counts in the thousands (too many to write out within the usual
+  // limit), of a short alternation or sequence: a group around it, the whole body a group
+  // (also inside a repeat of its own), or none; greedy or lazy; between a lead and a tail.
+  // tokens gets what the body's alternatives read (texts are made of them).
+  std::string countedInThousands(std::vector<std::string>& tokens) {
+    static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
+                                         "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
+    static const char* const counts[] = {"{2000,6000}", "{1,2500}", "{1000,3000}", "{1,25000}",
+                                         "{4000}",      "{5000,}",  "{200,6000}",  "{1,9000}"};
+    static const char* const leads[] = {"", ".*", ".*?", "x", "(.*?)", "\\r", ".*?\\r"};
+    static const char* const tails[] = {
+        "", ".*", "b", "a\\S", "(?:zx)*", "(b*).*", "&=[=[:blank:]&]{3,7}"};
+    tokens.clear();
+    std::string body;
+    for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
+      const std::string piece = pieces[random.below(sizeof pieces / sizeof pieces[0])];
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    const std::string lazy = random.below(3) == 0 ? "?" : "";
+    std::string repeat;
+    switch (random.below(4)) {
+      case 0:
+        repeat = "(?:" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] + lazy;
+        break;
+      case 1:
+        repeat = "((?:" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] +
+                 lazy + ")";
+        break;
+      case 2:
+        repeat = "(" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] + lazy;
+        break;
+      default:
+        repeat = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
+        break;
+    }
+    return leads[random.below(sizeof leads / sizeof leads[0])] + repeat +
+           tails[random.below(sizeof tails / sizeof tails[0])];
   }
 
  private:
@@ -1135,4 +1176,68 @@ TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
       }
     }
   }
+}
+
+// Counted repeats of short alternations and sequences too large to write out within the usual
+// limit (the cases seen cut and the generator's family, groups around, inside and outside,
+// lazy and greedy, icase both ways), on texts of their bodies' tokens of a few kilobytes where
+// the plain algorithm answers: the matcher writes them out further and decides, and where its
+// metered work runs out the library's way still answers. A cut where the plain algorithm
+// answers counts as a difference.
+TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
+  corpus::Random random(4);
+  // A text of tokens (their other case too, with icase), n bytes or one token more, between a
+  // lead and a tail.
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
+                       const std::string& tail, bool icase) {
+    std::string text = lead;
+    while (text.size() < n) {
+      std::string token = tokens[random.below(tokens.size())];
+      if (icase && random.below(2) == 0)
+        for (char& c : token) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 32 : 0));
+      text += token;
+    }
+    return text + tail;
+  };
+  const struct {
+    const char* match;
+    int icase;
+    std::vector<std::string> tokens;
+    size_t bytes;
+    const char* lead;
+    const char* tail;
+  } seen[] = {
+      {".*((?:xx|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
+      {".*((?:xx|y){1,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", "zx"},
+      {".*?((?:aB|b){2000,6000}a\\S).*", 0, {"aB", "b"}, 600, "z", "ax"},
+      {".*?\\r((?:bb|\\r){2000,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*?\\r((?:bb|\\r){200,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*((?:Ba|a){1,25000}b)", 1, {"ba", "a"}, 300, "", "b"},
+      {"((?:(a|ab){200,300}?){1,4})", 0, {"a", "ab"}, 600, "", ""},
+      {".*((?:=v|k){2000,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      {".*((?:=v|k){200,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+  };
+  Comparison c;
+  for (const auto& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
+    c.run(k.match, k.icase, texts);
+  }
+  ExpressionGenerator generator(4711);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 24; ++i) {
+    const std::string e = generator.countedInThousands(tokens);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    for (size_t n : {size_t(250), size_t(600), size_t(1000)}) {
+      const char* const leads[] = {"", "x", "z\r", "\r"};
+      const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
+      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(4)],
+                                tails[random.below(6)], icase));
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }
