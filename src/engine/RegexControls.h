@@ -80,4 +80,10 @@ std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 // algorithm on small expressions. Returns the previous value; the default is false.
 bool setRunsFirst(bool first);
 
+// An expression written out past the usual limit (counted repeats in the thousands) is
+// matched with a bounded work per call, this base and more with the text's length; a call
+// that runs out declines, and the library's way matches the text. Returns the previous
+// value, for tests that make the calls run out; the default is 1 << 22.
+std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base);
+
 }  // namespace automaton

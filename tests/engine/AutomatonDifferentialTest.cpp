@@ -73,42 +73,64 @@ class ExpressionGenerator {
 
   // A counted repeat, its counts in the thousands (too many to write out within the usual
   // limit), of a short alternation or sequence: a group around it, the whole body a group
-  // (also inside a repeat of its own), or none; greedy or lazy; between a lead and a tail.
-  // tokens gets what the body's alternatives read (texts are made of them).
+  // (also inside a repeat of its own), or none; greedy or lazy; as the group of a search
+  // (".*(R).*", ".*?\\r(R).*") or between a lead and a tail. tokens gets what the body's
+  // alternatives read (texts are made of them).
   std::string countedInThousands(std::vector<std::string>& tokens) {
     static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
                                          "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
-    static const char* const counts[] = {"{2000,6000}", "{1,2500}", "{1000,3000}", "{1,25000}",
-                                         "{4000}",      "{5000,}",  "{200,6000}",  "{1,9000}"};
+    static const char* const counts[] = {"{2000,6000}", "{1,5000}", "{1000,6000}", "{1,25000}",
+                                         "{6000}",      "{5000,}",  "{200,6000}",  "{1,9000}"};
     static const char* const leads[] = {"", ".*", ".*?", "x", "(.*?)", "\\r", ".*?\\r"};
     static const char* const tails[] = {
         "", ".*", "b", "a\\S", "(?:zx)*", "(b*).*", "&=[=[:blank:]&]{3,7}"};
+    static const char* const searches[][2] = {
+        {".*(", ").*"}, {".*?z(", ").*"}, {".*?\\r(", ").*"}, {".*(", ")"}};
+    static const char* const inner[] = {"", "(?:zx)*", "a\\S", "b", "&=[=[:blank:]&]{3,7}"};
+    auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
     tokens.clear();
     std::string body;
     for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
-      const std::string piece = pieces[random.below(sizeof pieces / sizeof pieces[0])];
+      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
       body += (i > 0 ? "|" : "") + piece;
       tokens.push_back(piece == "\\r" ? "\r" : piece);
     }
+    const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
-    std::string repeat;
-    switch (random.below(4)) {
+    switch (random.below(7)) {
       case 0:
-        repeat = "(?:" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] + lazy;
-        break;
       case 1:
-        repeat = "((?:" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] +
-                 lazy + ")";
+      case 2: {
+        // With more iterations at the least than the text has tokens, where a search of the
+        // library's walk ran out.
+        static const char* const many[] = {"{2000,6000}", "{3000,9000}", "{6000}", "{5000,}"};
+        static const char* const two[] = {"ab", "aB", "ba", "bb", "=v", "xx", "Ba"};
+        static const char* const one[] = {"a", "b", "B", "\\r", "k", "y"};
+        if (random.below(2) == 0) {
+          const std::string a = pick(two, 7);
+          const std::string b = pick(one, 6);
+          body = a + "|" + b;
+          tokens = {a, b == "\\r" ? "\r" : b};
+        }
+        const auto& search = searches[random.below(sizeof searches / sizeof searches[0])];
+        return search[0] + ("(?:" + body + ")" + pick(many, 4) + lazy) +
+               pick(inner, sizeof inner / sizeof inner[0]) + search[1];
+      }
+      case 3:
+        body = "(?:" + body + ")" + count + lazy;
         break;
-      case 2:
-        repeat = "(" + body + ")" + counts[random.below(sizeof counts / sizeof counts[0])] + lazy;
+      case 4:
+        body = "((?:" + body + ")" + count + lazy + ")";
+        break;
+      case 5:
+        body = "(" + body + ")" + count + lazy;
         break;
       default:
-        repeat = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
+        body = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
         break;
     }
-    return leads[random.below(sizeof leads / sizeof leads[0])] + repeat +
-           tails[random.below(sizeof tails / sizeof tails[0])];
+    return pick(leads, sizeof leads / sizeof leads[0]) + body +
+           pick(tails, sizeof tails / sizeof tails[0]);
   }
 
  private:
@@ -1226,18 +1248,45 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   }
   ExpressionGenerator generator(4711);
   std::vector<std::string> tokens;
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 64; ++i) {
     const std::string e = generator.countedInThousands(tokens);
     const int icase = i % 2;
     std::vector<std::string> texts;
-    for (size_t n : {size_t(250), size_t(600), size_t(1000)}) {
-      const char* const leads[] = {"", "x", "z\r", "\r"};
+    for (size_t n = 375; n <= 675; n += 75) {
+      const char* const leads[] = {"", "x", "z\r", "\r", "z"};
       const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
-      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(4)],
+      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(5)],
                                 tails[random.below(6)], icase));
     }
     c.run(e, icase, texts);
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.automaton, c.compared * 3 / 4);
+}
+
+// A metered call that runs out of its work declines the text: the library's way answers it as
+// the plain algorithm does, and the program, left whole, decides the next texts itself.
+TEST(AutomatonDifferentialTest, AMeteredCallThatRunsOutHandsTheTextToTheLibrary) {
+  const char* const expression = "x((?:xx|y){1,6000}(?:zx)*)";
+  corpus::Random random(9);
+  std::string tokens;
+  while (tokens.size() < 600) tokens += random.below(2) ? "xx" : "y";
+  const std::string texts[] = {"x" + tokens + "zx", "x" + tokens + "zxq", tokens,
+                               "x" + tokens + "x"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    MatchResult expected;
+    ASSERT_NE(matchWholeReference(text.c_str(), expression, 0, expected),
+              MatchOutcome::LIBRARY_ERROR);
+    clearPatternCache();
+    const CompiledPattern pattern = compilePattern(expression, 0);
+    for (std::ptrdiff_t base : {std::ptrdiff_t(0), std::ptrdiff_t(1) << 22}) {
+      const std::ptrdiff_t old = automaton::setMeteredWorkBase(base);
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      automaton::setMeteredWorkBase(old);
+      EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
+      EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
+    }
+  }
 }

@@ -59,11 +59,14 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
 constexpr std::ptrdiff_t WORK_BASE = std::ptrdiff_t(1) << 22;
 constexpr std::ptrdiff_t WORK_PER_BYTE = 16;
 constexpr std::ptrdiff_t WORK_MOST = std::ptrdiff_t(1) << 26;
+std::ptrdiff_t workBase = WORK_BASE;  // setMeteredWorkBase
 
+// The allowance scales with the base (a base of 0 allows nothing).
 std::ptrdiff_t workFor(size_t n) {
   const std::ptrdiff_t bytes = std::ptrdiff_t(std::min<size_t>(n, size_t(1) << 24));
   const std::ptrdiff_t square = bytes < (std::ptrdiff_t(1) << 13) ? bytes * bytes : WORK_MOST;
-  return WORK_BASE + WORK_PER_BYTE * bytes + std::min(square, WORK_MOST);
+  const std::ptrdiff_t all = WORK_BASE + WORK_PER_BYTE * bytes + std::min(square, WORK_MOST);
+  return workBase == WORK_BASE ? all : std::ptrdiff_t(double(all) * double(workBase) / WORK_BASE);
 }
 // A large expression's DFAs each keep a mark per NFA node: at most this many in all.
 constexpr size_t LARGE_DFA_NODES = 3 * LARGE_NODE_LIMIT;
@@ -81,6 +84,12 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
   return compileAutomaton(match, icase, bytesOfAtom, Size::LARGE);
+}
+
+std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base) {
+  const std::ptrdiff_t old = workBase;
+  workBase = base;
+  return old;
 }
 
 bool setRunsFirst(bool first) {
