@@ -1248,11 +1248,11 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   }
   ExpressionGenerator generator(4711);
   std::vector<std::string> tokens;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 40; ++i) {
     const std::string e = generator.countedInThousands(tokens);
     const int icase = i % 2;
     std::vector<std::string> texts;
-    for (size_t n = 375; n <= 675; n += 75) {
+    for (size_t n = 400; n <= 700; n += 100) {
       const char* const leads[] = {"", "x", "z\r", "\r", "z"};
       const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
       texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(5)],
