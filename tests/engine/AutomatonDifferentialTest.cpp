@@ -80,7 +80,8 @@ class ExpressionGenerator {
     static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
                                          "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
     static const char* const counts[] = {"{2000,6000}", "{1,5000}", "{1000,6000}", "{1,25000}",
-                                         "{6000}",      "{5000,}",  "{200,6000}",  "{1,9000}"};
+                                         "{6000}",      "{5000,}",  "{200,6000}",  "{1,9000}",
+                                         "{0,6000}",    "{0,30000}"};
     static const char* const leads[] = {"", ".*", ".*?", "x", "(.*?)", "\\r", ".*?\\r"};
     static const char* const tails[] = {
         "", ".*", "b", "a\\S", "(?:zx)*", "(b*).*", "&=[=[:blank:]&]{3,7}"};
@@ -1238,6 +1239,9 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
       {"((?:(a|ab){200,300}?){1,4})", 0, {"a", "ab"}, 600, "", ""},
       {".*((?:=v|k){2000,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
       {".*((?:=v|k){200,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      // A repeated group that may take no iteration, inside a repeat of its own.
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab"}, 20, "x", ""},
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab", "bb"}, 100, "x", ""},
   };
   Comparison c;
   for (const auto& k : seen) {
@@ -1246,6 +1250,14 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
       texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
     c.run(k.match, k.icase, texts);
   }
+  // A repeated group whose earlier iterations are written as plain ones: exactly the least
+  // and the most iterations, one fewer and one more, and outer iterations without any.
+  const std::string a200(200, 'a');
+  const std::string a3000(3000, 'a');
+  c.run("((?:(a|ab){200,300}?){1,4})", 0, {a200, a200.substr(1), a200 + "b", "b" + a200});
+  c.run("(ab|a){3000,6000}", 1, {a3000, a3000.substr(1), a3000 + "B", "b" + a3000});
+  c.run("x((?:(a|ab){0,300}b?){1,4})", 0,
+        {"x", "xb", "xbbbb", "xbbbbb", "xabb", "xaabbb", "xbab", "xabbab", "xa" + a200});
   ExpressionGenerator generator(4711);
   std::vector<std::string> tokens;
   for (int i = 0; i < 40; ++i) {
