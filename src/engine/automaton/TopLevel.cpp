@@ -391,7 +391,9 @@ class TopLevelCall {
     for (int i = 0; i < stay[256]; ++i) {
       unsigned char b = stay[257 + i];
       Seen& seen = seenByte[b];
-      if (!(seen.from <= q && q <= seen.at)) {
+      const uint64_t bit = uint64_t(1) << (b % 64);
+      if (!(seenValid[b / 64] & bit) || !(seen.from <= q && q <= seen.at)) {
+        seenValid[b / 64] |= bit;
         const void* hit = q < n ? findByte(text + q, b, n - q) : nullptr;
         seen.from = q;
         seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
@@ -431,15 +433,18 @@ class TopLevelCall {
     if (d.anything()) return from;
     const bool* viable = d.viableFirst(EDGE);
     ByteFinder finder(text, n);
-    finder.look(viable);
+    const unsigned char* few = nullptr;
+    const int fewCount = d.viableFew(EDGE, few);
+    const bool findable = fewCount >= 0;  // else the places are tried one by one
+    if (findable) finder.look(few, fewCount);
     const Program::Required& required = requiredOf(p, j);
     ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.wanted);
+    if (required.found) requiredFinder.look(required.bytes, required.count);  // one or two
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
-      if (required.found && requiredFinder.usable()) {
+      if (required.found) {
         // Every match from q reads the next required byte, and only bytes of `before` up to
         // it: q lies in the run of those bytes that ends there, or no match starts at q.
         size_t at = q < n ? requiredFinder.next(q) : n;
@@ -459,7 +464,7 @@ class TopLevelCall {
         // Which bytes can start the rest depends on the byte before.
         if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
       } else if (q < n && !viable[text[q]]) {
-        if (!finder.usable()) continue;
+        if (!findable) continue;
         size_t next = finder.next(q);  // the places between cannot start the rest
         budget += std::ptrdiff_t(next - q);
         q = next;
@@ -580,10 +585,13 @@ class TopLevelCall {
   std::vector<std::vector<uint64_t>> bits;
   std::vector<size_t> candidates;  // leastFromTheEnd's, kept for the next call
   struct Seen {
-    size_t from = 1;  // the first place of byte b at or after `from` is `at`
-    size_t at = 0;
+    size_t from;  // the first place of byte b at or after `from` is `at`
+    size_t at;
   };
+  // Left unset: a call sees a few of the 256 (setting them all cost more than a short text's
+  // whole match); seenValid says which hold an answer.
   Seen seenByte[256];
+  uint64_t seenValid[4] = {0, 0, 0, 0};
   bool requiredKnown = false;
   bool requiredMissing = false;
 };
@@ -688,16 +696,16 @@ bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
   TopLevelCall call(program, text, n);
   if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
-  std::vector<size_t> at(size_t(tags) + 1, 0);
+  size_t at[2 * 31 + 1];  // at most 31 groups (compileAutomaton); at[1 .. tags] are set
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
     size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
     if (q == NONE) return false;  // only the first tag can find none
-    at[size_t(j)] = q;
+    at[j] = q;
     P = q;
   }
   for (int g = 1; g <= program.groups; ++g)
-    groups.push_back(Span{at[size_t(2 * g - 1)], at[size_t(2 * g)]});
+    groups.push_back(Span{at[2 * g - 1], at[2 * g]});
   return true;
 }
 
