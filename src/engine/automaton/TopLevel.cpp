@@ -704,8 +704,7 @@ bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
     at[j] = q;
     P = q;
   }
-  for (int g = 1; g <= program.groups; ++g)
-    groups.push_back(Span{at[2 * g - 1], at[2 * g]});
+  for (int g = 1; g <= program.groups; ++g) groups.push_back(Span{at[2 * g - 1], at[2 * g]});
   return true;
 }
 
