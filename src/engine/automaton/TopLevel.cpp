@@ -24,6 +24,42 @@ namespace automaton {
 namespace {
 
 constexpr size_t NONE = size_t(-1);
+
+// The next place of a required byte (one to four of them, by memchr), or of a byte of a start
+// set (a table of bytes, read eight at a time), each answer kept while it is ahead.
+class PlaceFinder {
+ public:
+  PlaceFinder(const unsigned char* text, size_t n) : text(text), n(n), bytes(text, n) {}
+  void look(const Program::Required& r) {
+    if (r.count > 0) {
+      bytes.look(r.bytes, r.count);
+    } else {
+      set = r.wanted;
+    }
+  }
+  // The first place at or after from holding a wanted byte; n when there is none.
+  size_t next(size_t from) {
+    if (set == nullptr) return bytes.next(from);
+    if (knownFrom <= from && from <= known) return known;
+    size_t i = from;
+    while (i + 8 <= n && !(set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]] |
+                           set[text[i + 4]] | set[text[i + 5]] | set[text[i + 6]] |
+                           set[text[i + 7]]))
+      i += 8;
+    while (i < n && !set[text[i]]) ++i;
+    knownFrom = from;
+    known = i;
+    return i;
+  }
+
+ private:
+  const unsigned char* text;
+  size_t n;
+  ByteFinder bytes;
+  const bool* set = nullptr;
+  size_t knownFrom = 1;  // the first wanted place at or after knownFrom is known
+  size_t known = 0;
+};
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
 // forward checks of the rest have cost too much. Every check of the rest is paid for from a
 // budget that grows with the places scanned, so the checks together cost at most a few steps
@@ -62,9 +98,13 @@ class TopLevelCall {
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
     // after q there is no candidate. (Not on a short text, where the checks cost less.)
     static const Program::Required none;
-    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
-    ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.bytes, required.count);
+    const Program::Required* wanted = n - P >= SHORT ? &requiredOrStartOf(p, j) : &none;
+    // A start set is sought only where its bytes are rare (a common one would stop the walk
+    // at nearly every place).
+    if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
+    const Program::Required& required = *wanted;
+    PlaceFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required);
     const bool useRequired = required.found;
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
@@ -89,7 +129,7 @@ class TopLevelCall {
       backwardTried = true;
       if (useRequired) {
         // A copy: what it finds ahead is kept for the search, the walk may go on from q.
-        ByteFinder runFinder = requiredFinder;
+        PlaceFinder runFinder = requiredFinder;
         return leastInRuns(j, P, q, required, runFinder);
       }
       const Program::Required* lead = rareLead(q);
@@ -157,7 +197,7 @@ class TopLevelCall {
   // least decides, and the reads cost at most about two steps per place skipped.
   static constexpr size_t FORWARD = size_t(-2);
   size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
-                     ByteFinder& finder) {
+                     PlaceFinder& finder) {
     Dfa& back = *p.preBack[size_t(j)];
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
     for (size_t q = from0;;) {
@@ -187,6 +227,9 @@ class TopLevelCall {
     candidates.clear();  // descending
     int s = rest.start(EDGE);
     for (size_t q = n;; --q) {
+      // A rest that can start at every place from here down: the forward walk finds the
+      // least at once.
+      if (rest.universal(s)) return FORWARD;
       // Read backwards, the byte before a place is the one after it in the text.
       if (rest.accepting(s, before(q))) candidates.push_back(q);
       if (q == P) break;
@@ -202,6 +245,14 @@ class TopLevelCall {
       if (holds > 0) return candidates[i];
     }
     return NONE;
+  }
+
+  // Whether the 4 KB from q hold fewer bytes of the set than one in RARE_LEAD_SHARE.
+  bool rareSet(const bool* set, size_t q) const {
+    const size_t end = std::min(n, q + SHORT);
+    size_t count = 0;
+    for (size_t i = q; i < end; ++i) count += set[text[i]];
+    return count < (end - q) / RARE_LEAD_SHARE;
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
