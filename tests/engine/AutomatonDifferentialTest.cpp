@@ -1117,10 +1117,16 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
 // far back, assertions at the group's edge, and no candidate at all.
 TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
   const char* const expressions[] = {
-      "(?:.*\\s)?(\\S+)", "(?:.*\\s)?(\\S+)\\s*", ".*\\b(\\w+)\\W*",        "(?:.*,)?([^,]*)",
-      "[a-z ]*(\\S+)",    "(.*\\s)?(\\S+)",       "(?:.*\\s)?(\\d+|x\\S*)",
+      "(?:.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\S+)\\s*",
+      ".*\\b(\\w+)\\W*",
+      "(?:.*,)?([^,]*)",
+      "[a-z ]*(\\S+)",
+      "(.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\d+|x\\S*)",
       // Rests that can start at every place from some place down: the forward walk decides.
-      "(?:.*\\s)?(.*\\S)", ".*?\\s(.*)",
+      "(?:.*\\s)?(.*\\S)",
+      ".*?\\s(.*)",
   };
   const std::string body = corpus::prose(70000);
   std::vector<std::string> texts;

@@ -42,9 +42,9 @@ class PlaceFinder {
     if (set == nullptr) return bytes.next(from);
     if (knownFrom <= from && from <= known) return known;
     size_t i = from;
-    while (i + 8 <= n && !(set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]] |
-                           set[text[i + 4]] | set[text[i + 5]] | set[text[i + 6]] |
-                           set[text[i + 7]]))
+    while (i + 8 <= n &&
+           !(set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]] |
+             set[text[i + 4]] | set[text[i + 5]] | set[text[i + 6]] | set[text[i + 7]]))
       i += 8;
     while (i < n && !set[text[i]]) ++i;
     knownFrom = from;
