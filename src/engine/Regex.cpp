@@ -637,9 +637,16 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
   return true;
 }
 
+// The groups are written member by member (a vector's assign reads its value back from memory
+// in one load, just after two stores of its halves: a stall that cost more than the match).
 void setGroups(MatchResult& result, int groupCount, size_t n, size_t start, size_t end) {
-  result.groups.assign(size_t(groupCount) + 1, MatchGroup{int(start), int(end - start)});
-  result.groups[0] = MatchGroup{0, int(n)};
+  result.groups.resize(size_t(groupCount) + 1);
+  for (MatchGroup& group : result.groups) {
+    group.start = int(start);
+    group.length = int(end - start);
+  }
+  result.groups[0].start = 0;
+  result.groups[0].length = int(n);
 }
 
 // ".*(R).*" and ".*L[c]*(R).*": group 1 is the leftmost start s of R among the candidates
@@ -773,7 +780,8 @@ MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, s
                             MatchResult& result) {
   if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans))
     return MatchOutcome::NO_MATCH;
-  result.groups.assign(1, MatchGroup{0, int(n)});
+  result.groups.clear();
+  result.groups.push_back(MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
     result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
                                       : MatchGroup{-1, 0});

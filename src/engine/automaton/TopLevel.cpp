@@ -70,7 +70,7 @@ class TopLevelCall {
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
-    const size_t askAt = n > FAR ? FAR : NONE;
+    const size_t askAt = n > FAR ? FAR : n >= NEAR ? 0 : NONE;
     Dfa& d = *p.suf[0];
     int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
@@ -144,7 +144,7 @@ class TopLevelCall {
       }
       return true;
     };
-    const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
+    const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : n >= NEAR ? 0 : NONE;
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (!backwardTried && q - P >= SHORT) {
@@ -386,8 +386,11 @@ class TopLevelCall {
 
  private:
   // How far the first walk goes before it asks whether the text holds a byte that every
-  // match must read: a match found earlier never pays for the search.
+  // match must read: a match found earlier never pays for the search. A text no longer than
+  // this but at least NEAR long is asked at once (its searches cost less than a walk over
+  // it); a shorter one is never asked (the calls cost what the walk does).
   static constexpr size_t FAR = 65536;
+  static constexpr size_t NEAR = 512;
   static constexpr size_t SHORT = 4096;
   // The forward checks' first budget of steps, before the places scanned add to it: a few
   // thousand steps cost less than a backward pass over a text of some kilobytes.
@@ -403,8 +406,10 @@ class TopLevelCall {
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
     bool present = true;
+    // A letter's small form first (bytes in order put the capital first): texts hold more
+    // of them, and the search ends at the first.
     auto holds = [&](const Program::Required& each) {
-      for (int i = 0; i < each.count; ++i)
+      for (int i = each.count; i-- > 0;)
         if (findByte(text, each.bytes[i], n) != nullptr) return true;
       return false;
     };
