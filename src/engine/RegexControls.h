@@ -80,4 +80,10 @@ std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 // algorithm on small expressions. Returns the previous value; the default is false.
 bool setRunsFirst(bool first);
 
+// The passes over long texts read several bytes a step where the byte classes are few, and
+// cross a run of bytes that keeps a state by a scan. With wide false they step byte by byte
+// (the plain way, the same answers), so that tests can run both against each other. Returns
+// the previous value; the default is true.
+bool setWideSteps(bool wide);
+
 }  // namespace automaton
