@@ -1150,33 +1150,43 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
     bool old = automaton::setWideSteps(false);
     ~ByteByByte() { automaton::setWideSteps(old); }
   };
+  const char* const between = "BETWEEN";  // a tail: "b", 300 "a", "c"
   const struct {
     const char* expression;
+    const char* head;
     std::vector<std::string> pieces;
     const char* tail;
   } cases[] = {
-      {"(?:(a+)|b)*", {"a", "b"}, ""},
-      {"(?:(\\w+)\\s?)+", {"a", "b1", " a"}, ""},
-      {"(.*a){3}", {"a", "b", " ", "x"}, "a"},
-      {"(?:(\\S+)\\s+)*(\\S+)", {"a", "b", " ", "\n", "1"}, "b"},
-      {"(?:(\\d+)-)?(\\d+)", {"1", "2", "1-2"}, ""},
-      {"(?:.*?\\b(a+)\\b)*.*", {"a", "b", " ", "-"}, ""},
-      {"(\\w+\\s?)+$", {"a", "1", " a"}, "b"},
-      {"(?:(b)|a|\\s|1|-)*", {"a", "b", " ", "1", "-", "\n"}, ""},
-      {"((?:ab|ba|a)+)(b*)", {"a", "ab", "ba"}, "b"},
-      {"(?:(\\w)|\\W)*\\b", {"a", "b", " ", "-", "1"}, "a"},
-      {"(?:(\\w+)|\\W)*?$\\n?([^\\n]*)", {"a", " ", "\n", "b"}, ""},
-      {"(?:(x)|[a-d 1-])*?(-?)", {"a", "b", " ", "1", "-", "x", "c"}, ""},
+      {"(?:(a+)|b)*", "", {"a", "b"}, ""},
+      {"(?:(\\w+)\\s?)+", "", {"a", "b1", " a"}, ""},
+      {"(.*a){3}", "", {"a", "b", " ", "x"}, "a"},
+      {"(?:(\\S+)\\s+)*(\\S+)", "", {"a", "b", " ", "\n", "1"}, "b"},
+      {"(?:(\\d+)-)?(\\d+)", "", {"1", "2", "1-2"}, ""},
+      {"(?:.*?\\b(a+)\\b)*.*", "", {"a", "b", " ", "-"}, ""},
+      {"(\\w+\\s?)+$", "", {"a", "1", " a"}, "b"},
+      {"(?:(b)|a|\\s|1|-)*", "", {"a", "b", " ", "1", "-", "\n"}, ""},
+      {"((?:ab|ba|a)+)(b*)", "", {"a", "ab", "ba"}, "b"},
+      {"(?:(\\w)|\\W)*\\b", "", {"a", "b", " ", "-", "1"}, "a"},
+      {"(?:(\\w+)|\\W)*?$\\n?([^\\n]*)", "", {"a", " ", "\n", "b"}, ""},
+      {"(?:(x)|[a-d 1-])*?(-?)", "", {"a", "b", " ", "1", "-", "x", "c"}, ""},
+      // Every group at the top level: the backward pass of the rests, two or four bytes a
+      // step; the last target near the end, or only at the start.
+      {"(.*)(ab|ba)(.*)", "", {"a", "b", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)(ab|ba)(.*)", "ba", {"a", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "", {"a", "b", "x", " ", "-"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "b ", {"a", "x", " ", "-"}, ""},
+      {"(a*)(.*)(x+)(\\S*)", "", {"a", "x", "b", " "}, "x"},
       // A run crossed one byte too far changes the outcome: the "b" between two runs.
-      {"(?:(x+)|a)*b(?:(c)|a)*", {"a", "x"}, nullptr},
+      {"(?:(x+)|a)*b(?:(c)|a)*", "", {"a", "x"}, between},
   };
   corpus::Random random(2027);
   Comparison c;
   int compared = 0;
   int matched = 0;
   for (const auto& k : cases) {
+    const std::string tail = k.tail == between ? "b" + std::string(300, 'a') + "c" : k.tail;
     auto textOf = [&](size_t length) {
-      std::string text;
+      std::string text = k.head;
       while (text.size() < length) {
         // Runs of one piece, most short, some long (on the long texts across a block's edge).
         const size_t longest = length < 4096 ? 400 : 5000;
@@ -1184,10 +1194,10 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
         const std::string& piece = k.pieces[random.below(k.pieces.size())];
         for (size_t i = 0; i < runs && text.size() < length; ++i) text += piece;
       }
-      return text + (k.tail != nullptr ? k.tail : "b" + std::string(300, 'a') + "c");
+      return text + tail;
     };
     std::vector<std::string> small = {textOf(1), textOf(40), textOf(300), textOf(800)};
-    small.push_back(std::string(700, k.pieces[0][0]) + (k.tail != nullptr ? k.tail : "bc"));
+    small.push_back(k.head + std::string(700, k.pieces[0][0]) + tail);
     for (int way = 0; way < 4; ++way) {
       std::unique_ptr<TwoPasses> twoPasses(way % 2 == 1 ? new TwoPasses : nullptr);
       std::unique_ptr<ByteByByte> byteByByte(way >= 2 ? new ByteByByte : nullptr);
@@ -1215,7 +1225,7 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
-  EXPECT_GT(c.compared, 150);
-  EXPECT_EQ(compared, 78);
-  EXPECT_GT(matched, 52);
+  EXPECT_GT(c.compared, 250);
+  EXPECT_EQ(compared, 108);
+  EXPECT_GT(matched, 72);
 }

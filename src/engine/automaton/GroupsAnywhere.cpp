@@ -1035,14 +1035,6 @@ bool matchTagged(Program& program, const unsigned char* text, size_t n, std::vec
   return TaggedCall(*program.tagged, text, n).match(groups);
 }
 
-bool wideSteps = true;
-
-bool setWideSteps(bool wide) {
-  const bool old = wideSteps;
-  wideSteps = wide;
-  return old;
-}
-
 std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps) {
   std::ptrdiff_t old = checkBudget;
   checkBudget = steps;

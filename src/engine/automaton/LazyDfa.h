@@ -13,6 +13,9 @@
 
 namespace automaton {
 
+// setWideSteps (RegexControls.h): false, the passes over whole texts step byte by byte.
+extern bool wideSteps;
+
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
 constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
@@ -136,6 +139,46 @@ class Dfa {
   }
   uint64_t marks(int s, int next) const { return markOf[size_t(s) * SIDES + size_t(next)]; }
 
+  // Rows of spans, for the one DFA of a program that reads whole texts (TopLevel's backward
+  // pass): where the byte classes are few, a table per state of the spans of 2, 4 or 8 bytes
+  // whose classes fit in eight bits, read in one step (a half to an eighth of the dependent
+  // loads). Asked for once, right after the DFA is made; the others keep no such rows.
+  void useSpans() {
+    span = rowShift == 1 ? 8 : rowShift == 2 ? 4 : rowShift <= 4 && rowShift > 0 ? 2 : 0;
+    spanShift = span * rowShift;
+    reset();
+  }
+  // The bytes a step of the rows of spans (0: none).
+  unsigned spanLength() const { return span; }
+
+  // The state after the span of bytes p[0], p[dir], ... from s, with the marks of the places
+  // passed (each for the side of the byte read from it) or'ed into met.
+  int stepSpan(int s, const unsigned char* p, std::ptrdiff_t dir, uint64_t& met) {
+    if (size_t(s) < spanRows) {
+      const size_t at = (size_t(s) << spanShift) + spanIndex(p, dir);
+      const int t = spans[at];
+      if (t >= 0) {
+        met |= spanMarks[at];
+        return t;
+      }
+    }
+    const size_t before = resets;
+    uint64_t m = 0;
+    int t = s;
+    for (unsigned i = 0; i < span; ++i) {
+      const unsigned char b = p[std::ptrdiff_t(i) * dir];
+      m |= marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
+      t = step(t, b);
+    }
+    if (resets == before && size_t(s) < spanRows) {
+      const size_t at = (size_t(s) << spanShift) + spanIndex(p, dir);
+      spans[at] = t;
+      spanMarks[at] = m;
+    }
+    met |= m;
+    return t;
+  }
+
   // The raw tables, for a loop over a long text; valid until the next new state.
   const uint8_t* classOf() const { return classes.of; }
   // A state's row in transitions() starts at its number shifted by this much (rows are a power
@@ -214,6 +257,17 @@ class Dfa {
   static constexpr uint8_t UNIVERSAL = 64;
   static constexpr int UNKNOWN_STAY = -2;
   static constexpr int NO_STAY = -1;
+  // States with a row of spans (up to 3 KB each): the common few; the others step byte by byte.
+  static constexpr size_t SPAN_STATE_LIMIT = 256;
+
+  // The row index of the span of bytes p[0], p[dir], ...: their classes, rowShift bits each,
+  // the first highest.
+  size_t spanIndex(const unsigned char* p, std::ptrdiff_t dir) const {
+    size_t index = 0;
+    for (unsigned i = 0; i < span; ++i)
+      index = (index << rowShift) | classes.of[p[std::ptrdiff_t(i) * dir]];
+    return index;
+  }
 
   void reset() {
     ++resets;
@@ -232,6 +286,11 @@ class Dfa {
     flags.push_back(0);
     markOf.insert(markOf.end(), SIDES, 0);
     trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
+    if (span != 0) {
+      spans.assign(size_t(1) << spanShift, DEAD);
+      spanMarks.assign(size_t(1) << spanShift, 0);
+      spanRows = 1;
+    }
     index[key(dead)] = DEAD;
   }
 
@@ -344,6 +403,11 @@ class Dfa {
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
     trans.resize(states.size() << rowShift, -1);
+    if (span != 0 && states.size() <= SPAN_STATE_LIMIT) {
+      spans.resize(states.size() << spanShift, -1);
+      spanMarks.resize(states.size() << spanShift, 0);
+      spanRows = states.size();
+    }
     return idx;
   }
 
@@ -379,6 +443,11 @@ class Dfa {
   std::vector<int> stayOf;       // per state: index into stayTables, or NO_STAY, UNKNOWN_STAY
   std::vector<std::vector<uint8_t>> stayTables;
   std::vector<int> trans;
+  unsigned span = 0;       // bytes a step of the rows of spans (0: none)
+  unsigned spanShift = 0;  // span * rowShift: a row's length is 1 << spanShift
+  size_t spanRows = 0;     // the states with a row of spans (the first ones, up to a limit)
+  std::vector<int> spans;  // [state << spanShift + spanIndex]: the state after the span, or -1
+  std::vector<uint64_t> spanMarks;  // the same: the marks of the span's places
   std::unordered_map<std::string, int> index;
   int startState[SIDES] = {-1, -1, -1, -1, -1, -1};
   unsigned rowShift = 0;

@@ -16,9 +16,6 @@
 
 namespace automaton {
 
-// setWideSteps (RegexControls.h): false, the passes step byte by byte.
-extern bool wideSteps;
-
 // The marks of a tag's copies are bits of one 64-bit word.
 constexpr size_t MARK_COPY_LIMIT = 64;
 

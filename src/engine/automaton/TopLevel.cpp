@@ -508,7 +508,9 @@ class TopLevelCall {
     int s = d.start(EDGE);
     const int* trans = d.transitions();
     const uint64_t* marks = d.markTable();
-    for (size_t q = n;; --q) {
+    size_t q = n;
+    // One place: its bits, then the step over the byte before it; false at the end.
+    auto place = [&]() {
       const size_t next = assertions && q > 0 ? size_t(side(text[q - 1])) : size_t(EDGE);
       uint64_t m = marks[size_t(s) * SIDES + next] & wanted;
       while (m != 0) {
@@ -516,7 +518,7 @@ class TopLevelCall {
         m &= m - 1;
         bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
       }
-      if (q == from) break;
+      if (q == from) return false;
       const unsigned char b = text[q - 1];
       int t = trans[(size_t(s) << rowShift) + classOf[b]];
       if (t < 0) {
@@ -525,7 +527,30 @@ class TopLevelCall {
         marks = d.markTable();
       }
       s = t;
-      if (s == DEAD) break;
+      --q;
+      return s != DEAD;
+    };
+    // Where the DFA has rows of spans, a span whose places mark no tag asked for is read in
+    // one step; one that marks some is read again place by place.
+    const size_t span = wideSteps ? d.spanLength() : 0;
+    for (;;) {
+      if (span != 0 && q >= from + span) {
+        uint64_t met = 0;
+        const int t = d.stepSpan(s, text + q - 1, -1, met);
+        trans = d.transitions();
+        marks = d.markTable();
+        if ((met & wanted) == 0) {
+          s = t;
+          q -= span;
+          if (s == DEAD) break;
+          continue;
+        }
+        bool more = true;
+        for (size_t i = 0; i < span && more; ++i) more = place();
+        if (!more) break;
+        continue;
+      }
+      if (!place()) break;
     }
   }
 
@@ -680,6 +705,7 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
   for (int j = 1; j <= tags; j += 2)
     program.restBack[size_t(j)].reset(new Dfa(b, program.sets, c, b.start, j));
   program.reverse.reset(new Dfa(b, program.sets, c, b.start, 0));
+  program.reverse->useSpans();
   return true;
 }
 
