@@ -151,32 +151,21 @@ class Dfa {
   // The bytes a step of the rows of spans (0: none).
   unsigned spanLength() const { return span; }
 
-  // The state after the span of bytes p[0], p[dir], ... from s, with the marks of the places
-  // passed (each for the side of the byte read from it) or'ed into met.
-  int stepSpan(int s, const unsigned char* p, std::ptrdiff_t dir, uint64_t& met) {
-    if (size_t(s) < spanRows) {
-      const size_t at = (size_t(s) << spanShift) + spanIndex(p, dir);
-      const int t = spans[at];
-      if (t >= 0) {
-        met |= spanMarks[at];
-        return t;
-      }
+  // Reads the text backwards from place q, a span a step, while the places of the next span
+  // mark none of the tags `wanted` (the marks of a place for the side of the byte read from
+  // it) and q - from holds a whole span; q moves to where it stopped: before a span that marks
+  // one, before the last bytes, at DEAD, or at a state with no row of spans.
+  int readSpansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+    switch (rowShift) {
+      case 1:
+        return spansBack<8, 1>(s, text, q, from, wanted);
+      case 2:
+        return spansBack<4, 2>(s, text, q, from, wanted);
+      case 3:
+        return spansBack<2, 3>(s, text, q, from, wanted);
+      default:
+        return spansBack<2, 4>(s, text, q, from, wanted);
     }
-    const size_t before = resets;
-    uint64_t m = 0;
-    int t = s;
-    for (unsigned i = 0; i < span; ++i) {
-      const unsigned char b = p[std::ptrdiff_t(i) * dir];
-      m |= marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
-      t = step(t, b);
-    }
-    if (resets == before && size_t(s) < spanRows) {
-      const size_t at = (size_t(s) << spanShift) + spanIndex(p, dir);
-      spans[at] = t;
-      spanMarks[at] = m;
-    }
-    met |= m;
-    return t;
   }
 
   // The raw tables, for a loop over a long text; valid until the next new state.
@@ -260,13 +249,40 @@ class Dfa {
   // States with a row of spans (up to 3 KB each): the common few; the others step byte by byte.
   static constexpr size_t SPAN_STATE_LIMIT = 256;
 
-  // The row index of the span of bytes p[0], p[dir], ...: their classes, rowShift bits each,
-  // the first highest.
-  size_t spanIndex(const unsigned char* p, std::ptrdiff_t dir) const {
-    size_t index = 0;
-    for (unsigned i = 0; i < span; ++i)
-      index = (index << rowShift) | classes.of[p[std::ptrdiff_t(i) * dir]];
-    return index;
+  // The span's length and the classes' bits are known when the loop is compiled: a loop of
+  // runtime length around the index spills its registers on 32-bit x86.
+  template <unsigned Span, unsigned Shift>
+  int spansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+    const uint8_t* classOf = classes.of;
+    while (q >= from + Span && size_t(s) < spanRows) {
+      const unsigned char* p = text + q - 1;
+      size_t index = 0;
+      for (unsigned i = 0; i < Span; ++i) index = (index << Shift) | classOf[p[-int(i)]];
+      const size_t at = (size_t(s) << (Span * Shift)) + index;
+      int t = spans[at];
+      uint64_t m = spanMarks[at];
+      if (t < 0) {
+        // Not known yet: the steps one by one, each of which may add a state; never so many
+        // that the states are dropped (and s with them) on the way: then the caller steps.
+        if (states.size() + Span >= STATE_LIMIT ||
+            heldNodes + Span * nfa.nodes.size() > HELD_NODE_LIMIT)
+          break;
+        m = 0;
+        t = s;
+        for (unsigned i = 0; i < Span; ++i) {
+          const unsigned char b = p[-int(i)];
+          m |= marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
+          t = step(t, b);
+        }
+        spans[at] = t;
+        spanMarks[at] = m;
+      }
+      if ((m & wanted) != 0) break;
+      s = t;
+      q -= Span;
+      if (s == DEAD) break;
+    }
+    return s;
   }
 
   void reset() {

@@ -231,48 +231,74 @@ class TagDfa {
       }
       s = t;
     }
-    if (span != 0 && size_t(s) < spanRows) {
-      // The tables in locals, reloaded only after a span that was not known yet, and the state
-      // as the start of its row: this is the loop that runs over the whole text.
-      const uint8_t* classOf = g.classes.of;
-      const int* rows = spans.data();
-      const uint64_t* rowTags = spanTags.data();
-      const std::ptrdiff_t stride = std::ptrdiff_t(span) * dir;
-      size_t row = size_t(s) << spanShift;  // 0: DEAD
-      for (; left >= span && row != 0; left -= span, p += stride) {
-        const size_t at = row + spanIndex(classOf, p, dir);
-        const int e = rows[at];
-        if (WithTags) {
-          const uint64_t x = rowTags[at];
-          if (e >= 0 && x != NOT_KNOWN) {
-            m |= x;
-            row = size_t(e);
-            continue;
-          }
-        } else if (e >= 0) {
-          row = size_t(e);
-          continue;
-        }
-        const int t = slowStepSpan<WithTags>(int(row >> spanShift), p, dir, m);
-        rows = spans.data();
-        rowTags = spanTags.data();
-        if (size_t(t) >= spanRows) {  // no row: byte by byte below
-          s = t;
-          left -= span;
-          p += stride;
-          row = NO_ROW;
-          break;
-        }
-        row = size_t(t) << spanShift;
-      }
-      if (row != NO_ROW) s = int(row >> spanShift);
-    }
+    if (span != 0 && size_t(s) < spanRows)
+      s = dir > 0 ? spanSteps<WithTags, 1>(s, p, left, m) : spanSteps<WithTags, -1>(s, p, left, m);
     for (; left > 0 && s != DEAD; --left, p += dir) {
       if (WithTags) m |= tags(s, g.side(p[0]));
       s = step(s, p[0]);
     }
     met |= m;
     return s;
+  }
+
+  // The loop of walk over the spans, with the span's length and the classes' bits known when
+  // it is compiled (a loop of runtime length around the index spills its registers on 32-bit
+  // x86): the index of the span at p for each of the four shapes of rows.
+  template <bool WithTags, int Dir>
+  int spanSteps(int s, const unsigned char*& p, size_t& left, uint64_t& m) {
+    switch (rowShift) {
+      case 1:
+        return spanLoop<WithTags, Dir, 8, 1>(s, p, left, m);
+      case 2:
+        return spanLoop<WithTags, Dir, 4, 2>(s, p, left, m);
+      case 3:
+        return spanLoop<WithTags, Dir, 2, 3>(s, p, left, m);
+      default:
+        return spanLoop<WithTags, Dir, 2, 4>(s, p, left, m);
+    }
+  }
+
+  // The tables in locals, reloaded only after a span that was not known yet, and the state as
+  // the start of its row: this is the loop that runs over the whole text. It stops with fewer
+  // than Span bytes left, at DEAD, or at a state without a row of spans.
+  template <bool WithTags, int Dir, unsigned Span, unsigned Shift>
+  int spanLoop(int s, const unsigned char*& p, size_t& left, uint64_t& m) {
+    const uint8_t* classOf = g.classes.of;
+    const int* rows = spans.data();
+    const uint64_t* rowTags = spanTags.data();
+    size_t row = size_t(s) << (Span * Shift);  // 0: DEAD
+    for (; left >= Span && row != 0; left -= Span, p += int(Span) * Dir) {
+      const size_t at = row + spanIndexOf<Dir, Span, Shift>(classOf, p);
+      const int e = rows[at];
+      if (WithTags) {
+        const uint64_t x = rowTags[at];
+        if (e >= 0 && x != NOT_KNOWN) {
+          m |= x;
+          row = size_t(e);
+          continue;
+        }
+      } else if (e >= 0) {
+        row = size_t(e);
+        continue;
+      }
+      const int t = slowStepSpan<WithTags>(int(row >> (Span * Shift)), p, Dir, m);
+      rows = spans.data();
+      rowTags = spanTags.data();
+      if (size_t(t) >= spanRows) {  // no row: byte by byte after
+        left -= Span;
+        p += int(Span) * Dir;
+        return t;
+      }
+      row = size_t(t) << (Span * Shift);
+    }
+    return int(row >> (Span * Shift));
+  }
+
+  template <int Dir, unsigned Span, unsigned Shift>
+  static size_t spanIndexOf(const uint8_t* classOf, const unsigned char* p) {
+    size_t index = 0;
+    for (unsigned i = 0; i < Span; ++i) index = (index << Shift) | classOf[p[int(i) * Dir]];
+    return index;
   }
 
   // How many of the `left` bytes from p (in the direction dir) have stay[] set, before the
@@ -474,7 +500,6 @@ class TagDfa {
   static constexpr size_t RUN_PAYS = 32;
   static constexpr int UNKNOWN_STAY = -2;
   static constexpr int UNKNOWN_SPAN = -1;
-  static constexpr size_t NO_ROW = size_t(-1);
   static constexpr int NO_STAY = -1;
   struct Stay {
     uint8_t bytes[256] = {};  // 1: the state stays itself on that byte

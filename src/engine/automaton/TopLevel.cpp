@@ -530,27 +530,18 @@ class TopLevelCall {
       --q;
       return s != DEAD;
     };
-    // Where the DFA has rows of spans, a span whose places mark no tag asked for is read in
-    // one step; one that marks some is read again place by place.
+    // Where the DFA has rows of spans, the spans whose places mark no tag asked for are read
+    // a step each; the one that stopped them (it marks one, or its state has no row), or the
+    // last few bytes, place by place.
     const size_t span = wideSteps ? d.spanLength() : 0;
-    for (;;) {
-      if (span != 0 && q >= from + span) {
-        uint64_t met = 0;
-        const int t = d.stepSpan(s, text + q - 1, -1, met);
+    for (bool more = true; more;) {
+      if (span != 0) {
+        s = d.readSpansBack(s, text, q, from, wanted);
+        if (s == DEAD) break;
         trans = d.transitions();
         marks = d.markTable();
-        if ((met & wanted) == 0) {
-          s = t;
-          q -= span;
-          if (s == DEAD) break;
-          continue;
-        }
-        bool more = true;
-        for (size_t i = 0; i < span && more; ++i) more = place();
-        if (!more) break;
-        continue;
       }
-      if (!place()) break;
+      for (size_t i = 0; i < std::max<size_t>(span, 1) && more; ++i) more = place();
     }
   }
 
