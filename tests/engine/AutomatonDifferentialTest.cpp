@@ -690,6 +690,19 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   std::string misses;
   for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
   texts.push_back(misses + "#5 end x#y5");
+  // Plain words with a few near misses of a number of two digits ("7", "123", "a12", "1-")
+  // and at most one such number, after or between them: where the rest starts with a digit,
+  // the places of digits are its candidates.
+  const char* const nearMisses[] = {" 7 ", " 123 ", " a12 ", " 1-", " #5x ", " 9x"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    while (text.size() < 6000) {
+      text += random.below(40) == 0 ? nearMisses[random.below(6)] : words[random.below(2)];
+      if (i >= 2 && text.size() > 4500 && text.size() < 4504) text += " 42 ";
+    }
+    if (i % 2 == 1) text.insert(4096 + random.below(1500), " 42\n");
+    texts.push_back(text);
+  }
   // A candidate just after the first few kilobytes, which the forward walk reads alone,
   // with the byte before it on either side of that edge.
   for (size_t edge = 4088; edge < 4100; edge += 3)
@@ -718,6 +731,13 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       ".*\\b(#\\d+|x\\d*)\\b.*",
       ".*\\s(P|#)\\w*(\\d)\\b.*",
       ".*\\s(#\\d*|)",
+      // The rest reads no certain byte and starts with one of a set the sparse texts hold
+      // rarely (a digit): the places of that set are the candidates.
+      ".*\\b(\\d{2})\\b.*",
+      ".*?(\\d+)\\b.*",
+      "[^!]*\\b(\\d\\d)\\s.*",
+      "(.*?)\\s(\\d+|#x)\\b.*",
+      ".*\\s([0-4]\\d*)\\s(.*)",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);

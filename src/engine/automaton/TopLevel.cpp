@@ -84,7 +84,7 @@ class TopLevelCall {
     // candidates from q on are sought from the places of a byte the rest or the piece before
     // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
     // FORWARD when that got dear, and the walk below goes on from q.
-    bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
+    bool backwardTried = n - P < SHORT;
     auto backward = [&](size_t q) {
       backwardTried = true;
       if (useRequired) {
@@ -92,8 +92,10 @@ class TopLevelCall {
         ByteFinder runFinder = requiredFinder;
         return leastInRuns(j, P, q, required, runFinder);
       }
-      const Program::Required* lead = rareLead(q);
-      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
+      const Program::Required* lead = j == 1 ? rareLead(q) : nullptr;
+      if (lead != nullptr) return leastAfterLeads(*lead, q);
+      const bool* starts = rareStarts(j, q);
+      return starts != nullptr ? leastAtStarts(j, P, q, starts) : FORWARD;
     };
     // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
     auto walk = [&](size_t& q, size_t to) {
@@ -202,6 +204,47 @@ class TopLevelCall {
       if (holds > 0) return candidates[i];
     }
     return NONE;
+  }
+
+  // least(j, P) where the rest of tag j reads no required byte but can start only at a byte
+  // of a set that the text holds rarely (a digit in prose: ".*\b(\d{5})\b.*"): the candidates
+  // are the places of those bytes (found eight bytes a step), the piece before the tag read
+  // backwards from each. FORWARD when those reads get dear, as in leastInRuns.
+  size_t leastAtStarts(int j, size_t P, size_t from0, const bool* starts) {
+    Dfa& back = *p.preBack[size_t(j)];
+    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
+    for (size_t q = from0; q < n;) {
+      const size_t c = q + firstByteOf(text + q, n - q, starts);
+      if (c == n) break;
+      allowance += std::ptrdiff_t(2 * (c - q));
+      budget += std::ptrdiff_t(2 * (c - q));  // as if the forward walk had crossed them
+      if (canStart(j, c)) {
+        const int holds = heldBefore(back, P, c, allowance);
+        if (holds < 0) return FORWARD;
+        if (holds > 0 && suffix(j, c)) return c;
+      }
+      q = c + 1;
+    }
+    return NONE;  // the rest reads at least one byte, so the end is no candidate
+  }
+
+  // The bytes the rest of tag j can start with (after a byte on any side), when it cannot
+  // match the empty text and the 4 KB from q hold fewer places of them than one byte in
+  // RARE_LEAD_SHARE; else null. Known once per call.
+  const bool* rareStarts(int j, size_t q) {
+    Dfa& rest = *p.suf[size_t(j)];
+    for (int side = EDGE; side < (assertions ? p.classes.sides : 1); ++side)
+      if (rest.accepting(rest.start(side), EDGE)) return nullptr;
+    for (int b = 0; b < 256; ++b) {
+      startSet[b] = false;
+      for (int side = EDGE; side < (assertions ? p.classes.sides : 1); ++side)
+        startSet[b] = startSet[b] || rest.viableFirst(side)[b];
+    }
+    const size_t end = std::min(n, q + SHORT);
+    size_t count = 0;
+    for (size_t at = q; at < end && count * RARE_LEAD_SHARE < end - q; ++at)
+      at += firstByteOf(text + at, end - at, startSet), count += at < end;
+    return count * RARE_LEAD_SHARE < end - q ? startSet : nullptr;
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
@@ -602,6 +645,7 @@ class TopLevelCall {
   Seen seenByte[256];
   bool requiredKnown = false;
   bool requiredMissing = false;
+  bool startSet[256] = {};  // rareStarts'
 };
 
 // The segments between the tags of the tree at root (every group at its top level): tree
