@@ -182,8 +182,7 @@ class BuildBudget {
   BuildBudget& operator=(const BuildBudget&) = delete;
 };
 
-bool matchChosen(Program& program, const unsigned char* text, size_t n,
-                 std::vector<Span>& groups) {
+bool matchChosen(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
   switch (program.strategy) {
     case Strategy::RUNS:
       return runs::match(*program.runs, text, n, groups);
@@ -211,7 +210,6 @@ bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vect
   } catch (const BuildTooDear&) {
   }
   program.strategy = Strategy::RUNS;
-  groups.clear();
   return runs::match(*program.runs, text, n, groups);
 }
 
