@@ -1203,6 +1203,42 @@ TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMu
   EXPECT_GT(compared, 3500);
 }
 
+// A piece before a group whose state is that of the last byte read alone (".*\b": the side
+// of that byte) lets the walk skip, after its first kilobytes, every place whose pair of bytes
+// around it cannot start the group there; the candidates found must be the walk's own. Texts
+// of a few kilobytes (base64 and prose) with the group's words before and after that point,
+// at the very end, twice, inside a longer word, after a byte that ends the piece ("#", a
+// capital), and nowhere.
+TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCannotStart) {
+  // The words start with more than four bytes (with fewer, the places of those bytes are
+  // sought instead).
+  const char* const expressions[] = {
+      ".*\\b(ab|cd|ef|gh|xyz)\\b.*",
+      ".*?\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      "[^#]*\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      ".*\\B(ab|cd|ef|gh|xyz)(.*)",
+      ".*[^a-z](ab|abc|cd|ef|gh|xyz)(\\d*)",
+      "[a-z0-9+/\\r\\n ]*\\b(cd|ab|ef|gh|xyz)\\b.*",
+      ".*\\b(\\w+)x",
+      ".*\\b(ab|cd|ef|gh|xyz)",
+      ".*\\b(\\d*)",  // at the end of a text that ends in a letter: empty, at the end
+  };
+  const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
+  const std::string prose = corpus::prose(6000);
+  std::vector<std::string> texts = {base, prose, base + "/ab", base + "ab", prose + " cd"};
+  for (size_t at : {size_t(100), size_t(4090), size_t(4096), size_t(4100), size_t(5000)}) {
+    texts.push_back(base.substr(0, at) + "+ab+" + base.substr(at));
+    texts.push_back(base.substr(0, at) + "+abc+cd " + base.substr(at));
+    texts.push_back(base.substr(0, at) + "xyzab+#+cd/" + base.substr(at));
+    texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
+  }
+  Comparison c;
+  for (const char* e : expressions)
+    for (int icase : {0, 1}) c.run(e, icase, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 300);
+}
+
 // On a long text, a group whose rest can begin only near the end ("(?:.*\\s)?(\\S+)", the last
 // word) is found by reading the rest backwards from the end and the piece before it backwards
 // from each candidate. The same expression with "(?:x?){0}" after it (it matches the empty
