@@ -414,7 +414,33 @@ void analyse(CompiledPattern::Impl& impl, const std::string& e, bool icase) {
 // The cache: expression text and icase to the compiled form (a failed compile is kept too).
 constexpr size_t CACHE_LIMIT = 64;
 using CacheKey = std::pair<std::string, bool>;
-std::map<CacheKey, std::shared_ptr<const CompiledPattern::Impl>> cache;
+// A key as compilePattern gets it: looked up without making a string of it (a trigger asks for
+// every entry's expression, and a string of more than a few bytes is a heap block).
+struct KeyView {
+  const char* text;
+  size_t length;
+  bool icase;
+};
+// Keys ordered by length, then icase, then bytes: most lookups decide on the length.
+struct KeyOrder {
+  using is_transparent = void;
+  static int compare(const char* a, size_t an, bool ai, const char* b, size_t bn, bool bi) {
+    if (an != bn) return an < bn ? -1 : 1;
+    if (ai != bi) return ai ? 1 : -1;
+    return std::memcmp(a, b, an);
+  }
+  bool operator()(const CacheKey& a, const CacheKey& b) const {
+    return compare(a.first.data(), a.first.size(), a.second, b.first.data(), b.first.size(),
+                   b.second) < 0;
+  }
+  bool operator()(const CacheKey& a, const KeyView& b) const {
+    return compare(a.first.data(), a.first.size(), a.second, b.text, b.length, b.icase) < 0;
+  }
+  bool operator()(const KeyView& a, const CacheKey& b) const {
+    return compare(a.text, a.length, a.icase, b.first.data(), b.first.size(), b.second) < 0;
+  }
+};
+std::map<CacheKey, std::shared_ptr<const CompiledPattern::Impl>, KeyOrder> cache;
 std::list<CacheKey> cacheOrder;  // oldest first
 
 // What one atom matches, as the library reads it with the same options: for the automaton.
@@ -556,12 +582,12 @@ CompiledPattern compilePattern(const char* match, int icase) {
   // expression must never apply, so it is refused before the library sees it.
   if (match == nullptr || *match == '\0') return pattern;
   try {
-    CacheKey key(match, icase != 0);
-    auto found = cache.find(key);
+    auto found = cache.find(KeyView{match, std::strlen(match), icase != 0});
     if (found != cache.end()) {
       pattern.impl = found->second;
       return pattern;
     }
+    CacheKey key(match, icase != 0);
     pattern.impl = compileUncached(match, icase != 0);
     if (cache.size() >= CACHE_LIMIT) {
       // Drop the older half: a list longer than the cache still gets half of its hits.
@@ -611,9 +637,16 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
   return true;
 }
 
+// The groups are written member by member (a vector's assign reads its value back from memory
+// in one load, just after two stores of its halves: a stall that cost more than the match).
 void setGroups(MatchResult& result, int groupCount, size_t n, size_t start, size_t end) {
-  result.groups.assign(size_t(groupCount) + 1, MatchGroup{int(start), int(end - start)});
-  result.groups[0] = MatchGroup{0, int(n)};
+  result.groups.resize(size_t(groupCount) + 1);
+  for (MatchGroup& group : result.groups) {
+    group.start = int(start);
+    group.length = int(end - start);
+  }
+  result.groups[0].start = 0;
+  result.groups[0].length = int(n);
 }
 
 // ".*(R).*" and ".*L[c]*(R).*": group 1 is the leftmost start s of R among the candidates
@@ -739,12 +772,16 @@ void noteCut() {
   }
 }
 
+// The groups of the engine's own matcher, kept from call to call (matching runs on one thread,
+// as the budget above does): no heap block per entry.
+std::vector<automaton::Span> spans;
+
 MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
                             MatchResult& result) {
-  std::vector<automaton::Span> spans;
   if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans))
     return MatchOutcome::NO_MATCH;
-  result.groups.assign(1, MatchGroup{0, int(n)});
+  result.groups.clear();
+  result.groups.push_back(MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
     result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
                                       : MatchGroup{-1, 0});

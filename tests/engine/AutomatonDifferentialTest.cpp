@@ -759,10 +759,18 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       ".*\\b(#\\d+|x\\d*)\\b.*",
       ".*\\s(P|#)\\w*(\\d)\\b.*",
       ".*\\s(#\\d*|)",
+      // The rest starts with one of more than four bytes: sought at the places of that set
+      // where the first 4 KB hold few of them (the sparse texts, the digits after the run of
+      // "x"), else walked as before.
+      ".*\\b(\\d{2})\\b.*",
+      "(?:.*\\s)?(\\d+)-(\\d+).*",
+      ".*?([0-9A-F]{2,})\\s.*",
+      "[^#]*(\\d+)\\b.*",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);
   c.run(".*?([a-z]{2,}-\\d+).*", 1, texts);
+  c.run(".*\\b([0-9]+[a-z]?)\\b.*", 1, texts);
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
 }
@@ -1249,8 +1257,16 @@ TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCan
 // far back, assertions at the group's edge, and no candidate at all.
 TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
   const char* const expressions[] = {
-      "(?:.*\\s)?(\\S+)", "(?:.*\\s)?(\\S+)\\s*", ".*\\b(\\w+)\\W*",        "(?:.*,)?([^,]*)",
-      "[a-z ]*(\\S+)",    "(.*\\s)?(\\S+)",       "(?:.*\\s)?(\\d+|x\\S*)",
+      "(?:.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\S+)\\s*",
+      ".*\\b(\\w+)\\W*",
+      "(?:.*,)?([^,]*)",
+      "[a-z ]*(\\S+)",
+      "(.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\d+|x\\S*)",
+      // Rests that can start at every place from some place down: the forward walk decides.
+      "(?:.*\\s)?(.*\\S)",
+      ".*?\\s(.*)",
   };
   const std::string body = corpus::prose(70000);
   std::vector<std::string> texts;

@@ -201,11 +201,27 @@ class Dfa {
   const bool* viableFirst(int before) {
     if (!nfa.hasAssertions) before = EDGE;
     if (!viableKnown[before]) {
-      for (int b = 0; b < 256; ++b)
+      int few = 0;
+      for (int b = 0; b < 256; ++b) {
         viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
+        if (viable[before][b] && few >= 0) {
+          if (few == 2)
+            few = -1;
+          else
+            viableBytes[before][few++] = static_cast<unsigned char>(b);
+        }
+      }
+      viableCount[before] = few;
       viableKnown[before] = true;
     }
     return viable[before];
+  }
+  // The bytes of viableFirst(before) when they are at most two (their count), else -1.
+  int viableFew(int before, const unsigned char*& bytes) {
+    viableFirst(before);
+    if (!nfa.hasAssertions) before = EDGE;
+    bytes = viableBytes[before];
+    return viableCount[before];
   }
 
   // How many times the states were dropped (a state's number means nothing across that).
@@ -404,6 +420,8 @@ class Dfa {
   int sameBefore[SIDES];    // the least side before that every assertion takes alike
   bool viable[SIDES][256] = {};
   bool viableKnown[SIDES] = {};
+  int viableCount[SIDES] = {};
+  unsigned char viableBytes[SIDES][2] = {};
 };
 
 // The byte classes of sets: bytes that every set treats alike are one class.

@@ -43,8 +43,9 @@ class Program {
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
-  // Else the bytes (at most four) the rest of tag j can start with, when it cannot match
-  // the empty text: a candidate is a place of one of them (before: none). Per tag.
+  // Else the bytes the rest of tag j can start with (listed when at most four, else a set in
+  // wanted with count 0), when it cannot match the empty text: a candidate is a place of one
+  // of them (before: none). Per tag.
   std::vector<Required> startBytes;
   // Every byte (with its other case) that each match of the whole expression reads.
   std::vector<Required> everyRequired;

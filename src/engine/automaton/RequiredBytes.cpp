@@ -118,10 +118,11 @@ const Program::Required& requiredOrStartOf(Program& p, int j) {
   }
   int count = 0;
   for (int b = 0; b < 256; ++b) count += any[b];
-  if (count == 0 || count > 4) return r;
+  if (count == 0 || count > START_SET_MOST) return r;
   r.found = true;
-  for (int b = 0; b < 256; ++b)
-    if (any[b]) r.bytes[r.count++] = static_cast<unsigned char>(b);
+  if (count <= 4)
+    for (int b = 0; b < 256; ++b)
+      if (any[b]) r.bytes[r.count++] = static_cast<unsigned char>(b);
   std::memcpy(r.wanted, any, sizeof any);
   return r;
 }

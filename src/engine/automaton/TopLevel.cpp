@@ -24,6 +24,42 @@ namespace automaton {
 namespace {
 
 constexpr size_t NONE = size_t(-1);
+
+// The next place of a required byte (one to four of them, by memchr), or of a byte of a start
+// set (a table of bytes, read eight at a time), each answer kept while it is ahead.
+class PlaceFinder {
+ public:
+  PlaceFinder(const unsigned char* text, size_t n) : text(text), n(n), bytes(text, n) {}
+  void look(const Program::Required& r) {
+    if (r.count > 0) {
+      bytes.look(r.bytes, r.count);
+    } else {
+      set = r.wanted;
+    }
+  }
+  // The first place at or after from holding a wanted byte; n when there is none.
+  size_t next(size_t from) {
+    if (set == nullptr) return bytes.next(from);
+    if (knownFrom <= from && from <= known) return known;
+    size_t i = from;
+    while (i + 8 <= n &&
+           !(set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]] |
+             set[text[i + 4]] | set[text[i + 5]] | set[text[i + 6]] | set[text[i + 7]]))
+      i += 8;
+    while (i < n && !set[text[i]]) ++i;
+    knownFrom = from;
+    known = i;
+    return i;
+  }
+
+ private:
+  const unsigned char* text;
+  size_t n;
+  ByteFinder bytes;
+  const bool* set = nullptr;
+  size_t knownFrom = 1;  // the first wanted place at or after knownFrom is known
+  size_t known = 0;
+};
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
 // forward checks of the rest have cost too much. Every check of the rest is paid for from a
 // budget that grows with the places scanned, so the checks together cost at most a few steps
@@ -34,7 +70,7 @@ class TopLevelCall {
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
-    const size_t askAt = n > FAR ? FAR : NONE;
+    const size_t askAt = n > FAR ? FAR : n >= NEAR ? 0 : NONE;
     Dfa& d = *p.suf[0];
     int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
@@ -62,9 +98,13 @@ class TopLevelCall {
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
     // after q there is no candidate. (Not on a short text, where the checks cost less.)
     static const Program::Required none;
-    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
-    ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.bytes, required.count);
+    const Program::Required* wanted = n - P >= SHORT ? &requiredOrStartOf(p, j) : &none;
+    // A start set is sought only where its bytes are rare (a common one would stop the walk
+    // at nearly every place).
+    if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
+    const Program::Required& required = *wanted;
+    PlaceFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required);
     const bool useRequired = required.found;
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
@@ -89,7 +129,7 @@ class TopLevelCall {
       backwardTried = true;
       if (useRequired) {
         // A copy: what it finds ahead is kept for the search, the walk may go on from q.
-        ByteFinder runFinder = requiredFinder;
+        PlaceFinder runFinder = requiredFinder;
         return leastInRuns(j, P, q, required, runFinder);
       }
       const Program::Required* lead = rareLead(q);
@@ -104,7 +144,7 @@ class TopLevelCall {
       }
       return true;
     };
-    const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
+    const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : n >= NEAR ? 0 : NONE;
     bool afterTried = false;
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
@@ -232,7 +272,7 @@ class TopLevelCall {
   // least decides, and the reads cost at most about two steps per place skipped.
   static constexpr size_t FORWARD = size_t(-2);
   size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
-                     ByteFinder& finder) {
+                     PlaceFinder& finder) {
     Dfa& back = *p.preBack[size_t(j)];
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
     for (size_t q = from0;;) {
@@ -262,6 +302,9 @@ class TopLevelCall {
     candidates.clear();  // descending
     int s = rest.start(EDGE);
     for (size_t q = n;; --q) {
+      // A rest that can start at every place from here down: the forward walk finds the
+      // least at once.
+      if (rest.universal(s)) return FORWARD;
       // Read backwards, the byte before a place is the one after it in the text.
       if (rest.accepting(s, before(q))) candidates.push_back(q);
       if (q == P) break;
@@ -277,6 +320,14 @@ class TopLevelCall {
       if (holds > 0) return candidates[i];
     }
     return NONE;
+  }
+
+  // Whether the 4 KB from q hold fewer bytes of the set than one in RARE_LEAD_SHARE.
+  bool rareSet(const bool* set, size_t q) const {
+    const size_t end = std::min(n, q + SHORT);
+    size_t count = 0;
+    for (size_t i = q; i < end; ++i) count += set[text[i]];
+    return count < (end - q) / RARE_LEAD_SHARE;
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
@@ -410,8 +461,11 @@ class TopLevelCall {
 
  private:
   // How far the first walk goes before it asks whether the text holds a byte that every
-  // match must read: a match found earlier never pays for the search.
+  // match must read: a match found earlier never pays for the search. A text no longer than
+  // this but at least NEAR long is asked at once (its searches cost less than a walk over
+  // it); a shorter one is never asked (the calls cost what the walk does).
   static constexpr size_t FAR = 65536;
+  static constexpr size_t NEAR = 512;
   static constexpr size_t SHORT = 4096;
   // The forward checks' first budget of steps, before the places scanned add to it: a few
   // thousand steps cost less than a backward pass over a text of some kilobytes.
@@ -427,8 +481,10 @@ class TopLevelCall {
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
     bool present = true;
+    // A letter's small form first (bytes in order put the capital first): texts hold more
+    // of them, and the search ends at the first.
     auto holds = [&](const Program::Required& each) {
-      for (int i = 0; i < each.count; ++i)
+      for (int i = each.count; i-- > 0;)
         if (findByte(text, each.bytes[i], n) != nullptr) return true;
       return false;
     };
@@ -466,7 +522,9 @@ class TopLevelCall {
     for (int i = 0; i < stay[256]; ++i) {
       unsigned char b = stay[257 + i];
       Seen& seen = seenByte[b];
-      if (!(seen.from <= q && q <= seen.at)) {
+      const uint64_t bit = uint64_t(1) << (b % 64);
+      if (!(seenValid[b / 64] & bit) || !(seen.from <= q && q <= seen.at)) {
+        seenValid[b / 64] |= bit;
         const void* hit = q < n ? findByte(text + q, b, n - q) : nullptr;
         seen.from = q;
         seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
@@ -506,15 +564,18 @@ class TopLevelCall {
     if (d.anything()) return from;
     const bool* viable = d.viableFirst(EDGE);
     ByteFinder finder(text, n);
-    finder.look(viable);
+    const unsigned char* few = nullptr;
+    const int fewCount = d.viableFew(EDGE, few);
+    const bool findable = fewCount >= 0;  // else the places are tried one by one
+    if (findable) finder.look(few, fewCount);
     const Program::Required& required = requiredOf(p, j);
     ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.wanted);
+    if (required.found) requiredFinder.look(required.bytes, required.count);  // one or two
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
-      if (required.found && requiredFinder.usable()) {
+      if (required.found) {
         // Every match from q reads the next required byte, and only bytes of `before` up to
         // it: q lies in the run of those bytes that ends there, or no match starts at q.
         size_t at = q < n ? requiredFinder.next(q) : n;
@@ -534,7 +595,7 @@ class TopLevelCall {
         // Which bytes can start the rest depends on the byte before.
         if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
       } else if (q < n && !viable[text[q]]) {
-        if (!finder.usable()) continue;
+        if (!findable) continue;
         size_t next = finder.next(q);  // the places between cannot start the rest
         budget += std::ptrdiff_t(next - q);
         q = next;
@@ -655,10 +716,13 @@ class TopLevelCall {
   std::vector<std::vector<uint64_t>> bits;
   std::vector<size_t> candidates;  // leastFromTheEnd's, kept for the next call
   struct Seen {
-    size_t from = 1;  // the first place of byte b at or after `from` is `at`
-    size_t at = 0;
+    size_t from;  // the first place of byte b at or after `from` is `at`
+    size_t at;
   };
+  // Left unset: a call sees a few of the 256 (setting them all cost more than a short text's
+  // whole match); seenValid says which hold an answer.
   Seen seenByte[256];
+  uint64_t seenValid[4] = {0, 0, 0, 0};
   bool requiredKnown = false;
   bool requiredMissing = false;
 };
@@ -763,16 +827,15 @@ bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
   TopLevelCall call(program, text, n);
   if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
-  std::vector<size_t> at(size_t(tags) + 1, 0);
+  size_t at[2 * 31 + 1];  // at most 31 groups (compileAutomaton); at[1 .. tags] are set
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
     size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
     if (q == NONE) return false;  // only the first tag can find none
-    at[size_t(j)] = q;
+    at[j] = q;
     P = q;
   }
-  for (int g = 1; g <= program.groups; ++g)
-    groups.push_back(Span{at[size_t(2 * g - 1)], at[size_t(2 * g)]});
+  for (int g = 1; g <= program.groups; ++g) groups.push_back(Span{at[2 * g - 1], at[2 * g]});
   return true;
 }
 
