@@ -32,6 +32,8 @@
 //   regex_bench --many-words-only        a search for any of 50 or 500 words on 1 and 16 MB only
 //   regex_bench --many-words-wine=DIR     writes those entries, texts and a refhost script into
 //                                         DIR, for a run through the DLL under Wine
+//   regex_bench --counted-only           counted repeats in the thousands only: compile, first
+//                                         and steady match (--counted=FILE.csv writes it)
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
 //                                         the Wine run of scripts/bench.sh
 //   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
@@ -663,6 +665,90 @@ void writeFirstMatch(FILE* out, bool csv) {
   }
 }
 
+// Counted repeats of short alternations and sequences in the thousands (written out past the
+// usual limit, their calls metered), each compiled afresh, on a text of its body's tokens
+// (random, seeded) at the size where it was found cut and at 1 MB: ms of the compile, of the
+// first match, the steady match (the least of three more) and the plain algorithm (on the
+// short text only: it is cut on the long one).
+struct CountedCase {
+  const char* name;
+  const char* match;
+  int icase;
+  const char* tokens[2];
+  const char* lead;
+  const char* tail;
+  size_t size;
+};
+
+const CountedCase COUNTED_CASES[] = {
+    {"xx-or-y", ".*((?:xx|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "", 600},
+    {"aB-or-b-lazy", ".*?((?:aB|b){2000,6000}a\\S).*", 0, {"aB", "b"}, "z", "ax", 600},
+    {"bb-or-cr", ".*?\\r((?:bb|\\r){2000,6000}a).*", 0, {"bb", "\r"}, "z\r", "ab", 1000},
+    {"Ba-or-a-icase", ".*((?:Ba|a){1,25000}b)", 1, {"ba", "a"}, "", "b", 300},
+    {"a-or-ab-nested", "((?:(a|ab){200,300}?){1,4})", 0, {"a", "ab"}, "", "", 600},
+    {"eq-v-or-k-icase",
+     ".*((?:=v|k){2000,6000}&=[=[:blank:]&]{3,7})",
+     1,
+     {"=V", "k"},
+     "",
+     "&= = &",
+     1000},
+};
+
+std::string countedText(const CountedCase& c, size_t size) {
+  corpus::Random random(size);
+  std::string out = c.lead;
+  while (out.size() < size) out += c.tokens[random.below(2)];
+  return out + c.tail;
+}
+
+void writeCounted(FILE* out, bool csv) {
+  if (csv)
+    std::fprintf(out,
+                 "case,expression,icase,bytes,compile_ms,first_ms,steady_ms,reference_ms,outcome,"
+                 "path\n");
+  else
+    std::fprintf(out,
+                 "| case | expression | icase | bytes | compile ms | first match ms | steady ms | "
+                 "plain algorithm ms | outcome | path |\n|---|---|---:|---:|---:|---:|---:|---:|"
+                 "---|---|\n");
+  for (const CountedCase& c : COUNTED_CASES) {
+    for (size_t size : {c.size, size_t(1) << 20}) {
+      const std::string text = countedText(c, size);
+      clearPatternCache();
+      MatchResult result;
+      MatchOutcome outcome = MatchOutcome::NO_MATCH;
+      CompiledPattern pattern;
+      const double compile = millisecondsOf([&] { pattern = compilePattern(c.match, c.icase); });
+      const double first =
+          millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), pattern, result); });
+      const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+      double steady = -1;
+      for (int run = 0; run < 3; ++run) {
+        const double ms =
+            millisecondsOf([&] { matchWhole(text.c_str(), text.size(), pattern, result); });
+        if (steady < 0 || ms < steady) steady = ms;
+      }
+      double reference = -1;
+      if (size == c.size) {
+        MatchResult expected;
+        reference =
+            millisecondsOf([&] { matchWholeReference(text.c_str(), c.match, c.icase, expected); });
+      }
+      const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                            : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                                : "cut";
+      char plain[32] = "-";
+      if (reference >= 0) std::snprintf(plain, sizeof plain, "%.3f", reference);
+      std::fprintf(out,
+                   csv ? "%s,\"%s\",%d,%zu,%.3f,%.3f,%.3f,%s,%s,%s\n"
+                       : "| %s | `%s` | %d | %zu | %.3f | %.3f | %.3f | %s | %s | %s |\n",
+                   c.name, c.match, c.icase, text.size(), compile, first, steady, plain, verdict,
+                   path);
+    }
+  }
+}
+
 // A search for any of many words: ".*\\b(w1|w2|...)\\b.*" with `count` distinct made-up words
 // of 4 to 9 small letters, each entry alone on base64 and on prose of 1 MB and 16 MB: ms of
 // one matchWhole (the least of three), the outcome and the way it was decided.
@@ -889,6 +975,8 @@ int main(int argc, char** argv) {
   std::string nestedFile;
   bool nestedOnly = false;
   bool manyWordsOnly = false;
+  bool countedOnly = false;
+  std::string countedFile;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--table=", 8) == 0) {
@@ -911,6 +999,10 @@ int main(int argc, char** argv) {
       manyWordsOnly = true;
     } else if (std::strncmp(argv[i], "--many-words-wine=", 18) == 0) {
       return writeManyWordsWine(argv[i] + 18);
+    } else if (std::strcmp(argv[i], "--counted-only") == 0) {
+      countedOnly = true;
+    } else if (std::strncmp(argv[i], "--counted=", 10) == 0) {
+      countedFile = argv[i] + 10;
     } else if (std::strncmp(argv[i], "--hostile-wine=", 15) == 0) {
       return writeHostileWine(argv[i] + 15);
     } else if (std::strncmp(argv[i], "--presets-ini=", 14) == 0) {
@@ -936,6 +1028,11 @@ int main(int argc, char** argv) {
     writeManyWords(stdout, false);
     return 0;
   }
+  if (countedOnly) {
+    writeCounted(stdout, false);
+    writeCsv(countedFile, [&](FILE* f) { writeCounted(f, true); });
+    return 0;
+  }
   if (hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
@@ -958,6 +1055,9 @@ int main(int argc, char** argv) {
   std::printf("\nFirst match of a freshly compiled expression (counted nullable bodies):\n\n");
   writeFirstMatch(stdout, false);
   writeCsv(firstFile, [&](FILE* f) { writeFirstMatch(f, true); });
+  std::printf("\nCounted repeats in the thousands, each compiled afresh:\n\n");
+  writeCounted(stdout, false);
+  writeCsv(countedFile, [&](FILE* f) { writeCounted(f, true); });
   std::printf("\nA search for any of many words, each entry alone (the least of three runs):\n\n");
   writeManyWords(stdout, false);
   std::printf("\nHostile entries, each alone (the least of three runs):\n\n");

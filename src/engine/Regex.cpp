@@ -334,6 +334,8 @@ struct CompiledPattern::Impl {
   bool runBytes[256] = {};  // the bytes that [c] matches
   // The engine's own matcher, for the expressions it reads (Automaton.h); null otherwise.
   std::shared_ptr<automaton::Program> automaton;
+  // The way taken when a metered automaton declines a text: the one without the automaton.
+  Strategy fallback = Strategy::GENERAL;
 };
 
 namespace {
@@ -501,9 +503,9 @@ void readRequiredClasses(CompiledPattern::Impl& impl, const char* match, bool ic
                const CompiledPattern::Impl::RequiredClass& b) { return a.members < b.members; });
 }
 
-Strategy strategyOf(const CompiledPattern::Impl& impl) {
+Strategy strategyOf(const CompiledPattern::Impl& impl, bool withAutomaton = true) {
   if (impl.shape == Shape::WHOLE_TEXT) return Strategy::WHOLE_TEXT;
-  if (impl.automaton) return Strategy::AUTOMATON;
+  if (impl.automaton && withAutomaton) return Strategy::AUTOMATON;
   if (impl.shape == Shape::GROUP_SEARCH) return Strategy::GROUP_SEARCH;
   if (impl.shape == Shape::LEAD_SEARCH) return Strategy::LEAD_SEARCH;
   return Strategy::GENERAL;
@@ -528,6 +530,7 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     if (impl->shape != Shape::WHOLE_TEXT) readRequiredClasses(*impl, match, icase);
     impl->strategy = strategyOf(*impl);
+    impl->fallback = strategyOf(*impl, false);
     return impl;
   } catch (const LibraryCheckFailed& error) {
     // Not a syntax error the user can read from the library: say so, once per compile.
@@ -776,16 +779,21 @@ void noteCut() {
 // as the budget above does): no heap block per entry.
 std::vector<automaton::Span> spans;
 
-MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
-                            MatchResult& result) {
-  if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans))
-    return MatchOutcome::NO_MATCH;
+// The automaton's answer; false when it declined the text (a metered program ran out of the
+// work its call may do), and the fallback strategy decides.
+bool matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
+                    MatchResult& result, MatchOutcome& outcome) {
+  const automaton::Answer answer =
+      automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans);
+  outcome = answer == automaton::Answer::MATCH ? MatchOutcome::MATCHED : MatchOutcome::NO_MATCH;
+  if (answer == automaton::Answer::DECLINED) return false;
+  if (answer == automaton::Answer::NO_MATCH) return true;
   result.groups.clear();
   result.groups.push_back(MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
     result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
                                       : MatchGroup{-1, 0});
-  return MatchOutcome::MATCHED;
+  return true;
 }
 
 void reportCut(const char* expression, size_t textLength) {
@@ -834,34 +842,43 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
         if (!holdsByteOf(text, n, p.requiredClasses[c].in)) return true;
       return false;
     };
-    switch (p.strategy) {
-      case Strategy::WHOLE_TEXT:
-        stats.path = MatchPath::WHOLE_TEXT;
-        if (!(p.nonEmpty && n == 0)) {
-          setGroups(result, int(p.expression.mark_count()), n, 0, n);
-          outcome = MatchOutcome::MATCHED;
-        }
-        break;
-      case Strategy::AUTOMATON:
-        stats.path = MatchPath::AUTOMATON;
-        if (!absent()) outcome = matchAutomaton(p, begin, n, result);
-        break;
-      case Strategy::GENERAL:
-        if (absent())
-          stats.path = MatchPath::PERL_FILTER;
-        else
-          outcome = matchGeneral(p, begin, n, result);
-        break;
-      case Strategy::GROUP_SEARCH:
-      case Strategy::LEAD_SEARCH:
-        if (absent()) {
-          stats.path = MatchPath::PERL_FILTER;
+    // A metered automaton that declines the text hands it to the way without the automaton.
+    Strategy strategy = p.strategy;
+    for (bool decided = false; !decided;) {
+      decided = true;
+      switch (strategy) {
+        case Strategy::WHOLE_TEXT:
+          stats.path = MatchPath::WHOLE_TEXT;
+          if (!(p.nonEmpty && n == 0)) {
+            setGroups(result, int(p.expression.mark_count()), n, 0, n);
+            outcome = MatchOutcome::MATCHED;
+          }
           break;
-        }
-        stats.path =
-            p.strategy == Strategy::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
-        outcome = matchSearch(p, begin, n, result);
-        break;
+        case Strategy::AUTOMATON:
+          stats.path = MatchPath::AUTOMATON;
+          if (!absent() && !matchAutomaton(p, begin, n, result, outcome)) {
+            result.groups.clear();
+            strategy = p.fallback;
+            decided = false;
+          }
+          break;
+        case Strategy::GENERAL:
+          if (absent())
+            stats.path = MatchPath::PERL_FILTER;
+          else
+            outcome = matchGeneral(p, begin, n, result);
+          break;
+        case Strategy::GROUP_SEARCH:
+        case Strategy::LEAD_SEARCH:
+          if (absent()) {
+            stats.path = MatchPath::PERL_FILTER;
+            break;
+          }
+          stats.path =
+              strategy == Strategy::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
+          outcome = matchSearch(p, begin, n, result);
+          break;
+      }
     }
     result.outcome = outcome;
     if (outcome != MatchOutcome::MATCHED) result.groups.clear();

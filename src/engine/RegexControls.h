@@ -87,4 +87,10 @@ bool setRunsFirst(bool first);
 // (25,000). Tests set it low to take that way on small expressions.
 long long setBuildBudget(long long work);
 
+// An expression written out past the usual limit (counted repeats in the thousands) is
+// matched with a bounded work per call, this base and more with the text's length; a call
+// that runs out declines, and the library's way matches the text. Returns the previous
+// value, for tests that make the calls run out; the default is 1 << 22.
+std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base);
+
 }  // namespace automaton

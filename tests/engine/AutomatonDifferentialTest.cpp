@@ -10,6 +10,7 @@
 // the Fowler data files (data/), each pattern in its own form and as a search and lead form.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,6 +76,69 @@ class ExpressionGenerator {
     std::string out = concatenation(depth);
     while (random.below(4) == 0) out += "|" + concatenation(depth);
     return out;
+  }
+
+  // A counted repeat, its counts in the thousands (too many to write out within the usual
+  // limit), of a short alternation or sequence: a group around it, the whole body a group
+  // (also inside a repeat of its own), or none; greedy or lazy; as the group of a search
+  // (".*(R).*", ".*?\\r(R).*") or between a lead and a tail. tokens gets what the body's
+  // alternatives read (texts are made of them).
+  std::string countedInThousands(std::vector<std::string>& tokens) {
+    static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
+                                         "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
+    static const char* const counts[] = {"{2000,6000}", "{1,5000}", "{1000,6000}", "{1,25000}",
+                                         "{6000}",      "{5000,}",  "{200,6000}",  "{1,9000}",
+                                         "{0,6000}",    "{0,30000}"};
+    static const char* const leads[] = {"", ".*", ".*?", "x", "(.*?)", "\\r", ".*?\\r"};
+    static const char* const tails[] = {
+        "", ".*", "b", "a\\S", "(?:zx)*", "(b*).*", "&=[=[:blank:]&]{3,7}"};
+    static const char* const searches[][2] = {
+        {".*(", ").*"}, {".*?z(", ").*"}, {".*?\\r(", ").*"}, {".*(", ")"}};
+    static const char* const inner[] = {"", "(?:zx)*", "a\\S", "b", "&=[=[:blank:]&]{3,7}"};
+    auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
+    tokens.clear();
+    std::string body;
+    for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
+      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
+    const std::string lazy = random.below(3) == 0 ? "?" : "";
+    switch (random.below(7)) {
+      case 0:
+      case 1:
+      case 2: {
+        // With more iterations at the least than the text has tokens, where a search of the
+        // library's walk ran out.
+        static const char* const many[] = {"{2000,6000}", "{3000,9000}", "{6000}", "{5000,}"};
+        static const char* const two[] = {"ab", "aB", "ba", "bb", "=v", "xx", "Ba"};
+        static const char* const one[] = {"a", "b", "B", "\\r", "k", "y"};
+        if (random.below(2) == 0) {
+          const std::string a = pick(two, 7);
+          const std::string b = pick(one, 6);
+          body = a + "|" + b;
+          tokens = {a, b == "\\r" ? "\r" : b};
+        }
+        const auto& search = searches[random.below(sizeof searches / sizeof searches[0])];
+        return search[0] + ("(?:" + body + ")" + pick(many, 4) + lazy) +
+               pick(inner, sizeof inner / sizeof inner[0]) + search[1];
+      }
+      case 3:
+        body = "(?:" + body + ")" + count + lazy;
+        break;
+      case 4:
+        body = "((?:" + body + ")" + count + lazy + ")";
+        break;
+      case 5:
+        body = "(" + body + ")" + count + lazy;
+        break;
+      default:
+        body = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
+        break;
+    }
+    return pick(leads, sizeof leads / sizeof leads[0]) + body +
+           pick(tails, sizeof tails / sizeof tails[0]);
   }
 
  private:
@@ -1289,6 +1353,108 @@ TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
             << e << " icase " << icase << " on " << shown(text);
         EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
       }
+    }
+  }
+}
+
+// Counted repeats of short alternations and sequences too large to write out within the usual
+// limit (the cases seen cut and the generator's family, groups around, inside and outside,
+// lazy and greedy, icase both ways), on texts of their bodies' tokens of a few kilobytes where
+// the plain algorithm answers: the matcher writes them out further and decides, and where its
+// metered work runs out the library's way still answers. A cut where the plain algorithm
+// answers counts as a difference.
+TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
+  corpus::Random random(4);
+  // A text of tokens (their other case too, with icase), n bytes or one token more, between a
+  // lead and a tail.
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
+                       const std::string& tail, bool icase) {
+    std::string text = lead;
+    while (text.size() < n) {
+      std::string token = tokens[random.below(tokens.size())];
+      if (icase && random.below(2) == 0)
+        for (char& c : token) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 32 : 0));
+      text += token;
+    }
+    return text + tail;
+  };
+  const struct {
+    const char* match;
+    int icase;
+    std::vector<std::string> tokens;
+    size_t bytes;
+    const char* lead;
+    const char* tail;
+  } seen[] = {
+      {".*((?:xx|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
+      {".*((?:xx|y){1,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", "zx"},
+      {".*?((?:aB|b){2000,6000}a\\S).*", 0, {"aB", "b"}, 600, "z", "ax"},
+      {".*?\\r((?:bb|\\r){2000,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*?\\r((?:bb|\\r){200,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*((?:Ba|a){1,25000}b)", 1, {"ba", "a"}, 300, "", "b"},
+      {"((?:(a|ab){200,300}?){1,4})", 0, {"a", "ab"}, 600, "", ""},
+      {".*((?:=v|k){2000,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      {".*((?:=v|k){200,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      // A repeated group that may take no iteration, inside a repeat of its own.
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab"}, 20, "x", ""},
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab", "bb"}, 100, "x", ""},
+  };
+  Comparison c;
+  for (const auto& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
+    c.run(k.match, k.icase, texts);
+  }
+  // A repeated group whose earlier iterations are written as plain ones: exactly the least
+  // and the most iterations, one fewer and one more, and outer iterations without any.
+  const std::string a200(200, 'a');
+  const std::string a3000(3000, 'a');
+  c.run("((?:(a|ab){200,300}?){1,4})", 0, {a200, a200.substr(1), a200 + "b", "b" + a200});
+  c.run("(ab|a){3000,6000}", 1, {a3000, a3000.substr(1), a3000 + "B", "b" + a3000});
+  c.run("x((?:(a|ab){0,300}b?){1,4})", 0,
+        {"x", "xb", "xbbbb", "xbbbbb", "xabb", "xaabbb", "xbab", "xabbab", "xa" + a200});
+  ExpressionGenerator generator(4711);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 40; ++i) {
+    const std::string e = generator.countedInThousands(tokens);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    for (size_t n = 400; n <= 700; n += 100) {
+      const char* const leads[] = {"", "x", "z\r", "\r", "z"};
+      const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
+      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(5)],
+                                tails[random.below(6)], icase));
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 3 / 4);
+}
+
+// A metered call that runs out of its work declines the text: the library's way answers it as
+// the plain algorithm does, and the program, left whole, decides the next texts itself.
+TEST(AutomatonDifferentialTest, AMeteredCallThatRunsOutHandsTheTextToTheLibrary) {
+  const char* const expression = "x((?:xx|y){1,6000}(?:zx)*)";
+  corpus::Random random(9);
+  std::string tokens;
+  while (tokens.size() < 600) tokens += random.below(2) ? "xx" : "y";
+  const std::string texts[] = {"x" + tokens + "zx", "x" + tokens + "zxq", tokens,
+                               "x" + tokens + "x"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    MatchResult expected;
+    ASSERT_NE(matchWholeReference(text.c_str(), expression, 0, expected),
+              MatchOutcome::LIBRARY_ERROR);
+    clearPatternCache();
+    const CompiledPattern pattern = compilePattern(expression, 0);
+    for (std::ptrdiff_t base : {std::ptrdiff_t(0), std::ptrdiff_t(1) << 22}) {
+      const std::ptrdiff_t old = automaton::setMeteredWorkBase(base);
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      automaton::setMeteredWorkBase(old);
+      EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
+      EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
     }
   }
 }

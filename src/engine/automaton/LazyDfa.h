@@ -2,6 +2,7 @@
 // up to a limit), with the byte classes and the sides of a place that the assertions read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,6 +21,12 @@ constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
 // those bytes is crossed by a tight loop (a letter class, 26 or 52 bytes, is worth it: a run
 // of letters costs a load a byte instead of a step).
 constexpr int STAY_MIN_BYTES = 16;
+
+// The work a metered call (Automaton.cpp) may still do, in NFA nodes of the states its DFAs
+// step from when they make a new transition; null outside such a call. When it runs out, the
+// next new transition throws WorkExhausted before it changes anything, and the call declines.
+inline std::ptrdiff_t* workAllowance = nullptr;
+struct WorkExhausted {};
 
 // The work of building DFA states that a match may still do, in NFA nodes visited by the
 // closures: unlimited, but where a call of a program that has a cheaper exact form for its
@@ -377,6 +384,9 @@ class Dfa {
   }
 
   int slowStep(int s, unsigned char b) {
+    if (workAllowance != nullptr &&
+        (*workAllowance -= std::ptrdiff_t(states[size_t(s)].nodes.size()) + 1) < 0)
+      throw WorkExhausted();
     int c = classes.of[b];
     const int next = nfa.hasAssertions ? sideOf(b) : EDGE;
     State decided;

@@ -17,6 +17,9 @@ class Tagged;  // GroupsAnywhere.cpp
 class Program {
  public:
   Strategy strategy = Strategy::TOP_LEVEL;  // compile's choice; matchWhole follows it
+  // Written out past NODE_LIMIT: each call may build states for a bounded work (LazyDfa.h's
+  // workAllowance) and declines beyond it.
+  bool metered = false;
   int groups = 0;
   std::vector<ByteSet> sets;
   ByteClasses classes;
