@@ -29,19 +29,6 @@ inline bool holdsByteOf(const unsigned char* p, size_t n, const bool in[256]) {
   return present;
 }
 
-// The first place in [p, p + n) holding a byte b with in[b] set, or n: eight bytes a step
-// while none of them is one.
-inline size_t firstByteOf(const unsigned char* p, size_t n, const bool in[256]) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    if (in[p[i]] | in[p[i + 1]] | in[p[i + 2]] | in[p[i + 3]] | in[p[i + 4]] | in[p[i + 5]] |
-        in[p[i + 6]] | in[p[i + 7]])
-      break;
-  for (; i < n; ++i)
-    if (in[p[i]]) return i;
-  return n;
-}
-
 // Finds the next place of one of at most four bytes in text[0, n), each remembered until it
 // is passed, so that a rare byte is not searched for again at every place of a common one.
 class ByteFinder {

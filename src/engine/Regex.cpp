@@ -334,6 +334,8 @@ struct CompiledPattern::Impl {
   bool runBytes[256] = {};  // the bytes that [c] matches
   // The engine's own matcher, for the expressions it reads (Automaton.h); null otherwise.
   std::shared_ptr<automaton::Program> automaton;
+  // The way taken when a metered automaton declines a text: the one without the automaton.
+  Strategy fallback = Strategy::GENERAL;
 };
 
 namespace {
@@ -414,7 +416,33 @@ void analyse(CompiledPattern::Impl& impl, const std::string& e, bool icase) {
 // The cache: expression text and icase to the compiled form (a failed compile is kept too).
 constexpr size_t CACHE_LIMIT = 64;
 using CacheKey = std::pair<std::string, bool>;
-std::map<CacheKey, std::shared_ptr<const CompiledPattern::Impl>> cache;
+// A key as compilePattern gets it: looked up without making a string of it (a trigger asks for
+// every entry's expression, and a string of more than a few bytes is a heap block).
+struct KeyView {
+  const char* text;
+  size_t length;
+  bool icase;
+};
+// Keys ordered by length, then icase, then bytes: most lookups decide on the length.
+struct KeyOrder {
+  using is_transparent = void;
+  static int compare(const char* a, size_t an, bool ai, const char* b, size_t bn, bool bi) {
+    if (an != bn) return an < bn ? -1 : 1;
+    if (ai != bi) return ai ? 1 : -1;
+    return std::memcmp(a, b, an);
+  }
+  bool operator()(const CacheKey& a, const CacheKey& b) const {
+    return compare(a.first.data(), a.first.size(), a.second, b.first.data(), b.first.size(),
+                   b.second) < 0;
+  }
+  bool operator()(const CacheKey& a, const KeyView& b) const {
+    return compare(a.first.data(), a.first.size(), a.second, b.text, b.length, b.icase) < 0;
+  }
+  bool operator()(const KeyView& a, const CacheKey& b) const {
+    return compare(a.text, a.length, a.icase, b.first.data(), b.first.size(), b.second) < 0;
+  }
+};
+std::map<CacheKey, std::shared_ptr<const CompiledPattern::Impl>, KeyOrder> cache;
 std::list<CacheKey> cacheOrder;  // oldest first
 
 // What one atom matches, as the library reads it with the same options: for the automaton.
@@ -475,9 +503,9 @@ void readRequiredClasses(CompiledPattern::Impl& impl, const char* match, bool ic
                const CompiledPattern::Impl::RequiredClass& b) { return a.members < b.members; });
 }
 
-Strategy strategyOf(const CompiledPattern::Impl& impl) {
+Strategy strategyOf(const CompiledPattern::Impl& impl, bool withAutomaton = true) {
   if (impl.shape == Shape::WHOLE_TEXT) return Strategy::WHOLE_TEXT;
-  if (impl.automaton) return Strategy::AUTOMATON;
+  if (impl.automaton && withAutomaton) return Strategy::AUTOMATON;
   if (impl.shape == Shape::GROUP_SEARCH) return Strategy::GROUP_SEARCH;
   if (impl.shape == Shape::LEAD_SEARCH) return Strategy::LEAD_SEARCH;
   return Strategy::GENERAL;
@@ -502,6 +530,7 @@ std::shared_ptr<const CompiledPattern::Impl> compileUncached(const char* match, 
     if (impl->shape == Shape::GENERAL) impl->required = looseRequiredBytes(match, icase);
     if (impl->shape != Shape::WHOLE_TEXT) readRequiredClasses(*impl, match, icase);
     impl->strategy = strategyOf(*impl);
+    impl->fallback = strategyOf(*impl, false);
     return impl;
   } catch (const LibraryCheckFailed& error) {
     // Not a syntax error the user can read from the library: say so, once per compile.
@@ -556,12 +585,12 @@ CompiledPattern compilePattern(const char* match, int icase) {
   // expression must never apply, so it is refused before the library sees it.
   if (match == nullptr || *match == '\0') return pattern;
   try {
-    CacheKey key(match, icase != 0);
-    auto found = cache.find(key);
+    auto found = cache.find(KeyView{match, std::strlen(match), icase != 0});
     if (found != cache.end()) {
       pattern.impl = found->second;
       return pattern;
     }
+    CacheKey key(match, icase != 0);
     pattern.impl = compileUncached(match, icase != 0);
     if (cache.size() >= CACHE_LIMIT) {
       // Drop the older half: a list longer than the cache still gets half of its hits.
@@ -611,9 +640,16 @@ bool leadAt(const std::vector<RequiredByte>& lead, const unsigned char* p) {
   return true;
 }
 
+// The groups are written member by member (a vector's assign reads its value back from memory
+// in one load, just after two stores of its halves: a stall that cost more than the match).
 void setGroups(MatchResult& result, int groupCount, size_t n, size_t start, size_t end) {
-  result.groups.assign(size_t(groupCount) + 1, MatchGroup{int(start), int(end - start)});
-  result.groups[0] = MatchGroup{0, int(n)};
+  result.groups.resize(size_t(groupCount) + 1);
+  for (MatchGroup& group : result.groups) {
+    group.start = int(start);
+    group.length = int(end - start);
+  }
+  result.groups[0].start = 0;
+  result.groups[0].length = int(n);
 }
 
 // ".*(R).*" and ".*L[c]*(R).*": group 1 is the leftmost start s of R among the candidates
@@ -739,16 +775,25 @@ void noteCut() {
   }
 }
 
-MatchOutcome matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
-                            MatchResult& result) {
-  std::vector<automaton::Span> spans;
-  if (!automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans))
-    return MatchOutcome::NO_MATCH;
-  result.groups.assign(1, MatchGroup{0, int(n)});
+// The groups of the engine's own matcher, kept from call to call (matching runs on one thread,
+// as the budget above does): no heap block per entry.
+std::vector<automaton::Span> spans;
+
+// The automaton's answer; false when it declined the text (a metered program ran out of the
+// work its call may do), and the fallback strategy decides.
+bool matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
+                    MatchResult& result, MatchOutcome& outcome) {
+  const automaton::Answer answer =
+      automaton::matchWhole(*p.automaton, reinterpret_cast<const unsigned char*>(begin), n, spans);
+  outcome = answer == automaton::Answer::MATCH ? MatchOutcome::MATCHED : MatchOutcome::NO_MATCH;
+  if (answer == automaton::Answer::DECLINED) return false;
+  if (answer == automaton::Answer::NO_MATCH) return true;
+  result.groups.clear();
+  result.groups.push_back(MatchGroup{0, int(n)});
   for (const automaton::Span& s : spans)
     result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
                                       : MatchGroup{-1, 0});
-  return MatchOutcome::MATCHED;
+  return true;
 }
 
 void reportCut(const char* expression, size_t textLength) {
@@ -797,34 +842,43 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
         if (!holdsByteOf(text, n, p.requiredClasses[c].in)) return true;
       return false;
     };
-    switch (p.strategy) {
-      case Strategy::WHOLE_TEXT:
-        stats.path = MatchPath::WHOLE_TEXT;
-        if (!(p.nonEmpty && n == 0)) {
-          setGroups(result, int(p.expression.mark_count()), n, 0, n);
-          outcome = MatchOutcome::MATCHED;
-        }
-        break;
-      case Strategy::AUTOMATON:
-        stats.path = MatchPath::AUTOMATON;
-        if (!absent()) outcome = matchAutomaton(p, begin, n, result);
-        break;
-      case Strategy::GENERAL:
-        if (absent())
-          stats.path = MatchPath::PERL_FILTER;
-        else
-          outcome = matchGeneral(p, begin, n, result);
-        break;
-      case Strategy::GROUP_SEARCH:
-      case Strategy::LEAD_SEARCH:
-        if (absent()) {
-          stats.path = MatchPath::PERL_FILTER;
+    // A metered automaton that declines the text hands it to the way without the automaton.
+    Strategy strategy = p.strategy;
+    for (bool decided = false; !decided;) {
+      decided = true;
+      switch (strategy) {
+        case Strategy::WHOLE_TEXT:
+          stats.path = MatchPath::WHOLE_TEXT;
+          if (!(p.nonEmpty && n == 0)) {
+            setGroups(result, int(p.expression.mark_count()), n, 0, n);
+            outcome = MatchOutcome::MATCHED;
+          }
           break;
-        }
-        stats.path =
-            p.strategy == Strategy::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
-        outcome = matchSearch(p, begin, n, result);
-        break;
+        case Strategy::AUTOMATON:
+          stats.path = MatchPath::AUTOMATON;
+          if (!absent() && !matchAutomaton(p, begin, n, result, outcome)) {
+            result.groups.clear();
+            strategy = p.fallback;
+            decided = false;
+          }
+          break;
+        case Strategy::GENERAL:
+          if (absent())
+            stats.path = MatchPath::PERL_FILTER;
+          else
+            outcome = matchGeneral(p, begin, n, result);
+          break;
+        case Strategy::GROUP_SEARCH:
+        case Strategy::LEAD_SEARCH:
+          if (absent()) {
+            stats.path = MatchPath::PERL_FILTER;
+            break;
+          }
+          stats.path =
+              strategy == Strategy::GROUP_SEARCH ? MatchPath::GROUP_SEARCH : MatchPath::LEAD_SEARCH;
+          outcome = matchSearch(p, begin, n, result);
+          break;
+      }
     }
     result.outcome = outcome;
     if (outcome != MatchOutcome::MATCHED) result.groups.clear();

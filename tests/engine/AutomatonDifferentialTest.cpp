@@ -10,6 +10,7 @@
 // the Fowler data files (data/), each pattern in its own form and as a search and lead form.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,8 +49,15 @@ class ExpressionGenerator {
   // assertion ("(?:\\b|a)") or change the case ("(?i:b?)", "(?:(?-i)a)"), repeated or
   // optional, counted up to 40 times: where the library's rules for an iteration that reads
   // nothing and for an option inside a repeat show.
-  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false)
-      : random(seed), groupsAnywhere(groupsAnywhere), emptyWays(emptyWays) {}
+  // With longCounts, half the pieces are counted repeats of one class or of alternatives of
+  // single bytes, with a bound of 16 to 40 ("\w{0,33}?", "(?:.{0,1}){1,40}", "(?:b|\d){17,}"):
+  // long enough to keep the runs form beside the DFAs, short enough for the plain algorithm.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false,
+                               bool longCounts = false)
+      : random(seed),
+        groupsAnywhere(groupsAnywhere),
+        emptyWays(emptyWays),
+        longCounts(longCounts) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -70,6 +78,69 @@ class ExpressionGenerator {
     return out;
   }
 
+  // A counted repeat, its counts in the thousands (too many to write out within the usual
+  // limit), of a short alternation or sequence: a group around it, the whole body a group
+  // (also inside a repeat of its own), or none; greedy or lazy; as the group of a search
+  // (".*(R).*", ".*?\\r(R).*") or between a lead and a tail. tokens gets what the body's
+  // alternatives read (texts are made of them).
+  std::string countedInThousands(std::vector<std::string>& tokens) {
+    static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
+                                         "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
+    static const char* const counts[] = {"{2000,6000}", "{1,5000}", "{1000,6000}", "{1,25000}",
+                                         "{6000}",      "{5000,}",  "{200,6000}",  "{1,9000}",
+                                         "{0,6000}",    "{0,30000}"};
+    static const char* const leads[] = {"", ".*", ".*?", "x", "(.*?)", "\\r", ".*?\\r"};
+    static const char* const tails[] = {
+        "", ".*", "b", "a\\S", "(?:zx)*", "(b*).*", "&=[=[:blank:]&]{3,7}"};
+    static const char* const searches[][2] = {
+        {".*(", ").*"}, {".*?z(", ").*"}, {".*?\\r(", ").*"}, {".*(", ")"}};
+    static const char* const inner[] = {"", "(?:zx)*", "a\\S", "b", "&=[=[:blank:]&]{3,7}"};
+    auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
+    tokens.clear();
+    std::string body;
+    for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
+      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
+    const std::string lazy = random.below(3) == 0 ? "?" : "";
+    switch (random.below(7)) {
+      case 0:
+      case 1:
+      case 2: {
+        // With more iterations at the least than the text has tokens, where a search of the
+        // library's walk ran out.
+        static const char* const many[] = {"{2000,6000}", "{3000,9000}", "{6000}", "{5000,}"};
+        static const char* const two[] = {"ab", "aB", "ba", "bb", "=v", "xx", "Ba"};
+        static const char* const one[] = {"a", "b", "B", "\\r", "k", "y"};
+        if (random.below(2) == 0) {
+          const std::string a = pick(two, 7);
+          const std::string b = pick(one, 6);
+          body = a + "|" + b;
+          tokens = {a, b == "\\r" ? "\r" : b};
+        }
+        const auto& search = searches[random.below(sizeof searches / sizeof searches[0])];
+        return search[0] + ("(?:" + body + ")" + pick(many, 4) + lazy) +
+               pick(inner, sizeof inner / sizeof inner[0]) + search[1];
+      }
+      case 3:
+        body = "(?:" + body + ")" + count + lazy;
+        break;
+      case 4:
+        body = "((?:" + body + ")" + count + lazy + ")";
+        break;
+      case 5:
+        body = "(" + body + ")" + count + lazy;
+        break;
+      default:
+        body = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
+        break;
+    }
+    return pick(leads, sizeof leads / sizeof leads[0]) + body +
+           pick(tails, sizeof tails / sizeof tails[0]);
+  }
+
  private:
   std::string concatenation(int depth) {
     std::string out;
@@ -85,6 +156,7 @@ class ExpressionGenerator {
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     if (emptyWays && depth < 3 && random.below(3) == 0) return emptyWay(depth);
+    if (longCounts && random.below(2) == 0) return longCount();
     std::string atom;
     if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
       atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
@@ -112,9 +184,42 @@ class ExpressionGenerator {
     return body + repeats[random.below(sizeof repeats / sizeof repeats[0])];
   }
 
+  std::string longCount() {
+    static const char* const classes[] = {".", "a", "b", "\\w", "\\d", "\\D", "[ab]", "\\S", "\\s"};
+    auto one = [&] {
+      return std::string(classes[random.below(sizeof classes / sizeof classes[0])]);
+    };
+    std::string body = one();
+    if (random.below(4) == 0) body = "(?:" + body + "|" + one() + ")";
+    const std::string bound = std::to_string(16 + random.below(25));
+    const std::string low = std::to_string(random.below(3));
+    std::string out;
+    switch (random.below(5)) {
+      case 0:
+        out = body + "{" + bound + ",}";
+        break;
+      case 1:
+        out = body + "{" + low + "," + bound + "}";
+        break;
+      case 2:
+        out = "(?:" + body + "{0,1}){1," + bound + "}";
+        break;
+      case 3:
+        out = "(?:" + body + "?){" + low + "," + bound + "}";
+        break;
+      default:
+        out = body + "{" + bound + "}";
+        break;
+    }
+    if (random.below(3) == 0) out += "?";
+    if (random.below(3) == 0) out = "(" + out + ")";
+    return out;
+  }
+
   corpus::Random random;
   bool groupsAnywhere;
   bool emptyWays;
+  bool longCounts;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -731,17 +836,22 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       ".*\\b(#\\d+|x\\d*)\\b.*",
       ".*\\s(P|#)\\w*(\\d)\\b.*",
       ".*\\s(#\\d*|)",
-      // The rest reads no certain byte and starts with one of a set the sparse texts hold
-      // rarely (a digit): the places of that set are the candidates.
+      // The rest starts with one of more than four bytes: sought at the places of that set
+      // where the first 4 KB hold few of them (the sparse texts, the digits after the run of
+      // "x"), else walked as before.
       ".*\\b(\\d{2})\\b.*",
-      ".*?(\\d+)\\b.*",
+      "(?:.*\\s)?(\\d+)-(\\d+).*",
+      ".*?([0-9A-F]{2,})\\s.*",
+      "[^#]*(\\d+)\\b.*",
+      // The same where the piece before must be read back to the start, and for a later
+      // group, on texts with near misses of a number before the first.
       "[^!]*\\b(\\d\\d)\\s.*",
       "(.*?)\\s(\\d+|#x)\\b.*",
-      ".*\\s([0-4]\\d*)\\s(.*)",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);
   c.run(".*?([a-z]{2,}-\\d+).*", 1, texts);
+  c.run(".*\\b([0-9]+[a-z]?)\\b.*", 1, texts);
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
 }
@@ -1119,6 +1229,105 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
   EXPECT_GT(c.compared, 8000);
 }
 
+// Long counted repeats written out make DFA states of a node per copy; an expression that is
+// also of the runs form keeps it, and a call whose states cost more than the build budget to
+// make is answered by it, and every later call too. Both must give the plain algorithm's
+// answer: with the budget at its default, and so small that the runs form takes over at the
+// first state or in the middle of a pass (the first text of each expression; its later texts
+// find the runs form chosen). The forms: counted repeats of one class, of a body that can read
+// nothing, of alternatives of single bytes (one atom), lazy and greedy, in groups, beside
+// pieces the runs form does not take (\b: the DFAs alone decide).
+TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMuch) {
+  struct Case {
+    std::string match;
+    int icase;
+    std::vector<std::string> texts;
+  };
+  std::vector<Case> cases = {
+      {"((?:.{0,1}){1,1000}).{1000,}?b{1}?", 1, {std::string(1001, 'a') + "b"}},
+      {"((?:.{0,1}){1,1000})(0{1000,}?0)\\D",
+       0,
+       {std::string(1002, '0') + "x", std::string(1002, '0')}},
+      {"(?:\\w|\\s){0,100}(\\S{1,50})", 0, {std::string(60, 'a') + " " + std::string(30, 'b')}},
+  };
+  static const char alphabet[] = "aaaabbb00 x";
+  corpus::Random random(33);
+  std::vector<std::string> texts = {"", "a", "0", std::string(40, 'a'), std::string(45, '0') + "b"};
+  while (texts.size() < 11) {
+    std::string text;
+    for (size_t i = 16 + random.below(48); i > 0; --i)
+      text += alphabet[random.below(sizeof alphabet - 1)];
+    texts.push_back(text);
+  }
+  for (bool groupsAnywhere : {false, true}) {
+    ExpressionGenerator generator(groupsAnywhere ? 34 : 35, groupsAnywhere, false, true);
+    for (int i = 0; i < 60; ++i) cases.push_back({generator.top(), i % 2, texts});
+  }
+  int compared = 0;
+  int failures = 0;
+  for (const Case& k : cases) {
+    std::vector<MatchResult> expected(k.texts.size());
+    for (size_t t = 0; t < k.texts.size(); ++t)
+      matchWholeReference(k.texts[t].c_str(), k.match.c_str(), k.icase, expected[t]);
+    // A fresh program for each budget: its first text takes the way the budget says.
+    for (long long budget : {0LL, 1LL, 300LL}) {
+      const long long old = automaton::setBuildBudget(budget);
+      clearPatternCache();
+      CompiledPattern pattern = compilePattern(k.match.c_str(), k.icase);
+      for (size_t t = 0; t < k.texts.size() && pattern.ok(); ++t) {
+        if (expected[t].outcome == MatchOutcome::LIBRARY_ERROR) continue;
+        MatchResult actual;
+        matchWhole(k.texts[t].c_str(), k.texts[t].size(), pattern, actual);
+        ++compared;
+        if (describe(actual) != describe(expected[t]) && ++failures <= 40)
+          ADD_FAILURE() << "expression '" << shown(k.match) << "' icase " << k.icase << " budget "
+                        << budget << " on '" << shown(k.texts[t]) << "': expected "
+                        << describe(expected[t]) << ", got " << describe(actual);
+      }
+      automaton::setBuildBudget(old);
+    }
+  }
+  clearPatternCache();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(compared, 3500);
+}
+
+// A piece before a group whose state is that of the last byte read alone (".*\b": the side
+// of that byte) lets the walk skip, after its first kilobytes, every place whose pair of bytes
+// around it cannot start the group there; the candidates found must be the walk's own. Texts
+// of a few kilobytes (base64 and prose) with the group's words before and after that point,
+// at the very end, twice, inside a longer word, after a byte that ends the piece ("#", a
+// capital), and nowhere.
+TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCannotStart) {
+  // The words start with more than four bytes (with fewer, the places of those bytes are
+  // sought instead).
+  const char* const expressions[] = {
+      ".*\\b(ab|cd|ef|gh|xyz)\\b.*",
+      ".*?\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      "[^#]*\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      ".*\\B(ab|cd|ef|gh|xyz)(.*)",
+      ".*[^a-z](ab|abc|cd|ef|gh|xyz)(\\d*)",
+      "[a-z0-9+/\\r\\n ]*\\b(cd|ab|ef|gh|xyz)\\b.*",
+      ".*\\b(\\w+)x",
+      ".*\\b(ab|cd|ef|gh|xyz)",
+      ".*\\b(\\d*)",  // at the end of a text that ends in a letter: empty, at the end
+  };
+  const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
+  const std::string prose = corpus::prose(6000);
+  std::vector<std::string> texts = {base, prose, base + "/ab", base + "ab", prose + " cd"};
+  for (size_t at : {size_t(100), size_t(4090), size_t(4096), size_t(4100), size_t(5000)}) {
+    texts.push_back(base.substr(0, at) + "+ab+" + base.substr(at));
+    texts.push_back(base.substr(0, at) + "+abc+cd " + base.substr(at));
+    texts.push_back(base.substr(0, at) + "xyzab+#+cd/" + base.substr(at));
+    texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
+  }
+  Comparison c;
+  for (const char* e : expressions)
+    for (int icase : {0, 1}) c.run(e, icase, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 300);
+}
+
 // On a long text, a group whose rest can begin only near the end ("(?:.*\\s)?(\\S+)", the last
 // word) is found by reading the rest backwards from the end and the piece before it backwards
 // from each candidate. The same expression with "(?:x?){0}" after it (it matches the empty
@@ -1129,8 +1338,16 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
 // far back, assertions at the group's edge, and no candidate at all.
 TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
   const char* const expressions[] = {
-      "(?:.*\\s)?(\\S+)", "(?:.*\\s)?(\\S+)\\s*", ".*\\b(\\w+)\\W*",        "(?:.*,)?([^,]*)",
-      "[a-z ]*(\\S+)",    "(.*\\s)?(\\S+)",       "(?:.*\\s)?(\\d+|x\\S*)",
+      "(?:.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\S+)\\s*",
+      ".*\\b(\\w+)\\W*",
+      "(?:.*,)?([^,]*)",
+      "[a-z ]*(\\S+)",
+      "(.*\\s)?(\\S+)",
+      "(?:.*\\s)?(\\d+|x\\S*)",
+      // Rests that can start at every place from some place down: the forward walk decides.
+      "(?:.*\\s)?(.*\\S)",
+      ".*?\\s(.*)",
   };
   const std::string body = corpus::prose(70000);
   std::vector<std::string> texts;
@@ -1248,4 +1465,106 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
   EXPECT_GT(c.compared, 250);
   EXPECT_EQ(compared, 108);
   EXPECT_GT(matched, 72);
+}
+
+// Counted repeats of short alternations and sequences too large to write out within the usual
+// limit (the cases seen cut and the generator's family, groups around, inside and outside,
+// lazy and greedy, icase both ways), on texts of their bodies' tokens of a few kilobytes where
+// the plain algorithm answers: the matcher writes them out further and decides, and where its
+// metered work runs out the library's way still answers. A cut where the plain algorithm
+// answers counts as a difference.
+TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
+  corpus::Random random(4);
+  // A text of tokens (their other case too, with icase), n bytes or one token more, between a
+  // lead and a tail.
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
+                       const std::string& tail, bool icase) {
+    std::string text = lead;
+    while (text.size() < n) {
+      std::string token = tokens[random.below(tokens.size())];
+      if (icase && random.below(2) == 0)
+        for (char& c : token) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 32 : 0));
+      text += token;
+    }
+    return text + tail;
+  };
+  const struct {
+    const char* match;
+    int icase;
+    std::vector<std::string> tokens;
+    size_t bytes;
+    const char* lead;
+    const char* tail;
+  } seen[] = {
+      {".*((?:xx|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
+      {".*((?:xx|y){1,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", "zx"},
+      {".*?((?:aB|b){2000,6000}a\\S).*", 0, {"aB", "b"}, 600, "z", "ax"},
+      {".*?\\r((?:bb|\\r){2000,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*?\\r((?:bb|\\r){200,6000}a).*", 0, {"bb", "\r"}, 1000, "z\r", "ab"},
+      {".*((?:Ba|a){1,25000}b)", 1, {"ba", "a"}, 300, "", "b"},
+      {"((?:(a|ab){200,300}?){1,4})", 0, {"a", "ab"}, 600, "", ""},
+      {".*((?:=v|k){2000,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      {".*((?:=v|k){200,6000}&=[=[:blank:]&]{3,7})", 1, {"=V", "k"}, 1000, "", "&= = &"},
+      // A repeated group that may take no iteration, inside a repeat of its own.
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab"}, 20, "x", ""},
+      {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab", "bb"}, 100, "x", ""},
+  };
+  Comparison c;
+  for (const auto& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
+    c.run(k.match, k.icase, texts);
+  }
+  // A repeated group whose earlier iterations are written as plain ones: exactly the least
+  // and the most iterations, one fewer and one more, and outer iterations without any.
+  const std::string a200(200, 'a');
+  const std::string a3000(3000, 'a');
+  c.run("((?:(a|ab){200,300}?){1,4})", 0, {a200, a200.substr(1), a200 + "b", "b" + a200});
+  c.run("(ab|a){3000,6000}", 1, {a3000, a3000.substr(1), a3000 + "B", "b" + a3000});
+  c.run("x((?:(a|ab){0,300}b?){1,4})", 0,
+        {"x", "xb", "xbbbb", "xbbbbb", "xabb", "xaabbb", "xbab", "xabbab", "xa" + a200});
+  ExpressionGenerator generator(4711);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 40; ++i) {
+    const std::string e = generator.countedInThousands(tokens);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    for (size_t n = 400; n <= 700; n += 100) {
+      const char* const leads[] = {"", "x", "z\r", "\r", "z"};
+      const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
+      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(5)],
+                                tails[random.below(6)], icase));
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 3 / 4);
+}
+
+// A metered call that runs out of its work declines the text: the library's way answers it as
+// the plain algorithm does, and the program, left whole, decides the next texts itself.
+TEST(AutomatonDifferentialTest, AMeteredCallThatRunsOutHandsTheTextToTheLibrary) {
+  const char* const expression = "x((?:xx|y){1,6000}(?:zx)*)";
+  corpus::Random random(9);
+  std::string tokens;
+  while (tokens.size() < 600) tokens += random.below(2) ? "xx" : "y";
+  const std::string texts[] = {"x" + tokens + "zx", "x" + tokens + "zxq", tokens,
+                               "x" + tokens + "x"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    MatchResult expected;
+    ASSERT_NE(matchWholeReference(text.c_str(), expression, 0, expected),
+              MatchOutcome::LIBRARY_ERROR);
+    clearPatternCache();
+    const CompiledPattern pattern = compilePattern(expression, 0);
+    for (std::ptrdiff_t base : {std::ptrdiff_t(0), std::ptrdiff_t(1) << 22}) {
+      const std::ptrdiff_t old = automaton::setMeteredWorkBase(base);
+      MatchResult actual;
+      matchWhole(text.c_str(), pattern, actual);
+      automaton::setMeteredWorkBase(old);
+      EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
+      EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
+    }
+  }
 }

@@ -2,6 +2,10 @@
 // expression and chooses the strategy, matchWhole runs the one chosen.
 #include "engine/automaton/Automaton.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,15 +25,35 @@ namespace {
 
 bool runsFirst = false;  // setRunsFirst
 
+// A counted repeat with a bound this high or higher is written out as that many copies, and
+// a DFA state over them may hold every copy at once: the expression keeps its form as runs
+// (when it has one) for a call whose states cost too much to build.
+constexpr int LONG_COUNT = 16;
+// The work of building states one call may do before the runs form answers instead (about a
+// millisecond natively), and one more for every BUILD_BYTES bytes of the text.
+constexpr long long DEFAULT_BUILD_BUDGET = 25000;
+constexpr size_t BUILD_BYTES = 64;
+long long buildBudget = DEFAULT_BUILD_BUDGET;  // setBuildBudget
+
+bool holdsLongCount(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind == Node::REPEAT && (n.min >= LONG_COUNT || n.max >= LONG_COUNT)) return true;
+  for (int kid : n.kids)
+    if (holdsLongCount(nodes, kid)) return true;
+  return false;
+}
+
 // The expression as runs with sets of lengths (Runs.h); null when it is not of that form.
+// With longOnly, only when it holds a long counted repeat.
 std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
-                                     const AtomBytes& bytesOfAtom) {
+                                     const AtomBytes& bytesOfAtom, bool longOnly = false) {
   Syntax parser;
   if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
   const int root = parser.root;
   // The anchors at the edges always hold, as below; any other assertion is declined.
   trimEdges(parser.nodes, root, true);
   trimEdges(parser.nodes, root, false);
+  if (longOnly && !holdsLongCount(parser.nodes, root)) return nullptr;
   auto matcher = runs::build(parser.nodes, root, parser.sets, parser.groups);
   if (!matcher) return nullptr;
   auto program = std::make_shared<Program>();
@@ -39,8 +63,34 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
   return program;
 }
 
+// How an expression is written out: within the usual limit, or (after that and the runs form
+// declined it) past it, as Automaton.h says.
+enum class Size { USUAL, LARGE };
+
 std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
-                                          const AtomBytes& bytesOfAtom);
+                                          const AtomBytes& bytesOfAtom, Size size);
+
+// The work a metered call may do (LazyDfa.h's workAllowance, the NFA nodes of the states a new
+// transition steps from; a step that reuses one costs nothing): a base, a share per byte, and
+// on a short text what states that grow with the place cost (a state can hold a node per
+// iteration read so far, so their sum grows with the square of the text's length), up to a
+// most. That is about what the plain algorithm spends on such a text, which it decides
+// within some kilobytes; a long text asks for states that stay the same, as repeats whose
+// counts are passed do.
+constexpr std::ptrdiff_t WORK_BASE = std::ptrdiff_t(1) << 22;
+constexpr std::ptrdiff_t WORK_PER_BYTE = 16;
+constexpr std::ptrdiff_t WORK_MOST = std::ptrdiff_t(1) << 26;
+std::ptrdiff_t workBase = WORK_BASE;  // setMeteredWorkBase
+
+// The allowance scales with the base (a base of 0 allows nothing).
+std::ptrdiff_t workFor(size_t n) {
+  const std::ptrdiff_t bytes = std::ptrdiff_t(std::min<size_t>(n, size_t(1) << 24));
+  const std::ptrdiff_t square = bytes < (std::ptrdiff_t(1) << 13) ? bytes * bytes : WORK_MOST;
+  const std::ptrdiff_t all = WORK_BASE + WORK_PER_BYTE * bytes + std::min(square, WORK_MOST);
+  return workBase == WORK_BASE ? all : std::ptrdiff_t(double(all) * double(workBase) / WORK_BASE);
+}
+// A large expression's DFAs each keep a mark per NFA node: at most this many in all.
+constexpr size_t LARGE_DFA_NODES = 3 * LARGE_NODE_LIMIT;
 
 }  // namespace
 
@@ -49,9 +99,22 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   if (runsFirst) {
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
-  if (auto program = compileAutomaton(match, icase, bytesOfAtom)) return program;
+  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::USUAL)) {
+    // The same expression as runs, for the calls whose states would cost too much.
+    if (auto asRuns = compileRuns(match, icase, bytesOfAtom, true)) program->runs = asRuns->runs;
+    return program;
+  }
   // Counted repeats too large to write out may still be runs with sets of lengths.
-  return runsFirst ? nullptr : compileRuns(match, icase, bytesOfAtom);
+  if (!runsFirst) {
+    if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
+  }
+  return compileAutomaton(match, icase, bytesOfAtom, Size::LARGE);
+}
+
+std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base) {
+  const std::ptrdiff_t old = workBase;
+  workBase = base;
+  return old;
 }
 
 bool setRunsFirst(bool first) {
@@ -60,13 +123,20 @@ bool setRunsFirst(bool first) {
   return old;
 }
 
+long long setBuildBudget(long long work) {
+  const long long old = buildBudget;
+  buildBudget = work < 1 ? DEFAULT_BUILD_BUDGET : work;
+  return old;
+}
+
 namespace {
 
 std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
-                                          const AtomBytes& bytesOfAtom) {
+                                          const AtomBytes& bytesOfAtom, Size size) {
   Syntax parser;
   if (!parse(match, icase, bytesOfAtom, parser)) return nullptr;
   const int root = parser.root;
+
   // A "^" or "\A" that starts the expression stands at the start of the text, and a "$", "\z"
   // or "\Z" that ends it at the end of the text (so do those at the start or the end of a
   // group or an alternative there), where each always holds when the whole text is matched:
@@ -74,6 +144,13 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   // rest of the text).
   trimEdges(parser.nodes, root, true);
   trimEdges(parser.nodes, root, false);
+  bool tagged = parser.nested || parser.emptyBody;
+  if (size == Size::LARGE && tagged) {
+    // Past the usual limit: the earlier iterations of a repeated group as plain ones, which
+    // may leave every group at the top level.
+    if (!lastIterationApart(parser.nodes, root)) return nullptr;
+    tagged = parser.emptyBody || !everyGroupAtTopLevel(parser.nodes, root);
+  }
   bool assertions = false;
   bool lineAssertions = false;
   {
@@ -124,13 +201,20 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     program->classes.side['\r'] = CR;
     program->classes.side['\f'] = FF;
   }
-  if (parser.nested || parser.emptyBody) {
+  if (tagged) {
     program->strategy = Strategy::GROUPS_ANYWHERE;
     if (!compileTagged(*program, parser.nodes, root)) return nullptr;
     return program;
   }
   program->strategy = Strategy::TOP_LEVEL;
+  if (size == Size::LARGE) {
+    program->forward.limit = LARGE_NODE_LIMIT;
+    program->backward.limit = LARGE_NODE_LIMIT;
+  }
   if (!compileTopLevel(*program, parser.nodes, root)) return nullptr;
+  const size_t nodes = program->forward.nodes.size();
+  program->metered = nodes > NODE_LIMIT;
+  if (nodes * size_t(2 * program->groups + 1) > LARGE_DFA_NODES) return nullptr;
   return program;
 }
 
@@ -140,17 +224,63 @@ int groupCount(const Program& program) { return program.groups; }
 
 Strategy strategyOf(const Program& program) { return program.strategy; }
 
-bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups) {
-  groups.clear();
+bool metered(const Program& program) { return program.metered; }
+
+namespace {
+
+// Sets the work of building states left for one call, and takes the limit away after it.
+class BuildBudget {
+ public:
+  explicit BuildBudget(long long work) { buildLeft = work; }
+  ~BuildBudget() { buildLeft = LLONG_MAX; }
+  BuildBudget(const BuildBudget&) = delete;
+  BuildBudget& operator=(const BuildBudget&) = delete;
+};
+
+Answer matchChosen(Program& program, const unsigned char* text, size_t n,
+                   std::vector<Span>& groups) {
+  auto answer = [](bool matched) { return matched ? Answer::MATCH : Answer::NO_MATCH; };
   switch (program.strategy) {
     case Strategy::RUNS:
-      return runs::match(*program.runs, text, n, groups);
+      return answer(runs::match(*program.runs, text, n, groups));
     case Strategy::GROUPS_ANYWHERE:
-      return matchTagged(program, text, n, groups);
+      return answer(matchTagged(program, text, n, groups));
     case Strategy::TOP_LEVEL:
       break;
   }
-  return matchTopLevel(program, text, n, groups);
+  if (!program.metered) return answer(matchTopLevel(program, text, n, groups));
+  // The states a DFA builds throw before they change anything, so the program stays whole.
+  std::ptrdiff_t allowance = workFor(n);
+  struct Metered {
+    explicit Metered(std::ptrdiff_t* allowance) { workAllowance = allowance; }
+    ~Metered() { workAllowance = nullptr; }
+  } metering(&allowance);
+  try {
+    return answer(matchTopLevel(program, text, n, groups));
+  } catch (const WorkExhausted&) {
+    groups.clear();
+    return Answer::DECLINED;
+  }
+}
+
+}  // namespace
+
+Answer matchWhole(Program& program, const unsigned char* text, size_t n,
+                  std::vector<Span>& groups) {
+  groups.clear();
+  if (!program.runs || program.strategy == Strategy::RUNS)
+    return matchChosen(program, text, n, groups);
+  // Long counted repeats written out: where the states they make cost more to build than the
+  // budget allows (each can hold a node per copy, "(?:.?){1,1000}.{1000,}" a thousand and more
+  // at every new place), the runs form answers, from then on, in time that does not depend
+  // on the counts. Both are exact; this call's work so far is lost, at most the budget.
+  try {
+    BuildBudget budget(buildBudget + static_cast<long long>(n / BUILD_BYTES));
+    return matchChosen(program, text, n, groups);
+  } catch (const BuildTooDear&) {
+  }
+  program.strategy = Strategy::RUNS;
+  return runs::match(*program.runs, text, n, groups) ? Answer::MATCH : Answer::NO_MATCH;
 }
 
 }  // namespace automaton

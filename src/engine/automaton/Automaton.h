@@ -19,7 +19,8 @@
 // escapes are declined.
 //
 //   auto program = automaton::compile(expression, icase, bytesOfAtom);
-//   if (program && automaton::matchWhole(*program, text, n, groups)) ... groups[1] ...
+//   if (program && automaton::matchWhole(*program, text, n, groups) == automaton::Answer::MATCH)
+//     ... groups[1] ...
 //
 // The choice among the ways to match is the library's POSIX one: compare the groups in order,
 // the earlier start wins, then the longer; a group's value is where its last entry began and
@@ -56,7 +57,11 @@ class Program;
 
 // Compiles match (icase: ignore ASCII case, as the library does) when it is of the supported
 // subset; null when it is not, or when it is too large to expand (counted repeats are
-// written out) and is no chain of runs with sets of lengths either (Runs.h).
+// written out) and is no chain of runs with sets of lengths either (Runs.h). Past the usual
+// limit (NODE_LIMIT), an expression with every group at the top level is written out up to
+// LARGE_NODE_LIMIT and its calls are metered; one with groups inside repeats is tried once
+// more with the earlier iterations of its repeated groups written as plain ones
+// (lastIterationApart).
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom);
 
@@ -75,9 +80,17 @@ struct Span {
   bool matched = true;  // false: the chosen way never enters the group (start, end mean nothing)
 };
 
+// What matchWhole answers. DECLINED: the program is written out from counted repeats too
+// large for the usual limit (metered) and the call ran out of the work it may do, a few
+// passes' worth for the text's length; the caller matches the text another way.
+enum class Answer { NO_MATCH, MATCH, DECLINED };
+
 // Matches the whole of text[0, n) and, on a match, fills groups[i - 1] with group i for every
 // group (each takes part in every match of a supported expression). The program keeps its
 // DFA states between calls, which is why it is not const; one caller at a time.
-bool matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
+Answer matchWhole(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);
+
+// Whether the program's calls are metered (and can be DECLINED).
+bool metered(const Program& program);
 
 }  // namespace automaton

@@ -1,6 +1,7 @@
 // LazyDfa.cpp - the byte classes (LazyDfa.h), and the switch of the wide steps.
 #include "engine/automaton/LazyDfa.h"
 
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -15,6 +16,8 @@ bool setWideSteps(bool wide) {
   wideSteps = wide;
   return old;
 }
+
+long long buildLeft = LLONG_MAX;
 
 void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
   std::map<std::vector<bool>, int> seen;

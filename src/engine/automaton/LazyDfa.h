@@ -2,6 +2,7 @@
 // up to a limit), with the byte classes and the sides of a place that the assertions read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,6 +24,24 @@ constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
 // those bytes is crossed by a tight loop (a letter class, 26 or 52 bytes, is worth it: a run
 // of letters costs a load a byte instead of a step).
 constexpr int STAY_MIN_BYTES = 16;
+
+// The work a metered call (Automaton.cpp) may still do, in NFA nodes of the states its DFAs
+// step from when they make a new transition; null outside such a call. When it runs out, the
+// next new transition throws WorkExhausted before it changes anything, and the call declines.
+inline std::ptrdiff_t* workAllowance = nullptr;
+struct WorkExhausted {};
+
+// The work of building DFA states that a match may still do, in NFA nodes visited by the
+// closures: unlimited, but where a call of a program that has a cheaper exact form for its
+// long counted repeats sets it (Automaton.cpp); running out throws BuildTooDear there.
+extern long long buildLeft;
+struct BuildTooDear {};
+// What a closure costs besides its nodes (the state's key, its row, its lookup).
+constexpr size_t CLOSURE_COST = 8;
+inline void chargeBuild(size_t nodes) {
+  buildLeft -= static_cast<long long>(nodes);
+  if (buildLeft < 0) throw BuildTooDear();
+}
 
 // What lies on one side of a place in the text, for the assertions: the edge of the text, a
 // word byte (as the library's \w), another byte, or one of the line separators (with line
@@ -221,11 +240,27 @@ class Dfa {
   const bool* viableFirst(int before) {
     if (!nfa.hasAssertions) before = EDGE;
     if (!viableKnown[before]) {
-      for (int b = 0; b < 256; ++b)
+      int few = 0;
+      for (int b = 0; b < 256; ++b) {
         viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
+        if (viable[before][b] && few >= 0) {
+          if (few == 2)
+            few = -1;
+          else
+            viableBytes[before][few++] = static_cast<unsigned char>(b);
+        }
+      }
+      viableCount[before] = few;
       viableKnown[before] = true;
     }
     return viable[before];
+  }
+  // The bytes of viableFirst(before) when they are at most two (their count), else -1.
+  int viableFew(int before, const unsigned char*& bytes) {
+    viableFirst(before);
+    if (!nfa.hasAssertions) before = EDGE;
+    bytes = viableBytes[before];
+    return viableCount[before];
   }
 
   // How many times the states were dropped (a state's number means nothing across that).
@@ -361,6 +396,7 @@ class Dfa {
       }
     }
     std::sort(out.nodes.begin(), out.nodes.end());
+    chargeBuild(out.nodes.size() + CLOSURE_COST);
   }
 
   // The state's nodes with its waiting assertions decided for a next byte on side `next`.
@@ -428,6 +464,9 @@ class Dfa {
   }
 
   int slowStep(int s, unsigned char b) {
+    if (workAllowance != nullptr &&
+        (*workAllowance -= std::ptrdiff_t(states[size_t(s)].nodes.size()) + 1) < 0)
+      throw WorkExhausted();
     int c = classes.of[b];
     const int next = nfa.hasAssertions ? sideOf(b) : EDGE;
     State decided;
@@ -476,6 +515,8 @@ class Dfa {
   int sameBefore[SIDES];    // the least side before that every assertion takes alike
   bool viable[SIDES][256] = {};
   bool viableKnown[SIDES] = {};
+  int viableCount[SIDES] = {};
+  unsigned char viableBytes[SIDES][2] = {};
 };
 
 // The byte classes of sets: bytes that every set treats alike are one class.

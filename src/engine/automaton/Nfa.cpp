@@ -43,7 +43,7 @@ bool buildRepeat(const std::vector<Node>& tree, const Node& n, int next, BuildWa
 }  // namespace
 
 bool build(const std::vector<Node>& tree, int node, int next, BuildWay way, Nfa& nfa, int& out) {
-  if (nfa.nodes.size() > NODE_LIMIT) return false;
+  if (nfa.nodes.size() > nfa.limit) return false;
   const Node& n = tree[size_t(node)];
   const bool reverse = way == BuildWay::BACKWARD;
   switch (n.kind) {

@@ -22,6 +22,7 @@ struct Nfa {
   int start = -1;
   std::vector<int> markOut;  // forward NFA: markOut[j] = first node of seg[j]
   bool hasAssertions = false;
+  size_t limit = NODE_LIMIT;  // build writes no more nodes than this
 
   int add(NfaNode n) {
     nodes.push_back(n);
@@ -34,8 +35,7 @@ struct Nfa {
 // (tag 2g) of group g, for the matcher of groups anywhere.
 enum class BuildWay { FORWARD, BACKWARD, TAGGED };
 
-// Builds node's NFA in front of `next` (continuation style). False when the node limit is
-// passed.
+// Builds node's NFA in front of `next` (continuation style). False when nfa.limit is passed.
 bool build(const std::vector<Node>& tree, int node, int next, BuildWay way, Nfa& nfa, int& out);
 
 }  // namespace automaton

@@ -17,6 +17,9 @@ class Tagged;  // GroupsAnywhere.cpp
 class Program {
  public:
   Strategy strategy = Strategy::TOP_LEVEL;  // compile's choice; matchWhole follows it
+  // Written out past NODE_LIMIT: each call may build states for a bounded work (LazyDfa.h's
+  // workAllowance) and declines beyond it.
+  bool metered = false;
   int groups = 0;
   std::vector<ByteSet> sets;
   ByteClasses classes;
@@ -43,8 +46,9 @@ class Program {
     int count = 0;
   };
   std::vector<Required> required;  // per tag, computed when first asked
-  // Else the bytes (at most four) the rest of tag j can start with, when it cannot match
-  // the empty text: a candidate is a place of one of them (before: none). Per tag.
+  // Else the bytes the rest of tag j can start with (listed when at most four, else a set in
+  // wanted with count 0), when it cannot match the empty text: a candidate is a place of one
+  // of them (before: none). Per tag.
   std::vector<Required> startBytes;
   // Every byte (with its other case) that each match of the whole expression reads.
   std::vector<Required> everyRequired;
@@ -65,7 +69,9 @@ class Program {
   std::shared_ptr<Tagged> tagged;
 
   // Runs with sets of lengths (Runs.h), for counted repeats too large to write out: instead
-  // of all the above.
+  // of all the above (strategy RUNS). Beside them, for long counted repeats written out: the
+  // form a call takes when their states cost too much to build (Automaton.cpp), which then
+  // becomes the strategy.
   std::shared_ptr<const runs::Matcher> runs;
 };
 

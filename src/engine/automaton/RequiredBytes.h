@@ -47,8 +47,13 @@ void eachRequiredByte(
 // first group's start), each with the bytes read before reaching it (Program::leads).
 const std::vector<Program::Required>& leadsOf(Program& p);
 
+// The most bytes a rest may start with for them to be sought as its start set (a class of
+// digits, of hex digits, of capitals; not of all letters).
+constexpr int START_SET_MOST = 32;
+
 // The rest of tag j's required byte when it has one, else the bytes it can start with
-// (Program::startBytes) when they are few and it cannot match the empty text.
+// (Program::startBytes) when they are at most START_SET_MOST and it cannot match the empty
+// text: listed in bytes when they are at most four, else count is 0 and wanted holds them.
 const Program::Required& requiredOrStartOf(Program& p, int j);
 
 // Whether every match of the whole expression reads a byte of one of the expression's own

@@ -24,6 +24,38 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isNameByte(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
+// Whether node id can match the empty text.
+bool readsNothingSomeWay(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  switch (n.kind) {
+    case Node::EMPTY:
+    case Node::ASSERT:
+      return true;
+    case Node::ATOM:
+      return false;
+    case Node::ALT:
+      for (int kid : n.kids)
+        if (readsNothingSomeWay(nodes, kid)) return true;
+      return false;
+    case Node::REPEAT:
+      return n.min == 0 || readsNothingSomeWay(nodes, n.kids[0]);
+    case Node::CONCAT:
+    case Node::CAPTURE:
+      for (int kid : n.kids)
+        if (!readsNothingSomeWay(nodes, kid)) return false;
+      return true;
+  }
+  return false;
+}
+
+bool holdsCapture(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind == Node::CAPTURE) return true;
+  for (int kid : n.kids)
+    if (holdsCapture(nodes, kid)) return true;
+  return false;
+}
+
 class Parser {
  public:
   Parser(const std::string& e, bool icase, const AtomBytes& bytesOfAtom)
@@ -108,11 +140,33 @@ class Parser {
     }
     // A group in an alternative is not at the top level.
     if (groups > groupsBefore) nested = true;
+    // Alternatives of one byte each ("(?:\w|\s)", "(?:b|\D)") read one byte of their union:
+    // one atom, so that a counted repeat of them is a run of one set (Runs.h) and its written-
+    // out copies are a node each.
+    if (int merged = unionAtom(branches); merged >= 0) {
+      out = merged;
+      return true;
+    }
     Node n;
     n.kind = Node::ALT;
     n.kids = branches;
     out = add(n);
     return true;
+  }
+
+  // One atom of the union of the branches' sets when each branch is one atom; else -1.
+  int unionAtom(const std::vector<int>& branches) {
+    ByteSet all;
+    std::memset(all.has, 0, sizeof all.has);
+    for (int branch : branches) {
+      const Node& b = nodes[size_t(branch)];
+      const Node* atom = &b;
+      if (b.kind == Node::CONCAT && b.kids.size() == 1) atom = &nodes[size_t(b.kids[0])];
+      if (atom->kind != Node::ATOM) return -1;
+      for (int c = 0; c < 256; ++c) all.has[c] = all.has[c] || sets[size_t(atom->set)].has[c];
+    }
+    sets.push_back(all);
+    return add(atomNode(int(sets.size()) - 1));
   }
 
   bool parseConcatenation(bool top, int& out) {
@@ -197,28 +251,7 @@ class Parser {
     return true;
   }
 
-  bool canReadNothing(int id) const {
-    const Node& n = nodes[size_t(id)];
-    switch (n.kind) {
-      case Node::EMPTY:
-      case Node::ASSERT:
-        return true;
-      case Node::ATOM:
-        return false;
-      case Node::ALT:
-        for (int kid : n.kids)
-          if (canReadNothing(kid)) return true;
-        return false;
-      case Node::REPEAT:
-        return n.min == 0 || canReadNothing(n.kids[0]);
-      case Node::CONCAT:
-      case Node::CAPTURE:
-        for (int kid : n.kids)
-          if (!canReadNothing(kid)) return false;
-        return true;
-    }
-    return false;
-  }
+  bool canReadNothing(int id) const { return readsNothingSomeWay(nodes, id); }
 
   bool holdsLineOrTextAssertion(int id) const {
     const Node& n = nodes[size_t(id)];
@@ -574,6 +607,63 @@ void trimEdges(std::vector<Node>& nodes, int id, bool start) {
     const std::vector<int> kids = n.kids;
     for (int kid : kids) trimEdges(nodes, kid, start);
   }
+}
+
+bool lastIterationApart(std::vector<Node>& nodes, int id) {
+  bool changed = false;
+  for (size_t k = 0; k < nodes[size_t(id)].kids.size(); ++k)
+    changed = lastIterationApart(nodes, nodes[size_t(id)].kids[k]) || changed;
+  if (changed && nodes[size_t(id)].kind == Node::CONCAT) {
+    // A concatenation written into one is spliced in, so a group that was the body of a
+    // repeat at the top level stands at the top level.
+    std::vector<int> kids;
+    for (int kid : nodes[size_t(id)].kids) {
+      const Node& k = nodes[size_t(kid)];
+      if (k.kind == Node::CONCAT)
+        kids.insert(kids.end(), k.kids.begin(), k.kids.end());
+      else
+        kids.push_back(kid);
+    }
+    nodes[size_t(id)].kids = kids;
+  }
+  const Node n = nodes[size_t(id)];
+  if (n.kind != Node::REPEAT || n.max == 0 || n.max == 1) return changed;
+  const Node& body = nodes[size_t(n.kids[0])];
+  if (body.kind != Node::CAPTURE || holdsCapture(nodes, body.kids[0]) ||
+      readsNothingSomeWay(nodes, body.kids[0]))
+    return changed;
+  // (X){c,d} -> (?:X){c-1,d-1}(X), or (?:(?:X){0,d-1}(X))? for c = 0.
+  Node earlier;
+  earlier.kind = Node::REPEAT;
+  earlier.min = n.min > 0 ? n.min - 1 : 0;
+  earlier.max = n.max < 0 ? -1 : n.max - 1;
+  earlier.kids.push_back(body.kids[0]);
+  nodes.push_back(earlier);
+  Node both;
+  both.kind = Node::CONCAT;
+  both.kids = {int(nodes.size()) - 1, n.kids[0]};
+  if (n.min > 0) {
+    nodes[size_t(id)] = both;
+    return true;
+  }
+  nodes.push_back(both);
+  Node optional;
+  optional.kind = Node::REPEAT;
+  optional.min = 0;
+  optional.max = 1;
+  optional.kids.push_back(int(nodes.size()) - 1);
+  nodes[size_t(id)] = optional;
+  return true;
+}
+
+bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root) {
+  const Node& r = nodes[size_t(root)];
+  const std::vector<int> top = r.kind == Node::CONCAT ? r.kids : std::vector<int>{root};
+  for (int id : top) {
+    const Node& n = nodes[size_t(id)];
+    if (holdsCapture(nodes, n.kind == Node::CAPTURE ? n.kids[0] : id)) return false;
+  }
+  return true;
 }
 
 }  // namespace automaton

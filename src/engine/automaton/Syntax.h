@@ -23,6 +23,10 @@ struct ByteSet {
 
 // The most NFA nodes an expression may expand to (counted repeats are written out).
 constexpr size_t NODE_LIMIT = 20000;
+// The most for an expression that neither that limit nor the runs form (Runs.h) takes, with
+// every group at the top level: its calls are metered (Automaton.cpp), since a state of its
+// DFAs can hold that many nodes.
+constexpr size_t LARGE_NODE_LIMIT = 250000;
 
 // The zero-width assertions, each decided from the bytes on both sides of its place.
 enum Assertion : int {
@@ -61,5 +65,16 @@ bool parse(const std::string& e, bool icase, const AtomBytes& bytesOfAtom, Synta
 // ("$", "\z", "\Z") that stand last, into its groups and alternatives; not into a repeat,
 // whose turns stand elsewhere too.
 void trimEdges(std::vector<Node>& nodes, int id, bool start);
+
+// Writes every repeat of a group (X){c,d} whose X reads something on every way and holds no
+// group as (?:X){c-1,d-1}(X) (for c = 0: (?:(?:X){0,d-1}(X))?), in node and below: a group
+// keeps the last iteration, so the earlier ones only read, and the ways to match are the same
+// with the same groups, but the group's marks are written out once per copy of the repeat
+// instead of once per iteration. False when there is no such repeat.
+bool lastIterationApart(std::vector<Node>& nodes, int id);
+
+// Whether every group of the tree at root stands at its top level (none inside a repeat, an
+// alternative or another group).
+bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root);
 
 }  // namespace automaton

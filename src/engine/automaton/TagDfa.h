@@ -612,6 +612,7 @@ class TagDfa {
         }
       }
     }
+    chargeBuild(visited.size() + CLOSURE_COST);
   }
 
   const TagGraph& g;

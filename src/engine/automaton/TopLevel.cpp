@@ -24,6 +24,42 @@ namespace automaton {
 namespace {
 
 constexpr size_t NONE = size_t(-1);
+
+// The next place of a required byte (one to four of them, by memchr), or of a byte of a start
+// set (a table of bytes, read eight at a time), each answer kept while it is ahead.
+class PlaceFinder {
+ public:
+  PlaceFinder(const unsigned char* text, size_t n) : text(text), n(n), bytes(text, n) {}
+  void look(const Program::Required& r) {
+    if (r.count > 0) {
+      bytes.look(r.bytes, r.count);
+    } else {
+      set = r.wanted;
+    }
+  }
+  // The first place at or after from holding a wanted byte; n when there is none.
+  size_t next(size_t from) {
+    if (set == nullptr) return bytes.next(from);
+    if (knownFrom <= from && from <= known) return known;
+    size_t i = from;
+    while (i + 8 <= n &&
+           !(set[text[i]] | set[text[i + 1]] | set[text[i + 2]] | set[text[i + 3]] |
+             set[text[i + 4]] | set[text[i + 5]] | set[text[i + 6]] | set[text[i + 7]]))
+      i += 8;
+    while (i < n && !set[text[i]]) ++i;
+    knownFrom = from;
+    known = i;
+    return i;
+  }
+
+ private:
+  const unsigned char* text;
+  size_t n;
+  ByteFinder bytes;
+  const bool* set = nullptr;
+  size_t knownFrom = 1;  // the first wanted place at or after knownFrom is known
+  size_t known = 0;
+};
 // One call of matchWhole: the text, the tags fixed so far, and the suffix bitmaps once the
 // forward checks of the rest have cost too much. Every check of the rest is paid for from a
 // budget that grows with the places scanned, so the checks together cost at most a few steps
@@ -34,7 +70,7 @@ class TopLevelCall {
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
-    const size_t askAt = n > FAR ? FAR : NONE;
+    const size_t askAt = n > FAR ? FAR : n >= NEAR ? 0 : NONE;
     Dfa& d = *p.suf[0];
     int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
@@ -62,9 +98,13 @@ class TopLevelCall {
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
     // after q there is no candidate. (Not on a short text, where the checks cost less.)
     static const Program::Required none;
-    const Program::Required& required = n - P >= SHORT ? requiredOrStartOf(p, j) : none;
-    ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.bytes, required.count);
+    const Program::Required* wanted = n - P >= SHORT ? &requiredOrStartOf(p, j) : &none;
+    // A start set is sought only where its bytes are rare (a common one would stop the walk
+    // at nearly every place).
+    if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
+    const Program::Required& required = *wanted;
+    PlaceFinder requiredFinder(text, n);
+    if (required.found) requiredFinder.look(required);
     const bool useRequired = required.found;
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
@@ -84,18 +124,16 @@ class TopLevelCall {
     // candidates from q on are sought from the places of a byte the rest or the piece before
     // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
     // FORWARD when that got dear, and the walk below goes on from q.
-    bool backwardTried = n - P < SHORT;
+    bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
     auto backward = [&](size_t q) {
       backwardTried = true;
       if (useRequired) {
         // A copy: what it finds ahead is kept for the search, the walk may go on from q.
-        ByteFinder runFinder = requiredFinder;
+        PlaceFinder runFinder = requiredFinder;
         return leastInRuns(j, P, q, required, runFinder);
       }
-      const Program::Required* lead = j == 1 ? rareLead(q) : nullptr;
-      if (lead != nullptr) return leastAfterLeads(*lead, q);
-      const bool* starts = rareStarts(j, q);
-      return starts != nullptr ? leastAtStarts(j, P, q, starts) : FORWARD;
+      const Program::Required* lead = rareLead(q);
+      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
     };
     // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
     auto walk = [&](size_t& q, size_t to) {
@@ -106,12 +144,18 @@ class TopLevelCall {
       }
       return true;
     };
-    const size_t askAt = j == 1 && n > FAR ? FAR : NONE;
+    const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : n >= NEAR ? 0 : NONE;
+    bool afterTried = false;
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (!backwardTried && q - P >= SHORT) {
         const size_t found = backward(q);
         if (found != FORWARD) return found;
+      }
+      if (!afterTried && !useRequired && q - P >= SHORT) {
+        afterTried = true;
+        int after[256];
+        if (eachByteDecides(d, s, after)) return leastByBytesBefore(j, d, s, q, after);
       }
       if (useRequired && q < n) {
         // The places before the run that ends at the next required byte hold no candidate:
@@ -152,6 +196,75 @@ class TopLevelCall {
     }
   }
 
+  // Whether each byte takes d to one state whatever state it was in, from s and from every
+  // state so reached (".*\b": the side of the byte read is all it keeps), none of them
+  // universal; after[b] is that state.
+  bool eachByteDecides(Dfa& d, int s, int* after) {
+    constexpr size_t MOST_STATES = 16;
+    const size_t resets = d.resetCount();
+    for (int b = 0; b < 256; ++b) after[b] = d.step(s, static_cast<unsigned char>(b));
+    std::vector<int> reached;
+    for (int b = 0; b < 256; ++b) {
+      if (after[b] == DEAD || std::find(reached.begin(), reached.end(), after[b]) != reached.end())
+        continue;
+      if (reached.size() == MOST_STATES || d.universal(after[b])) return false;
+      reached.push_back(after[b]);
+    }
+    for (int t : reached)
+      for (int b = 0; b < 256; ++b)
+        if (d.step(t, static_cast<unsigned char>(b)) != after[b]) return false;
+    return d.resetCount() == resets;  // the states' numbers still hold
+  }
+
+  // least's forward walk from place q (d in state s there, no candidate before it) when each
+  // byte decides d's state (eachByteDecides): the state at a later place is that of the byte
+  // before it, so the places whose byte before leaves d where it cannot accept before a byte
+  // the rest can start with hold no candidate, and a table of that byte skips them, a load a
+  // byte instead of a step and its checks. The same candidates as the walk, in the same order.
+  size_t leastByBytesBefore(int j, Dfa& d, int s, size_t q, const int* after) {
+    if (n > FAR && noRequiredByte()) return NONE;
+    Dfa& rest = *p.suf[size_t(j)];
+    // Bit 256 b + c: a place between bytes b and c may hold a candidate (b's state accepts
+    // before c and the rest can start with c), or b leaves d dead (the walk ends there). The
+    // end of the text is asked apart.
+    std::vector<uint64_t> pairs(256 * 256 / 64, 0);
+    for (int b = 0; b < 256; ++b) {
+      const int t = after[b];
+      if (t == DEAD) {
+        std::fill(pairs.begin() + b * 4, pairs.begin() + b * 4 + 4, ~uint64_t(0));
+        continue;
+      }
+      if (!d.acceptingSometimes(t)) continue;
+      const bool* viable =
+          rest.viableFirst(assertions ? side(static_cast<unsigned char>(b)) : EDGE);
+      for (int c = 0; c < 256; ++c)
+        if (viable[c] && d.accepting(t, assertions ? side(static_cast<unsigned char>(c)) : EDGE))
+          pairs[size_t(b) * 4 + size_t(c) / 64] |= uint64_t(1) << (c % 64);
+    }
+    const uint64_t* bits = pairs.data();
+    auto hit = [&](size_t r) {
+      const size_t w = size_t(text[r - 1]) << 8 | text[r];
+      return (bits[w >> 6] >> (w & 63)) & 1;
+    };
+    if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+    for (size_t from = q; q < n;) {
+      size_t r = q + 1;
+      while (r + 4 <= n && (hit(r) | hit(r + 1) | hit(r + 2) | hit(r + 3)) == 0) r += 4;
+      while (r < n && !hit(r)) ++r;
+      if (r == n) {
+        s = after[text[n - 1]];
+        if (s == DEAD) return NONE;
+        break;
+      }
+      if (after[text[r - 1]] == DEAD) return NONE;
+      q = r;
+      budget += std::ptrdiff_t(2 * (q - from));
+      from = q;
+      if (suffix(j, q)) return q;
+    }
+    return d.accepting(s, EDGE) && suffix(j, n) ? n : NONE;
+  }
+
   // least(j, P) where the rest of tag j must read a required byte: only the places in the
   // run before each of its places can be candidates, found with memchr, and for each the piece
   // before the tag is read backwards from it (a piece that begins with ".*" is decided after
@@ -159,7 +272,7 @@ class TopLevelCall {
   // least decides, and the reads cost at most about two steps per place skipped.
   static constexpr size_t FORWARD = size_t(-2);
   size_t leastInRuns(int j, size_t P, size_t from0, const Program::Required& required,
-                     ByteFinder& finder) {
+                     PlaceFinder& finder) {
     Dfa& back = *p.preBack[size_t(j)];
     std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
     for (size_t q = from0;;) {
@@ -189,6 +302,9 @@ class TopLevelCall {
     candidates.clear();  // descending
     int s = rest.start(EDGE);
     for (size_t q = n;; --q) {
+      // A rest that can start at every place from here down: the forward walk finds the
+      // least at once.
+      if (rest.universal(s)) return FORWARD;
       // Read backwards, the byte before a place is the one after it in the text.
       if (rest.accepting(s, before(q))) candidates.push_back(q);
       if (q == P) break;
@@ -206,45 +322,12 @@ class TopLevelCall {
     return NONE;
   }
 
-  // least(j, P) where the rest of tag j reads no required byte but can start only at a byte
-  // of a set that the text holds rarely (a digit in prose: ".*\b(\d{5})\b.*"): the candidates
-  // are the places of those bytes (found eight bytes a step), the piece before the tag read
-  // backwards from each. FORWARD when those reads get dear, as in leastInRuns.
-  size_t leastAtStarts(int j, size_t P, size_t from0, const bool* starts) {
-    Dfa& back = *p.preBack[size_t(j)];
-    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
-    for (size_t q = from0; q < n;) {
-      const size_t c = q + firstByteOf(text + q, n - q, starts);
-      if (c == n) break;
-      allowance += std::ptrdiff_t(2 * (c - q));
-      budget += std::ptrdiff_t(2 * (c - q));  // as if the forward walk had crossed them
-      if (canStart(j, c)) {
-        const int holds = heldBefore(back, P, c, allowance);
-        if (holds < 0) return FORWARD;
-        if (holds > 0 && suffix(j, c)) return c;
-      }
-      q = c + 1;
-    }
-    return NONE;  // the rest reads at least one byte, so the end is no candidate
-  }
-
-  // The bytes the rest of tag j can start with (after a byte on any side), when it cannot
-  // match the empty text and the 4 KB from q hold fewer places of them than one byte in
-  // RARE_LEAD_SHARE; else null. Known once per call.
-  const bool* rareStarts(int j, size_t q) {
-    Dfa& rest = *p.suf[size_t(j)];
-    for (int side = EDGE; side < (assertions ? p.classes.sides : 1); ++side)
-      if (rest.accepting(rest.start(side), EDGE)) return nullptr;
-    for (int b = 0; b < 256; ++b) {
-      startSet[b] = false;
-      for (int side = EDGE; side < (assertions ? p.classes.sides : 1); ++side)
-        startSet[b] = startSet[b] || rest.viableFirst(side)[b];
-    }
+  // Whether the 4 KB from q hold fewer bytes of the set than one in RARE_LEAD_SHARE.
+  bool rareSet(const bool* set, size_t q) const {
     const size_t end = std::min(n, q + SHORT);
     size_t count = 0;
-    for (size_t at = q; at < end && count * RARE_LEAD_SHARE < end - q; ++at)
-      at += firstByteOf(text + at, end - at, startSet), count += at < end;
-    return count * RARE_LEAD_SHARE < end - q ? startSet : nullptr;
+    for (size_t i = q; i < end; ++i) count += set[text[i]];
+    return count < (end - q) / RARE_LEAD_SHARE;
   }
 
   // Of the bytes every match of seg[0] reads last (leadsOf), the one the text holds least
@@ -378,8 +461,11 @@ class TopLevelCall {
 
  private:
   // How far the first walk goes before it asks whether the text holds a byte that every
-  // match must read: a match found earlier never pays for the search.
+  // match must read: a match found earlier never pays for the search. A text no longer than
+  // this but at least NEAR long is asked at once (its searches cost less than a walk over
+  // it); a shorter one is never asked (the calls cost what the walk does).
   static constexpr size_t FAR = 65536;
+  static constexpr size_t NEAR = 512;
   static constexpr size_t SHORT = 4096;
   // The forward checks' first budget of steps, before the places scanned add to it: a few
   // thousand steps cost less than a backward pass over a text of some kilobytes.
@@ -395,8 +481,10 @@ class TopLevelCall {
     requiredKnown = true;
     const Program::Required& r = requiredOf(p, 0);
     bool present = true;
+    // A letter's small form first (bytes in order put the capital first): texts hold more
+    // of them, and the search ends at the first.
     auto holds = [&](const Program::Required& each) {
-      for (int i = 0; i < each.count; ++i)
+      for (int i = each.count; i-- > 0;)
         if (findByte(text, each.bytes[i], n) != nullptr) return true;
       return false;
     };
@@ -434,7 +522,9 @@ class TopLevelCall {
     for (int i = 0; i < stay[256]; ++i) {
       unsigned char b = stay[257 + i];
       Seen& seen = seenByte[b];
-      if (!(seen.from <= q && q <= seen.at)) {
+      const uint64_t bit = uint64_t(1) << (b % 64);
+      if (!(seenValid[b / 64] & bit) || !(seen.from <= q && q <= seen.at)) {
+        seenValid[b / 64] |= bit;
         const void* hit = q < n ? findByte(text + q, b, n - q) : nullptr;
         seen.from = q;
         seen.at = hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
@@ -474,15 +564,18 @@ class TopLevelCall {
     if (d.anything()) return from;
     const bool* viable = d.viableFirst(EDGE);
     ByteFinder finder(text, n);
-    finder.look(viable);
+    const unsigned char* few = nullptr;
+    const int fewCount = d.viableFew(EDGE, few);
+    const bool findable = fewCount >= 0;  // else the places are tried one by one
+    if (findable) finder.look(few, fewCount);
     const Program::Required& required = requiredOf(p, j);
     ByteFinder requiredFinder(text, n);
-    if (required.found) requiredFinder.look(required.wanted);
+    if (required.found) requiredFinder.look(required.bytes, required.count);  // one or two
     size_t runAt = NONE;    // the required byte whose run is known
     size_t runFrom = NONE;  // the first place of that run
     for (size_t q = from; q <= n; ++q) {
       if (!bits.empty()) return firstBit(j, q);
-      if (required.found && requiredFinder.usable()) {
+      if (required.found) {
         // Every match from q reads the next required byte, and only bytes of `before` up to
         // it: q lies in the run of those bytes that ends there, or no match starts at q.
         size_t at = q < n ? requiredFinder.next(q) : n;
@@ -502,7 +595,7 @@ class TopLevelCall {
         // Which bytes can start the rest depends on the byte before.
         if (q < n && !d.viableFirst(before(q))[text[q]]) continue;
       } else if (q < n && !viable[text[q]]) {
-        if (!finder.usable()) continue;
+        if (!findable) continue;
         size_t next = finder.next(q);  // the places between cannot start the rest
         budget += std::ptrdiff_t(next - q);
         q = next;
@@ -639,13 +732,15 @@ class TopLevelCall {
   std::vector<std::vector<uint64_t>> bits;
   std::vector<size_t> candidates;  // leastFromTheEnd's, kept for the next call
   struct Seen {
-    size_t from = 1;  // the first place of byte b at or after `from` is `at`
-    size_t at = 0;
+    size_t from;  // the first place of byte b at or after `from` is `at`
+    size_t at;
   };
+  // Left unset: a call sees a few of the 256 (setting them all cost more than a short text's
+  // whole match); seenValid says which hold an answer.
   Seen seenByte[256];
+  uint64_t seenValid[4] = {0, 0, 0, 0};
   bool requiredKnown = false;
   bool requiredMissing = false;
-  bool startSet[256] = {};  // rareStarts'
 };
 
 // The segments between the tags of the tree at root (every group at its top level): tree
@@ -749,16 +844,15 @@ bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
   TopLevelCall call(program, text, n);
   if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
-  std::vector<size_t> at(size_t(tags) + 1, 0);
+  size_t at[2 * 31 + 1];  // at most 31 groups (compileAutomaton); at[1 .. tags] are set
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
     size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
     if (q == NONE) return false;  // only the first tag can find none
-    at[size_t(j)] = q;
+    at[j] = q;
     P = q;
   }
-  for (int g = 1; g <= program.groups; ++g)
-    groups.push_back(Span{at[size_t(2 * g - 1)], at[size_t(2 * g)]});
+  for (int g = 1; g <= program.groups; ++g) groups.push_back(Span{at[2 * g - 1], at[2 * g]});
   return true;
 }
 
