@@ -49,8 +49,15 @@ class ExpressionGenerator {
   // assertion ("(?:\\b|a)") or change the case ("(?i:b?)", "(?:(?-i)a)"), repeated or
   // optional, counted up to 40 times: where the library's rules for an iteration that reads
   // nothing and for an option inside a repeat show.
-  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false)
-      : random(seed), groupsAnywhere(groupsAnywhere), emptyWays(emptyWays) {}
+  // With longCounts, half the pieces are counted repeats of one class or of alternatives of
+  // single bytes, with a bound of 16 to 40 ("\w{0,33}?", "(?:.{0,1}){1,40}", "(?:b|\d){17,}"):
+  // long enough to keep the runs form beside the DFAs, short enough for the plain algorithm.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false,
+                               bool longCounts = false)
+      : random(seed),
+        groupsAnywhere(groupsAnywhere),
+        emptyWays(emptyWays),
+        longCounts(longCounts) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -149,6 +156,7 @@ class ExpressionGenerator {
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     if (emptyWays && depth < 3 && random.below(3) == 0) return emptyWay(depth);
+    if (longCounts && random.below(2) == 0) return longCount();
     std::string atom;
     if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
       atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
@@ -176,9 +184,42 @@ class ExpressionGenerator {
     return body + repeats[random.below(sizeof repeats / sizeof repeats[0])];
   }
 
+  std::string longCount() {
+    static const char* const classes[] = {".", "a", "b", "\\w", "\\d", "\\D", "[ab]", "\\S", "\\s"};
+    auto one = [&] {
+      return std::string(classes[random.below(sizeof classes / sizeof classes[0])]);
+    };
+    std::string body = one();
+    if (random.below(4) == 0) body = "(?:" + body + "|" + one() + ")";
+    const std::string bound = std::to_string(16 + random.below(25));
+    const std::string low = std::to_string(random.below(3));
+    std::string out;
+    switch (random.below(5)) {
+      case 0:
+        out = body + "{" + bound + ",}";
+        break;
+      case 1:
+        out = body + "{" + low + "," + bound + "}";
+        break;
+      case 2:
+        out = "(?:" + body + "{0,1}){1," + bound + "}";
+        break;
+      case 3:
+        out = "(?:" + body + "?){" + low + "," + bound + "}";
+        break;
+      default:
+        out = body + "{" + bound + "}";
+        break;
+    }
+    if (random.below(3) == 0) out += "?";
+    if (random.below(3) == 0) out = "(" + out + ")";
+    return out;
+  }
+
   corpus::Random random;
   bool groupsAnywhere;
   bool emptyWays;
+  bool longCounts;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -754,6 +795,19 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   std::string misses;
   for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
   texts.push_back(misses + "#5 end x#y5");
+  // Plain words with a few near misses of a number of two digits ("7", "123", "a12", "1-")
+  // and at most one such number, after or between them: where the rest starts with a digit,
+  // the places of digits are its candidates.
+  const char* const nearMisses[] = {" 7 ", " 123 ", " a12 ", " 1-", " #5x ", " 9x"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    while (text.size() < 6000) {
+      text += random.below(40) == 0 ? nearMisses[random.below(6)] : words[random.below(2)];
+      if (i >= 2 && text.size() > 4500 && text.size() < 4504) text += " 42 ";
+    }
+    if (i % 2 == 1) text.insert(4096 + random.below(1500), " 42\n");
+    texts.push_back(text);
+  }
   // A candidate just after the first few kilobytes, which the forward walk reads alone,
   // with the byte before it on either side of that edge.
   for (size_t edge = 4088; edge < 4100; edge += 3)
@@ -789,6 +843,10 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       "(?:.*\\s)?(\\d+)-(\\d+).*",
       ".*?([0-9A-F]{2,})\\s.*",
       "[^#]*(\\d+)\\b.*",
+      // The same where the piece before must be read back to the start, and for a later
+      // group, on texts with near misses of a number before the first.
+      "[^!]*\\b(\\d\\d)\\s.*",
+      "(.*?)\\s(\\d+|#x)\\b.*",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);
@@ -1171,6 +1229,105 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
   EXPECT_GT(c.compared, 8000);
 }
 
+// Long counted repeats written out make DFA states of a node per copy; an expression that is
+// also of the runs form keeps it, and a call whose states cost more than the build budget to
+// make is answered by it, and every later call too. Both must give the plain algorithm's
+// answer: with the budget at its default, and so small that the runs form takes over at the
+// first state or in the middle of a pass (the first text of each expression; its later texts
+// find the runs form chosen). The forms: counted repeats of one class, of a body that can read
+// nothing, of alternatives of single bytes (one atom), lazy and greedy, in groups, beside
+// pieces the runs form does not take (\b: the DFAs alone decide).
+TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMuch) {
+  struct Case {
+    std::string match;
+    int icase;
+    std::vector<std::string> texts;
+  };
+  std::vector<Case> cases = {
+      {"((?:.{0,1}){1,1000}).{1000,}?b{1}?", 1, {std::string(1001, 'a') + "b"}},
+      {"((?:.{0,1}){1,1000})(0{1000,}?0)\\D",
+       0,
+       {std::string(1002, '0') + "x", std::string(1002, '0')}},
+      {"(?:\\w|\\s){0,100}(\\S{1,50})", 0, {std::string(60, 'a') + " " + std::string(30, 'b')}},
+  };
+  static const char alphabet[] = "aaaabbb00 x";
+  corpus::Random random(33);
+  std::vector<std::string> texts = {"", "a", "0", std::string(40, 'a'), std::string(45, '0') + "b"};
+  while (texts.size() < 11) {
+    std::string text;
+    for (size_t i = 16 + random.below(48); i > 0; --i)
+      text += alphabet[random.below(sizeof alphabet - 1)];
+    texts.push_back(text);
+  }
+  for (bool groupsAnywhere : {false, true}) {
+    ExpressionGenerator generator(groupsAnywhere ? 34 : 35, groupsAnywhere, false, true);
+    for (int i = 0; i < 60; ++i) cases.push_back({generator.top(), i % 2, texts});
+  }
+  int compared = 0;
+  int failures = 0;
+  for (const Case& k : cases) {
+    std::vector<MatchResult> expected(k.texts.size());
+    for (size_t t = 0; t < k.texts.size(); ++t)
+      matchWholeReference(k.texts[t].c_str(), k.match.c_str(), k.icase, expected[t]);
+    // A fresh program for each budget: its first text takes the way the budget says.
+    for (long long budget : {0LL, 1LL, 300LL}) {
+      const long long old = automaton::setBuildBudget(budget);
+      clearPatternCache();
+      CompiledPattern pattern = compilePattern(k.match.c_str(), k.icase);
+      for (size_t t = 0; t < k.texts.size() && pattern.ok(); ++t) {
+        if (expected[t].outcome == MatchOutcome::LIBRARY_ERROR) continue;
+        MatchResult actual;
+        matchWhole(k.texts[t].c_str(), k.texts[t].size(), pattern, actual);
+        ++compared;
+        if (describe(actual) != describe(expected[t]) && ++failures <= 40)
+          ADD_FAILURE() << "expression '" << shown(k.match) << "' icase " << k.icase << " budget "
+                        << budget << " on '" << shown(k.texts[t]) << "': expected "
+                        << describe(expected[t]) << ", got " << describe(actual);
+      }
+      automaton::setBuildBudget(old);
+    }
+  }
+  clearPatternCache();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(compared, 3500);
+}
+
+// A piece before a group whose state is that of the last byte read alone (".*\b": the side
+// of that byte) lets the walk skip, after its first kilobytes, every place whose pair of bytes
+// around it cannot start the group there; the candidates found must be the walk's own. Texts
+// of a few kilobytes (base64 and prose) with the group's words before and after that point,
+// at the very end, twice, inside a longer word, after a byte that ends the piece ("#", a
+// capital), and nowhere.
+TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCannotStart) {
+  // The words start with more than four bytes (with fewer, the places of those bytes are
+  // sought instead).
+  const char* const expressions[] = {
+      ".*\\b(ab|cd|ef|gh|xyz)\\b.*",
+      ".*?\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      "[^#]*\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      ".*\\B(ab|cd|ef|gh|xyz)(.*)",
+      ".*[^a-z](ab|abc|cd|ef|gh|xyz)(\\d*)",
+      "[a-z0-9+/\\r\\n ]*\\b(cd|ab|ef|gh|xyz)\\b.*",
+      ".*\\b(\\w+)x",
+      ".*\\b(ab|cd|ef|gh|xyz)",
+      ".*\\b(\\d*)",  // at the end of a text that ends in a letter: empty, at the end
+  };
+  const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
+  const std::string prose = corpus::prose(6000);
+  std::vector<std::string> texts = {base, prose, base + "/ab", base + "ab", prose + " cd"};
+  for (size_t at : {size_t(100), size_t(4090), size_t(4096), size_t(4100), size_t(5000)}) {
+    texts.push_back(base.substr(0, at) + "+ab+" + base.substr(at));
+    texts.push_back(base.substr(0, at) + "+abc+cd " + base.substr(at));
+    texts.push_back(base.substr(0, at) + "xyzab+#+cd/" + base.substr(at));
+    texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
+  }
+  Comparison c;
+  for (const char* e : expressions)
+    for (int icase : {0, 1}) c.run(e, icase, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 300);
+}
+
 // On a long text, a group whose rest can begin only near the end ("(?:.*\\s)?(\\S+)", the last
 // word) is found by reading the rest backwards from the end and the piece before it backwards
 // from each candidate. The same expression with "(?:x?){0}" after it (it matches the empty
@@ -1215,6 +1372,99 @@ TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
       }
     }
   }
+}
+
+// The passes over a long text read two, four or eight bytes a step (as many as the classes of
+// one fit in eight bits) and cross a run of bytes that keeps a state by a scan; with
+// setWideSteps(false) they step byte by byte. Both ways must give the plain algorithm's
+// answer: expressions of two to six byte classes, with word edges and line ends (where the
+// tags met inside a run depend on the side of its bytes), groups whose places fall inside long
+// runs, on texts of runs of the expression's own pieces (so that most match and the passes
+// read them whole): texts up to 800 bytes against the plain algorithm (on longer ones it
+// gives up on half of these), texts of several blocks against the byte-by-byte passes.
+TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
+  struct ByteByByte {
+    bool old = automaton::setWideSteps(false);
+    ~ByteByByte() { automaton::setWideSteps(old); }
+  };
+  const char* const between = "BETWEEN";  // a tail: "b", 300 "a", "c"
+  const struct {
+    const char* expression;
+    const char* head;
+    std::vector<std::string> pieces;
+    const char* tail;
+  } cases[] = {
+      {"(?:(a+)|b)*", "", {"a", "b"}, ""},
+      {"(?:(\\w+)\\s?)+", "", {"a", "b1", " a"}, ""},
+      {"(.*a){3}", "", {"a", "b", " ", "x"}, "a"},
+      {"(?:(\\S+)\\s+)*(\\S+)", "", {"a", "b", " ", "\n", "1"}, "b"},
+      {"(?:(\\d+)-)?(\\d+)", "", {"1", "2", "1-2"}, ""},
+      {"(?:.*?\\b(a+)\\b)*.*", "", {"a", "b", " ", "-"}, ""},
+      {"(\\w+\\s?)+$", "", {"a", "1", " a"}, "b"},
+      {"(?:(b)|a|\\s|1|-)*", "", {"a", "b", " ", "1", "-", "\n"}, ""},
+      {"((?:ab|ba|a)+)(b*)", "", {"a", "ab", "ba"}, "b"},
+      {"(?:(\\w)|\\W)*\\b", "", {"a", "b", " ", "-", "1"}, "a"},
+      {"(?:(\\w+)|\\W)*?$\\n?([^\\n]*)", "", {"a", " ", "\n", "b"}, ""},
+      {"(?:(x)|[a-d 1-])*?(-?)", "", {"a", "b", " ", "1", "-", "x", "c"}, ""},
+      // Every group at the top level: the backward pass of the rests, two or four bytes a
+      // step; the last target near the end, or only at the start.
+      {"(.*)(ab|ba)(.*)", "", {"a", "b", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)(ab|ba)(.*)", "ba", {"a", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "", {"a", "b", "x", " ", "-"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "b ", {"a", "x", " ", "-"}, ""},
+      {"(a*)(.*)(x+)(\\S*)", "", {"a", "x", "b", " "}, "x"},
+      // A run crossed one byte too far changes the outcome: the "b" between two runs.
+      {"(?:(x+)|a)*b(?:(c)|a)*", "", {"a", "x"}, between},
+  };
+  corpus::Random random(2027);
+  Comparison c;
+  int compared = 0;
+  int matched = 0;
+  for (const auto& k : cases) {
+    const std::string tail = k.tail == between ? "b" + std::string(300, 'a') + "c" : k.tail;
+    auto textOf = [&](size_t length) {
+      std::string text = k.head;
+      while (text.size() < length) {
+        // Runs of one piece, most short, some long (on the long texts across a block's edge).
+        const size_t longest = length < 4096 ? 400 : 5000;
+        const size_t runs = random.below(6) == 0 ? 1 + random.below(longest) : 1 + random.below(12);
+        const std::string& piece = k.pieces[random.below(k.pieces.size())];
+        for (size_t i = 0; i < runs && text.size() < length; ++i) text += piece;
+      }
+      return text + tail;
+    };
+    std::vector<std::string> small = {textOf(1), textOf(40), textOf(300), textOf(800)};
+    small.push_back(k.head + std::string(700, k.pieces[0][0]) + tail);
+    for (int way = 0; way < 4; ++way) {
+      std::unique_ptr<TwoPasses> twoPasses(way % 2 == 1 ? new TwoPasses : nullptr);
+      std::unique_ptr<ByteByByte> byteByByte(way >= 2 ? new ByteByByte : nullptr);
+      c.run(k.expression, 0, small);
+    }
+    const std::vector<std::string> large = {textOf(30000), textOf(70001),
+                                            std::string(20000, k.pieces[1][0]) + small.back()};
+    CompiledPattern pattern = compilePattern(k.expression, 0);
+    for (const std::string& text : large) {
+      for (int way = 0; way < 2; ++way) {
+        std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+        MatchResult wide;
+        MatchResult byteByByte;
+        matchWhole(text.c_str(), text.size(), pattern, wide);
+        {
+          ByteByByte plain;
+          matchWhole(text.c_str(), text.size(), pattern, byteByByte);
+        }
+        EXPECT_EQ(describe(wide), describe(byteByByte)) << k.expression << " on " << shown(text);
+        EXPECT_FALSE(lastMatchStats().cut);
+        ++compared;
+        matched += wide.matched();
+      }
+    }
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+  EXPECT_GT(c.compared, 250);
+  EXPECT_EQ(compared, 108);
+  EXPECT_GT(matched, 72);
 }
 
 // Counted repeats of short alternations and sequences too large to write out within the usual
