@@ -29,6 +29,9 @@
 //   regex_bench --nested-only            the table of groups anywhere (each entry alone) only
 //   regex_bench --first-only             the first match of fresh counted nullable repeats only
 //                                         (--first=FILE.csv writes that table in a full run)
+//   regex_bench --many-words-only        a search for any of 50 or 500 words on 1 and 16 MB only
+//   regex_bench --many-words-wine=DIR     writes those entries, texts and a refhost script into
+//                                         DIR, for a run through the DLL under Wine
 //   regex_bench --counted-only           counted repeats in the thousands only: compile, first
 //                                         and steady match (--counted=FILE.csv writes it)
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
@@ -42,6 +45,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -601,6 +605,16 @@ const FirstMatchCase FIRST_MATCH_CASES[] = {
     {"optional-dots-between",
      "\\S(?:9[[:lower:]A-F]{2,})((?:.{0,1}){1,1000}?)_{1,4097}?(?:9.{254,258}?)", 0, "a", 20,
      "9ab_______________________________9"},
+    // Long counted repeats of one class (or of alternatives of single bytes) that overlap, so
+    // that a DFA state holds a node per copy: found by a random search of such forms.
+    {"long-words-rest", "x?(\\w{856,})([^x]{2,1948})", 0, "aaaa0", 1837, ""},
+    {"either-class-then-dots", "(?:\\S|\\s){0,1000}[^x]{1,1}?.{2,3100}?", 1, "a", 1001, "b"},
+    {"dots-after-optional-spaces", "((?:\\s?){0,1000})(?:.?){1,1070}((?:.?){1,859}?)", 0, "00000a",
+     1425, ""},
+    {"long-dots-then-b", "(.{1000,})b", 0, "a", 1000000, "b"},
+    // Not reached: a word boundary among them keeps the DFAs (the runs form has no assertions).
+    {"boundary-then-long-classes", "\\b(?:.|\\d){1,1551}(?:.|\\D){0,130}(?:\\w|\\S){1,866}", 0,
+     "a0 b", 1500, ""},
 };
 
 std::string firstMatchText(const FirstMatchCase& c) {
@@ -733,6 +747,96 @@ void writeCounted(FILE* out, bool csv) {
                    path);
     }
   }
+}
+
+// A search for any of many words: ".*\\b(w1|w2|...)\\b.*" with `count` distinct made-up words
+// of 4 to 9 small letters, each entry alone on base64 and on prose of 1 MB and 16 MB: ms of
+// one matchWhole (the least of three), the outcome and the way it was decided.
+std::string manyWordsExpression(size_t count) {
+  corpus::Random random(500);
+  std::vector<std::string> words;
+  std::string out = ".*\\b(";
+  while (words.size() < count) {
+    std::string word;
+    for (size_t i = 4 + random.below(6); i > 0; --i) word += char('a' + random.below(26));
+    if (std::find(words.begin(), words.end(), word) != words.end()) continue;
+    out += (words.empty() ? "" : "|") + word;
+    words.push_back(word);
+  }
+  return out + ")\\b.*";
+}
+
+std::string manyWordsText(bool base64, size_t size) {
+  return base64 ? corpus::pathological(corpus::Pathological::BASE64, size)
+                : corpus::proseWithTargets(size, corpus::Placement::ABSENT);
+}
+
+void writeManyWords(FILE* out, bool csv) {
+  if (csv)
+    std::fprintf(out, "words,text,bytes,ms,outcome,path\n");
+  else
+    std::fprintf(out,
+                 "| words | text | bytes | ms | outcome | path |\n|---:|---|---:|---:|---|---|\n");
+  for (size_t count : {size_t(50), size_t(500)}) {
+    const std::string match = manyWordsExpression(count);
+    CompiledPattern p = compilePattern(match.c_str(), 0);
+    for (bool base64 : {true, false}) {
+      for (size_t size : {size_t(1) << 20, size_t(16) << 20}) {
+        const std::string text = manyWordsText(base64, size);
+        MatchResult result;
+        double best = -1;
+        MatchOutcome outcome = MatchOutcome::NO_MATCH;
+        for (int run = 0; run < 3; ++run) {
+          double ms =
+              millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
+          if (best < 0 || ms < best) best = ms;
+        }
+        const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                              : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                                  : "cut";
+        const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+        std::fprintf(out, csv ? "%zu,%s,%zu,%.2f,%s,%s\n" : "| %zu | %s | %zu | %.2f | %s | %s |\n",
+                     count, base64 ? "base64" : "prose", text.size(), best, verdict, path);
+      }
+    }
+  }
+}
+
+// --many-words-wine=DIR: the same entries through the DLL: DIR/words.ini (a section per entry),
+// the texts, and DIR/words-triggers.txt, the refhost script that times the popup and the
+// hotkey on each.
+int writeManyWordsWine(const std::string& dir) {
+  const std::string ini = dir + "/words.ini";
+  std::remove(ini.c_str());
+  FILE* script = std::fopen((dir + "/words-triggers.txt").c_str(), "w");
+  if (!script) return 1;
+  std::fprintf(script, "# Generated by regex_bench --many-words-wine: each entry alone.\n");
+  for (bool base64 : {true, false}) {
+    const std::string file = dir + "/" + (base64 ? "base64" : "prose") + "-16m.txt";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return 1;
+    const std::string text = manyWordsText(base64, size_t(16) << 20);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  for (size_t count : {size_t(50), size_t(500)}) {
+    const std::string name = "words" + std::to_string(count);
+    liveSettings.deleteEntries();
+    liveSettings.entries.addItem(
+        new PatternEntry(name.c_str(), manyWordsExpression(count).c_str(), "\\1", 0, 1), -1);
+    liveSettings.navigateAll = 0;
+    liveSettings.navigateToDefault = 0;
+    saveSettings(ini.c_str(), name.c_str());
+    std::fprintf(script, "load %s %s\n", ini.c_str(), name.c_str());
+    for (const char* kind : {"base64", "prose"}) {
+      std::fprintf(script, "echo == %zu words on %s, 16 MB\nhistory-file %s/%s-16m.txt\n", count,
+                   kind, dir.c_str(), kind);
+      std::fprintf(script, "time-popup 5\ntime-hotkey 5\n");
+    }
+  }
+  std::fclose(script);
+  liveSettings.deleteEntries();
+  return 0;
 }
 
 // Writes a table as CSV into file with write, when file is named.
@@ -870,6 +974,7 @@ int main(int argc, char** argv) {
   std::string firstFile;
   std::string nestedFile;
   bool nestedOnly = false;
+  bool manyWordsOnly = false;
   bool countedOnly = false;
   std::string countedFile;
   std::vector<char*> rest;
@@ -890,6 +995,10 @@ int main(int argc, char** argv) {
       nestedFile = argv[i] + 9;
     } else if (std::strcmp(argv[i], "--nested-only") == 0) {
       nestedOnly = true;
+    } else if (std::strcmp(argv[i], "--many-words-only") == 0) {
+      manyWordsOnly = true;
+    } else if (std::strncmp(argv[i], "--many-words-wine=", 18) == 0) {
+      return writeManyWordsWine(argv[i] + 18);
     } else if (std::strcmp(argv[i], "--counted-only") == 0) {
       countedOnly = true;
     } else if (std::strncmp(argv[i], "--counted=", 10) == 0) {
@@ -913,6 +1022,10 @@ int main(int argc, char** argv) {
   }
   if (firstOnly) {
     writeFirstMatch(stdout, false);
+    return 0;
+  }
+  if (manyWordsOnly) {
+    writeManyWords(stdout, false);
     return 0;
   }
   if (countedOnly) {
@@ -945,6 +1058,8 @@ int main(int argc, char** argv) {
   std::printf("\nCounted repeats in the thousands, each compiled afresh:\n\n");
   writeCounted(stdout, false);
   writeCsv(countedFile, [&](FILE* f) { writeCounted(f, true); });
+  std::printf("\nA search for any of many words, each entry alone (the least of three runs):\n\n");
+  writeManyWords(stdout, false);
   std::printf("\nHostile entries, each alone (the least of three runs):\n\n");
   writeHostile(stdout, false);
   writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });

@@ -80,6 +80,13 @@ std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 // algorithm on small expressions. Returns the previous value; the default is false.
 bool setRunsFirst(bool first);
 
+// An expression with long counted repeats (a bound of 16 or more) that is also of the runs
+// form keeps that form beside its DFAs: when one call's building of DFA states passes this
+// much work (NFA nodes visited, and one more per 64 bytes of the text), the runs form answers that
+// call and every later one. Returns the previous value; a value below 1 restores the default
+// (25,000). Tests set it low to take that way on small expressions.
+long long setBuildBudget(long long work);
+
 // An expression written out past the usual limit (counted repeats in the thousands) is
 // matched with a bounded work per call, this base and more with the text's length; a call
 // that runs out declines, and the library's way matches the text. Returns the previous

@@ -49,8 +49,15 @@ class ExpressionGenerator {
   // assertion ("(?:\\b|a)") or change the case ("(?i:b?)", "(?:(?-i)a)"), repeated or
   // optional, counted up to 40 times: where the library's rules for an iteration that reads
   // nothing and for an option inside a repeat show.
-  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false)
-      : random(seed), groupsAnywhere(groupsAnywhere), emptyWays(emptyWays) {}
+  // With longCounts, half the pieces are counted repeats of one class or of alternatives of
+  // single bytes, with a bound of 16 to 40 ("\w{0,33}?", "(?:.{0,1}){1,40}", "(?:b|\d){17,}"):
+  // long enough to keep the runs form beside the DFAs, short enough for the plain algorithm.
+  explicit ExpressionGenerator(uint64_t seed, bool groupsAnywhere = false, bool emptyWays = false,
+                               bool longCounts = false)
+      : random(seed),
+        groupsAnywhere(groupsAnywhere),
+        emptyWays(emptyWays),
+        longCounts(longCounts) {}
 
   // A top level of 1-5 parts, each a group or a plain piece.
   std::string top() {
@@ -149,6 +156,7 @@ class ExpressionGenerator {
     static const char* const repeats[] = {"*",  "+",  "?",  "{0,2}", "{1,3}",  "{2}",
                                           "*?", "+?", "??", "{1,}",  "{0,1}?", "{3}"};
     if (emptyWays && depth < 3 && random.below(3) == 0) return emptyWay(depth);
+    if (longCounts && random.below(2) == 0) return longCount();
     std::string atom;
     if (depth < 3 && random.below(groupsAnywhere ? 3 : 6) == 0)
       atom = (groupsAnywhere && random.below(2) == 0 ? "(" : "(?:") + alternation(depth + 1) + ")";
@@ -176,9 +184,42 @@ class ExpressionGenerator {
     return body + repeats[random.below(sizeof repeats / sizeof repeats[0])];
   }
 
+  std::string longCount() {
+    static const char* const classes[] = {".", "a", "b", "\\w", "\\d", "\\D", "[ab]", "\\S", "\\s"};
+    auto one = [&] {
+      return std::string(classes[random.below(sizeof classes / sizeof classes[0])]);
+    };
+    std::string body = one();
+    if (random.below(4) == 0) body = "(?:" + body + "|" + one() + ")";
+    const std::string bound = std::to_string(16 + random.below(25));
+    const std::string low = std::to_string(random.below(3));
+    std::string out;
+    switch (random.below(5)) {
+      case 0:
+        out = body + "{" + bound + ",}";
+        break;
+      case 1:
+        out = body + "{" + low + "," + bound + "}";
+        break;
+      case 2:
+        out = "(?:" + body + "{0,1}){1," + bound + "}";
+        break;
+      case 3:
+        out = "(?:" + body + "?){" + low + "," + bound + "}";
+        break;
+      default:
+        out = body + "{" + bound + "}";
+        break;
+    }
+    if (random.below(3) == 0) out += "?";
+    if (random.below(3) == 0) out = "(" + out + ")";
+    return out;
+  }
+
   corpus::Random random;
   bool groupsAnywhere;
   bool emptyWays;
+  bool longCounts;
 };
 
 std::vector<std::string> smallTexts(uint64_t seed, size_t count) {
@@ -1169,6 +1210,105 @@ TEST(AutomatonDifferentialTest, RepeatsOfBodiesThatReadNothingOrChangeTheCase) {
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.compared, 8000);
+}
+
+// Long counted repeats written out make DFA states of a node per copy; an expression that is
+// also of the runs form keeps it, and a call whose states cost more than the build budget to
+// make is answered by it, and every later call too. Both must give the plain algorithm's
+// answer: with the budget at its default, and so small that the runs form takes over at the
+// first state or in the middle of a pass (the first text of each expression; its later texts
+// find the runs form chosen). The forms: counted repeats of one class, of a body that can read
+// nothing, of alternatives of single bytes (one atom), lazy and greedy, in groups, beside
+// pieces the runs form does not take (\b: the DFAs alone decide).
+TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMuch) {
+  struct Case {
+    std::string match;
+    int icase;
+    std::vector<std::string> texts;
+  };
+  std::vector<Case> cases = {
+      {"((?:.{0,1}){1,1000}).{1000,}?b{1}?", 1, {std::string(1001, 'a') + "b"}},
+      {"((?:.{0,1}){1,1000})(0{1000,}?0)\\D",
+       0,
+       {std::string(1002, '0') + "x", std::string(1002, '0')}},
+      {"(?:\\w|\\s){0,100}(\\S{1,50})", 0, {std::string(60, 'a') + " " + std::string(30, 'b')}},
+  };
+  static const char alphabet[] = "aaaabbb00 x";
+  corpus::Random random(33);
+  std::vector<std::string> texts = {"", "a", "0", std::string(40, 'a'), std::string(45, '0') + "b"};
+  while (texts.size() < 11) {
+    std::string text;
+    for (size_t i = 16 + random.below(48); i > 0; --i)
+      text += alphabet[random.below(sizeof alphabet - 1)];
+    texts.push_back(text);
+  }
+  for (bool groupsAnywhere : {false, true}) {
+    ExpressionGenerator generator(groupsAnywhere ? 34 : 35, groupsAnywhere, false, true);
+    for (int i = 0; i < 60; ++i) cases.push_back({generator.top(), i % 2, texts});
+  }
+  int compared = 0;
+  int failures = 0;
+  for (const Case& k : cases) {
+    std::vector<MatchResult> expected(k.texts.size());
+    for (size_t t = 0; t < k.texts.size(); ++t)
+      matchWholeReference(k.texts[t].c_str(), k.match.c_str(), k.icase, expected[t]);
+    // A fresh program for each budget: its first text takes the way the budget says.
+    for (long long budget : {0LL, 1LL, 300LL}) {
+      const long long old = automaton::setBuildBudget(budget);
+      clearPatternCache();
+      CompiledPattern pattern = compilePattern(k.match.c_str(), k.icase);
+      for (size_t t = 0; t < k.texts.size() && pattern.ok(); ++t) {
+        if (expected[t].outcome == MatchOutcome::LIBRARY_ERROR) continue;
+        MatchResult actual;
+        matchWhole(k.texts[t].c_str(), k.texts[t].size(), pattern, actual);
+        ++compared;
+        if (describe(actual) != describe(expected[t]) && ++failures <= 40)
+          ADD_FAILURE() << "expression '" << shown(k.match) << "' icase " << k.icase << " budget "
+                        << budget << " on '" << shown(k.texts[t]) << "': expected "
+                        << describe(expected[t]) << ", got " << describe(actual);
+      }
+      automaton::setBuildBudget(old);
+    }
+  }
+  clearPatternCache();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(compared, 3500);
+}
+
+// A piece before a group whose state is that of the last byte read alone (".*\b": the side
+// of that byte) lets the walk skip, after its first kilobytes, every place whose pair of bytes
+// around it cannot start the group there; the candidates found must be the walk's own. Texts
+// of a few kilobytes (base64 and prose) with the group's words before and after that point,
+// at the very end, twice, inside a longer word, after a byte that ends the piece ("#", a
+// capital), and nowhere.
+TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCannotStart) {
+  // The words start with more than four bytes (with fewer, the places of those bytes are
+  // sought instead).
+  const char* const expressions[] = {
+      ".*\\b(ab|cd|ef|gh|xyz)\\b.*",
+      ".*?\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      "[^#]*\\b(ab|cd|ef|gh|xyz)\\b(.*)",
+      ".*\\B(ab|cd|ef|gh|xyz)(.*)",
+      ".*[^a-z](ab|abc|cd|ef|gh|xyz)(\\d*)",
+      "[a-z0-9+/\\r\\n ]*\\b(cd|ab|ef|gh|xyz)\\b.*",
+      ".*\\b(\\w+)x",
+      ".*\\b(ab|cd|ef|gh|xyz)",
+      ".*\\b(\\d*)",  // at the end of a text that ends in a letter: empty, at the end
+  };
+  const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
+  const std::string prose = corpus::prose(6000);
+  std::vector<std::string> texts = {base, prose, base + "/ab", base + "ab", prose + " cd"};
+  for (size_t at : {size_t(100), size_t(4090), size_t(4096), size_t(4100), size_t(5000)}) {
+    texts.push_back(base.substr(0, at) + "+ab+" + base.substr(at));
+    texts.push_back(base.substr(0, at) + "+abc+cd " + base.substr(at));
+    texts.push_back(base.substr(0, at) + "xyzab+#+cd/" + base.substr(at));
+    texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
+  }
+  Comparison c;
+  for (const char* e : expressions)
+    for (int icase : {0, 1}) c.run(e, icase, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.compared, 300);
 }
 
 // On a long text, a group whose rest can begin only near the end ("(?:.*\\s)?(\\S+)", the last

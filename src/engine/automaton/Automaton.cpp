@@ -3,6 +3,7 @@
 #include "engine/automaton/Automaton.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,15 +25,35 @@ namespace {
 
 bool runsFirst = false;  // setRunsFirst
 
+// A counted repeat with a bound this high or higher is written out as that many copies, and
+// a DFA state over them may hold every copy at once: the expression keeps its form as runs
+// (when it has one) for a call whose states cost too much to build.
+constexpr int LONG_COUNT = 16;
+// The work of building states one call may do before the runs form answers instead (about a
+// millisecond natively), and one more for every BUILD_BYTES bytes of the text.
+constexpr long long DEFAULT_BUILD_BUDGET = 25000;
+constexpr size_t BUILD_BYTES = 64;
+long long buildBudget = DEFAULT_BUILD_BUDGET;  // setBuildBudget
+
+bool holdsLongCount(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind == Node::REPEAT && (n.min >= LONG_COUNT || n.max >= LONG_COUNT)) return true;
+  for (int kid : n.kids)
+    if (holdsLongCount(nodes, kid)) return true;
+  return false;
+}
+
 // The expression as runs with sets of lengths (Runs.h); null when it is not of that form.
+// With longOnly, only when it holds a long counted repeat.
 std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
-                                     const AtomBytes& bytesOfAtom) {
+                                     const AtomBytes& bytesOfAtom, bool longOnly = false) {
   Syntax parser;
   if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
   const int root = parser.root;
   // The anchors at the edges always hold, as below; any other assertion is declined.
   trimEdges(parser.nodes, root, true);
   trimEdges(parser.nodes, root, false);
+  if (longOnly && !holdsLongCount(parser.nodes, root)) return nullptr;
   auto matcher = runs::build(parser.nodes, root, parser.sets, parser.groups);
   if (!matcher) return nullptr;
   auto program = std::make_shared<Program>();
@@ -78,7 +99,11 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   if (runsFirst) {
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
-  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::USUAL)) return program;
+  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::USUAL)) {
+    // The same expression as runs, for the calls whose states would cost too much.
+    if (auto asRuns = compileRuns(match, icase, bytesOfAtom, true)) program->runs = asRuns->runs;
+    return program;
+  }
   // Counted repeats too large to write out may still be runs with sets of lengths.
   if (!runsFirst) {
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
@@ -95,6 +120,12 @@ std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base) {
 bool setRunsFirst(bool first) {
   const bool old = runsFirst;
   runsFirst = first;
+  return old;
+}
+
+long long setBuildBudget(long long work) {
+  const long long old = buildBudget;
+  buildBudget = work < 1 ? DEFAULT_BUILD_BUDGET : work;
   return old;
 }
 
@@ -195,9 +226,19 @@ Strategy strategyOf(const Program& program) { return program.strategy; }
 
 bool metered(const Program& program) { return program.metered; }
 
-Answer matchWhole(Program& program, const unsigned char* text, size_t n,
-                  std::vector<Span>& groups) {
-  groups.clear();
+namespace {
+
+// Sets the work of building states left for one call, and takes the limit away after it.
+class BuildBudget {
+ public:
+  explicit BuildBudget(long long work) { buildLeft = work; }
+  ~BuildBudget() { buildLeft = LLONG_MAX; }
+  BuildBudget(const BuildBudget&) = delete;
+  BuildBudget& operator=(const BuildBudget&) = delete;
+};
+
+Answer matchChosen(Program& program, const unsigned char* text, size_t n,
+                   std::vector<Span>& groups) {
   auto answer = [](bool matched) { return matched ? Answer::MATCH : Answer::NO_MATCH; };
   switch (program.strategy) {
     case Strategy::RUNS:
@@ -220,6 +261,26 @@ Answer matchWhole(Program& program, const unsigned char* text, size_t n,
     groups.clear();
     return Answer::DECLINED;
   }
+}
+
+}  // namespace
+
+Answer matchWhole(Program& program, const unsigned char* text, size_t n,
+                  std::vector<Span>& groups) {
+  groups.clear();
+  if (!program.runs || program.strategy == Strategy::RUNS)
+    return matchChosen(program, text, n, groups);
+  // Long counted repeats written out: where the states they make cost more to build than the
+  // budget allows (each can hold a node per copy, "(?:.?){1,1000}.{1000,}" a thousand and more
+  // at every new place), the runs form answers, from then on, in time that does not depend
+  // on the counts. Both are exact; this call's work so far is lost, at most the budget.
+  try {
+    BuildBudget budget(buildBudget + static_cast<long long>(n / BUILD_BYTES));
+    return matchChosen(program, text, n, groups);
+  } catch (const BuildTooDear&) {
+  }
+  program.strategy = Strategy::RUNS;
+  return runs::match(*program.runs, text, n, groups) ? Answer::MATCH : Answer::NO_MATCH;
 }
 
 }  // namespace automaton

@@ -1,10 +1,13 @@
 // LazyDfa.cpp - the byte classes (LazyDfa.h).
 #include "engine/automaton/LazyDfa.h"
 
+#include <climits>
 #include <map>
 #include <vector>
 
 namespace automaton {
+
+long long buildLeft = LLONG_MAX;
 
 void makeClasses(const std::vector<ByteSet>& sets, ByteClasses& classes) {
   std::map<std::vector<bool>, int> seen;

@@ -28,6 +28,18 @@ constexpr int STAY_MIN_BYTES = 16;
 inline std::ptrdiff_t* workAllowance = nullptr;
 struct WorkExhausted {};
 
+// The work of building DFA states that a match may still do, in NFA nodes visited by the
+// closures: unlimited, but where a call of a program that has a cheaper exact form for its
+// long counted repeats sets it (Automaton.cpp); running out throws BuildTooDear there.
+extern long long buildLeft;
+struct BuildTooDear {};
+// What a closure costs besides its nodes (the state's key, its row, its lookup).
+constexpr size_t CLOSURE_COST = 8;
+inline void chargeBuild(size_t nodes) {
+  buildLeft -= static_cast<long long>(nodes);
+  if (buildLeft < 0) throw BuildTooDear();
+}
+
 // What lies on one side of a place in the text, for the assertions: the edge of the text, a
 // word byte (as the library's \w), another byte, or one of the line separators (with line
 // assertions only; the library's are "\n", "\r" and "\f", and "\r\n" is one).
@@ -309,6 +321,7 @@ class Dfa {
       }
     }
     std::sort(out.nodes.begin(), out.nodes.end());
+    chargeBuild(out.nodes.size() + CLOSURE_COST);
   }
 
   // The state's nodes with its waiting assertions decided for a next byte on side `next`.

@@ -69,7 +69,9 @@ class Program {
   std::shared_ptr<Tagged> tagged;
 
   // Runs with sets of lengths (Runs.h), for counted repeats too large to write out: instead
-  // of all the above.
+  // of all the above (strategy RUNS). Beside them, for long counted repeats written out: the
+  // form a call takes when their states cost too much to build (Automaton.cpp), which then
+  // becomes the strategy.
   std::shared_ptr<const runs::Matcher> runs;
 };
 

@@ -13,6 +13,9 @@ namespace automaton {
 bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const bool* wanted,
               bool* before) {
   std::vector<uint8_t> seen(nfa.nodes.size(), 0);
+  // Per set: whether it holds a byte that is not wanted (-1: not asked yet). A set's bytes go
+  // into before once, however many nodes read it (a counted repeat written out: thousands).
+  std::vector<signed char> passes(sets.size(), -1);
   std::vector<int> stack{start};
   bool accepts = false;
   while (!stack.empty()) {
@@ -23,11 +26,14 @@ bool requires(const Nfa& nfa, const std::vector<ByteSet>& sets, int start, const
     const NfaNode& node = nfa.nodes[size_t(id)];
     switch (node.type) {
       case NfaNode::BYTE: {
-        bool any = false;
-        for (int b = 0; b < 256; ++b) {
-          if (sets[size_t(node.set)].has[b] && !wanted[b]) {
-            before[b] = true;
-            any = true;
+        signed char& any = passes[size_t(node.set)];
+        if (any < 0) {
+          any = 0;
+          for (int b = 0; b < 256; ++b) {
+            if (sets[size_t(node.set)].has[b] && !wanted[b]) {
+              before[b] = true;
+              any = 1;
+            }
           }
         }
         if (any) stack.push_back(node.out);

@@ -140,11 +140,33 @@ class Parser {
     }
     // A group in an alternative is not at the top level.
     if (groups > groupsBefore) nested = true;
+    // Alternatives of one byte each ("(?:\w|\s)", "(?:b|\D)") read one byte of their union:
+    // one atom, so that a counted repeat of them is a run of one set (Runs.h) and its written-
+    // out copies are a node each.
+    if (int merged = unionAtom(branches); merged >= 0) {
+      out = merged;
+      return true;
+    }
     Node n;
     n.kind = Node::ALT;
     n.kids = branches;
     out = add(n);
     return true;
+  }
+
+  // One atom of the union of the branches' sets when each branch is one atom; else -1.
+  int unionAtom(const std::vector<int>& branches) {
+    ByteSet all;
+    std::memset(all.has, 0, sizeof all.has);
+    for (int branch : branches) {
+      const Node& b = nodes[size_t(branch)];
+      const Node* atom = &b;
+      if (b.kind == Node::CONCAT && b.kids.size() == 1) atom = &nodes[size_t(b.kids[0])];
+      if (atom->kind != Node::ATOM) return -1;
+      for (int c = 0; c < 256; ++c) all.has[c] = all.has[c] || sets[size_t(atom->set)].has[c];
+    }
+    sets.push_back(all);
+    return add(atomNode(int(sets.size()) - 1));
   }
 
   bool parseConcatenation(bool top, int& out) {

@@ -438,6 +438,7 @@ class TagDfa {
         }
       }
     }
+    chargeBuild(visited.size() + CLOSURE_COST);
   }
 
   const TagGraph& g;

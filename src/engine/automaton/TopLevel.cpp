@@ -145,11 +145,17 @@ class TopLevelCall {
       return true;
     };
     const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : n >= NEAR ? 0 : NONE;
+    bool afterTried = false;
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (!backwardTried && q - P >= SHORT) {
         const size_t found = backward(q);
         if (found != FORWARD) return found;
+      }
+      if (!afterTried && !useRequired && q - P >= SHORT) {
+        afterTried = true;
+        int after[256];
+        if (eachByteDecides(d, s, after)) return leastByBytesBefore(j, d, s, q, after);
       }
       if (useRequired && q < n) {
         // The places before the run that ends at the next required byte hold no candidate:
@@ -188,6 +194,75 @@ class TopLevelCall {
       if (s == DEAD) return NONE;
       budget += 2;
     }
+  }
+
+  // Whether each byte takes d to one state whatever state it was in, from s and from every
+  // state so reached (".*\b": the side of the byte read is all it keeps), none of them
+  // universal; after[b] is that state.
+  bool eachByteDecides(Dfa& d, int s, int* after) {
+    constexpr size_t MOST_STATES = 16;
+    const size_t resets = d.resetCount();
+    for (int b = 0; b < 256; ++b) after[b] = d.step(s, static_cast<unsigned char>(b));
+    std::vector<int> reached;
+    for (int b = 0; b < 256; ++b) {
+      if (after[b] == DEAD || std::find(reached.begin(), reached.end(), after[b]) != reached.end())
+        continue;
+      if (reached.size() == MOST_STATES || d.universal(after[b])) return false;
+      reached.push_back(after[b]);
+    }
+    for (int t : reached)
+      for (int b = 0; b < 256; ++b)
+        if (d.step(t, static_cast<unsigned char>(b)) != after[b]) return false;
+    return d.resetCount() == resets;  // the states' numbers still hold
+  }
+
+  // least's forward walk from place q (d in state s there, no candidate before it) when each
+  // byte decides d's state (eachByteDecides): the state at a later place is that of the byte
+  // before it, so the places whose byte before leaves d where it cannot accept before a byte
+  // the rest can start with hold no candidate, and a table of that byte skips them, a load a
+  // byte instead of a step and its checks. The same candidates as the walk, in the same order.
+  size_t leastByBytesBefore(int j, Dfa& d, int s, size_t q, const int* after) {
+    if (n > FAR && noRequiredByte()) return NONE;
+    Dfa& rest = *p.suf[size_t(j)];
+    // Bit 256 b + c: a place between bytes b and c may hold a candidate (b's state accepts
+    // before c and the rest can start with c), or b leaves d dead (the walk ends there). The
+    // end of the text is asked apart.
+    std::vector<uint64_t> pairs(256 * 256 / 64, 0);
+    for (int b = 0; b < 256; ++b) {
+      const int t = after[b];
+      if (t == DEAD) {
+        std::fill(pairs.begin() + b * 4, pairs.begin() + b * 4 + 4, ~uint64_t(0));
+        continue;
+      }
+      if (!d.acceptingSometimes(t)) continue;
+      const bool* viable =
+          rest.viableFirst(assertions ? side(static_cast<unsigned char>(b)) : EDGE);
+      for (int c = 0; c < 256; ++c)
+        if (viable[c] && d.accepting(t, assertions ? side(static_cast<unsigned char>(c)) : EDGE))
+          pairs[size_t(b) * 4 + size_t(c) / 64] |= uint64_t(1) << (c % 64);
+    }
+    const uint64_t* bits = pairs.data();
+    auto hit = [&](size_t r) {
+      const size_t w = size_t(text[r - 1]) << 8 | text[r];
+      return (bits[w >> 6] >> (w & 63)) & 1;
+    };
+    if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
+    for (size_t from = q; q < n;) {
+      size_t r = q + 1;
+      while (r + 4 <= n && (hit(r) | hit(r + 1) | hit(r + 2) | hit(r + 3)) == 0) r += 4;
+      while (r < n && !hit(r)) ++r;
+      if (r == n) {
+        s = after[text[n - 1]];
+        if (s == DEAD) return NONE;
+        break;
+      }
+      if (after[text[r - 1]] == DEAD) return NONE;
+      q = r;
+      budget += std::ptrdiff_t(2 * (q - from));
+      from = q;
+      if (suffix(j, q)) return q;
+    }
+    return d.accepting(s, EDGE) && suffix(j, n) ? n : NONE;
   }
 
   // least(j, P) where the rest of tag j must read a required byte: only the places in the
