@@ -666,13 +666,29 @@ class TopLevelCall {
       --q;
       return s != DEAD;
     };
-    // Where the DFA has rows of spans, the spans whose places mark no tag asked for are read
-    // a step each; the one that stopped them (it marks one, or its state has no row), or the
-    // last few bytes, place by place.
+    // Where the DFA has rows of spans, the spans whose places all mark the same tags asked for
+    // are read a step each (their bits set together); the one that stopped them (its places
+    // mark different ones, or its state has no row), or the last few bytes, place by place.
     const size_t span = wideSteps ? d.spanLength() : 0;
+    auto marked = [&](size_t at, size_t count, uint64_t tags) {
+      // The places at - count + 1 .. at: bits lo .. hi, in one word or two.
+      const size_t hi = at - base;
+      const size_t lo = hi + 1 - count;
+      const uint64_t low = ~uint64_t(0) << (lo % 64);
+      const uint64_t high = ~uint64_t(0) >> (63 - hi % 64);
+      for (; tags != 0; tags &= tags - 1) {
+        std::vector<uint64_t>& v = bits[size_t(__builtin_ctzll(tags))];
+        if (lo / 64 == hi / 64) {
+          v[lo / 64] |= low & high;
+        } else {
+          v[lo / 64] |= low;
+          v[hi / 64] |= high;
+        }
+      }
+    };
     for (bool more = true; more;) {
       if (span != 0) {
-        s = d.readSpansBack(s, text, q, from, wanted);
+        s = d.readSpansBack(s, text, q, from, wanted, marked);
         if (s == DEAD) break;
         trans = d.transitions();
         marks = d.markTable();
