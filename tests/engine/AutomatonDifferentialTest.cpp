@@ -1388,6 +1388,7 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
     ~ByteByByte() { automaton::setWideSteps(old); }
   };
   const char* const between = "BETWEEN";  // a tail: "b", 300 "a", "c"
+  const std::string xs(100, 'x');
   const struct {
     const char* expression;
     const char* head;
@@ -1411,7 +1412,8 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
       {"(.*)(ab|ba)(.*)", "", {"a", "b", "x", " ", "c", "d", "e"}, ""},
       {"(.*)(ab|ba)(.*)", "ba", {"a", "x", " ", "c", "d", "e"}, ""},
       {"(.*)(ab|ba)(.*)", "", {"a", "x", " ", "c", "d", "e"}, "ab"},  // a rest from everywhere
-      {"(.*x)(.*)(ab|ba)(.*)", "", {"a", "x", " ", "c", "xa", "d"}, "ab"},  // read at the last x
+      {"(.*x)(.*)(ab|ba)(.*)", "", {"a", "x", " ", "c", "xa", "d"}, "ab"},   // read at the last x
+      {"(x*)(.*)(ab|ba)(.*)", xs.c_str(), {"a", "x", " ", "c", "d"}, "ab"},  // read after the x
       {"(.*)\\b(ab|b)\\b(.*)", "", {"a", "b", "x", " ", "-"}, ""},
       {"(.*)\\b(ab|b)\\b(.*)", "b ", {"a", "x", " ", "-"}, ""},
       {"(a*)(.*)(x+)(\\S*)", "", {"a", "x", "b", " "}, "x"},
@@ -1467,8 +1469,8 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
   EXPECT_GT(c.compared, 250);
-  EXPECT_EQ(compared, 440);
-  EXPECT_GT(matched, 300);
+  EXPECT_EQ(compared, 462);
+  EXPECT_GT(matched, 320);
 }
 
 // Counted repeats of short alternations and sequences too large to write out within the usual
