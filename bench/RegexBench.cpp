@@ -36,7 +36,9 @@
 //                                         and steady match (--counted=FILE.csv writes it)
 //   regex_bench --presets-ini=FILE       writes the 13 presets (navigateAll) as settings, for
 //                                         the Wine run of scripts/bench.sh
-//   regex_bench --callgrind=SIZE:ENGINE   one trigger on prose of SIZE bytes (start), for
+//   regex_bench --callgrind=SIZE:ENGINE[:TEXT]  one trigger on prose of SIZE bytes (TEXT: start,
+//                                         the default, middle, end, absent; user: the user-style
+//                                         list), for
 //                                         valgrind --tool=callgrind --toggle-collect=benchMeasured
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
@@ -920,15 +922,26 @@ int writePresetsIni(const char* file) {
   return 0;
 }
 
-// --callgrind=SIZE[:ENGINE]: one counted trigger of the 13 presets, for callgrind.
+// --callgrind=SIZE[:ENGINE[:TEXT]]: one counted trigger of the 13 presets on prose of SIZE
+// bytes (TEXT start, middle, end or absent: where the targets are; start when not given), or
+// of the user-style list on prose with the targets at the start (TEXT user), for callgrind.
 int runCallgrind(const char* arg) {
   size_t size = std::strtoul(arg, nullptr, 10);
   const char* engineName = std::strchr(arg, ':');
+  const char* textName = engineName ? std::strchr(engineName + 1, ':') : nullptr;
+  const std::string engineText =
+      engineName ? std::string(engineName + 1, textName ? textName : engineName + std::strlen(engineName))
+                 : std::string();
   int engine = PROJECT;
   for (int e = REFERENCE; e <= PERL; ++e)
-    if (engineName && std::strcmp(engineName + 1, ENGINE_NAMES[e]) == 0) engine = e;
-  std::string text = corpus::proseWithTargets(size, corpus::Placement::START);
-  const std::vector<Entry> list = presetList();
+    if (engineText == ENGINE_NAMES[e]) engine = e;
+  corpus::Placement placement = corpus::Placement::START;
+  for (corpus::Placement p : {corpus::Placement::START, corpus::Placement::MIDDLE,
+                              corpus::Placement::END, corpus::Placement::ABSENT})
+    if (textName && std::strcmp(textName + 1, corpus::placementName(p)) == 0) placement = p;
+  const bool user = textName && std::strcmp(textName + 1, "user") == 0;
+  std::string text = corpus::proseWithTargets(size, placement);
+  const std::vector<Entry> list = user ? userList() : presetList();
   const PerlList perl(list);
   // Warm, outside the counted call: the cache, the library's static tables.
   triggerReference(list, text);

@@ -70,7 +70,7 @@ class TopLevelCall {
       : p(p), text(text), n(n), assertions(p.forward.hasAssertions) {}
 
   bool whole() {
-    const size_t askAt = n > FAR ? FAR : n >= NEAR ? 0 : NONE;
+    const size_t askAt = n > FAR ? FAR : 0;
     Dfa& d = *p.suf[0];
     int s = d.start(EDGE);
     for (size_t i = 0; i < n; ++i) {
@@ -96,9 +96,12 @@ class TopLevelCall {
     int s = d.start(before(P));
     // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
     // can read before it that ends at the next such byte (as in firstSuffix); with none left
-    // after q there is no candidate. (Not on a short text, where the checks cost less.)
+    // after q there is no candidate. Not on a text shorter than NEAR, where the checks cost
+    // more than they save; below SHORT only for bytes it lists (a set's sample costs what
+    // the walk does there).
     static const Program::Required none;
-    const Program::Required* wanted = n - P >= SHORT ? &requiredOrStartOf(p, j) : &none;
+    const Program::Required* wanted = n - P >= NEAR ? &requiredOrStartOf(p, j) : &none;
+    if (n - P < SHORT && wanted->count == 0) wanted = &none;
     // A start set is sought only where its bytes are rare (a common one would stop the walk
     // at nearly every place).
     if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
@@ -144,8 +147,8 @@ class TopLevelCall {
       }
       return true;
     };
-    const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : n >= NEAR ? 0 : NONE;
-    bool afterTried = false;
+    const size_t askAt = j != 1 ? NONE : n > FAR ? FAR : 0;
+    bool afterTried = n - P < SHORT;
     for (size_t q = P;; ++q) {
       if (d.universal(s)) return firstSuffix(j, q);
       if (!backwardTried && q - P >= SHORT) {
@@ -462,9 +465,11 @@ class TopLevelCall {
  private:
   // How far the first walk goes before it asks whether the text holds a byte that every
   // match must read: a match found earlier never pays for the search. A text no longer than
-  // this but at least NEAR long is asked at once (its searches cost less than a walk over
-  // it); a shorter one is never asked (the calls cost what the walk does).
+  // this is asked at once (a memchr for each such byte costs less than the walk over a text
+  // that lacks one, even of 100 bytes).
   static constexpr size_t FAR = 65536;
+  // From this length on, the candidates of a tag are sought where a byte its rest must read
+  // is (least's wanted).
   static constexpr size_t NEAR = 512;
   static constexpr size_t SHORT = 4096;
   // The forward checks' first budget of steps, before the places scanned add to it: a few
