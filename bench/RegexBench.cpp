@@ -930,8 +930,9 @@ int runCallgrind(const char* arg) {
   const char* engineName = std::strchr(arg, ':');
   const char* textName = engineName ? std::strchr(engineName + 1, ':') : nullptr;
   const std::string engineText =
-      engineName ? std::string(engineName + 1, textName ? textName : engineName + std::strlen(engineName))
-                 : std::string();
+      engineName
+          ? std::string(engineName + 1, textName ? textName : engineName + std::strlen(engineName))
+          : std::string();
   int engine = PROJECT;
   for (int e = REFERENCE; e <= PERL; ++e)
     if (engineText == ENGINE_NAMES[e]) engine = e;
