@@ -808,6 +808,15 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
     if (i % 2 == 1) text.insert(4096 + random.below(1500), " 42\n");
     texts.push_back(text);
   }
+  // Texts of half a kilobyte to a few, where the candidates follow the places of a byte the
+  // rest lists (a set's places are not sought there), the lengths on either side of where
+  // that starts.
+  for (size_t length : {511, 512, 513, 1500, 3000}) {
+    std::string text;
+    while (text.size() < length) text += words[random.below(16)];
+    text.resize(length);
+    texts.push_back(text);
+  }
   // A candidate just after the first few kilobytes, which the forward walk reads alone,
   // with the byte before it on either side of that edge.
   for (size_t edge = 4088; edge < 4100; edge += 3)
