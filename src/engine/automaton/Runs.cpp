@@ -356,8 +356,8 @@ class Converter {
         return repeat(t, out);
       case Node::ASSERT: {
         // The word edges, where the word bytes are known; any other assertion is declined.
-        const bool edge = t.set == BOUNDARY || t.set == NOT_BOUNDARY || t.set == WORD_START ||
-                          t.set == WORD_END;
+        const bool edge =
+            t.set == BOUNDARY || t.set == NOT_BOUNDARY || t.set == WORD_START || t.set == WORD_END;
         if (!words || !edge) return false;
         Item item;
         item.piece.pattern.assign(1, 0);
