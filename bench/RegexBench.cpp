@@ -612,7 +612,7 @@ const FirstMatchCase FIRST_MATCH_CASES[] = {
     {"dots-after-optional-spaces", "((?:\\s?){0,1000})(?:.?){1,1070}((?:.?){1,859}?)", 0, "00000a",
      1425, ""},
     {"long-dots-then-b", "(.{1000,})b", 0, "a", 1000000, "b"},
-    // Not reached: a word boundary among them keeps the DFAs (the runs form has no assertions).
+    // A word boundary among them: the runs form keeps the places where it holds.
     {"boundary-then-long-classes", "\\b(?:.|\\d){1,1551}(?:.|\\D){0,130}(?:\\w|\\S){1,866}", 0,
      "a0 b", 1500, ""},
 };
