@@ -80,6 +80,12 @@ std::ptrdiff_t setCheckBudget(std::ptrdiff_t steps);
 // algorithm on small expressions. Returns the previous value; the default is false.
 bool setRunsFirst(bool first);
 
+// The passes over long texts read several bytes a step where the byte classes are few, and
+// cross a run of bytes that keeps a state by a scan. With wide false they step byte by byte
+// (the plain way, the same answers), so that tests can run both against each other. Returns
+// the previous value; the default is true.
+bool setWideSteps(bool wide);
+
 // An expression with long counted repeats (a bound of 16 or more) that is also of the runs
 // form keeps that form beside its DFAs: when one call's building of DFA states passes this
 // much work (NFA nodes visited, and one more per 64 bytes of the text), the runs form answers that

@@ -795,6 +795,19 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   std::string misses;
   for (int i = 0; i < 150; ++i) misses += "x#y" + std::string(37, ' ');
   texts.push_back(misses + "#5 end x#y5");
+  // Plain words with a few near misses of a number of two digits ("7", "123", "a12", "1-")
+  // and at most one such number, after or between them: where the rest starts with a digit,
+  // the places of digits are its candidates.
+  const char* const nearMisses[] = {" 7 ", " 123 ", " a12 ", " 1-", " #5x ", " 9x"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    while (text.size() < 6000) {
+      text += random.below(40) == 0 ? nearMisses[random.below(6)] : words[random.below(2)];
+      if (i >= 2 && text.size() > 4500 && text.size() < 4504) text += " 42 ";
+    }
+    if (i % 2 == 1) text.insert(4096 + random.below(1500), " 42\n");
+    texts.push_back(text);
+  }
   // A candidate just after the first few kilobytes, which the forward walk reads alone,
   // with the byte before it on either side of that edge.
   for (size_t edge = 4088; edge < 4100; edge += 3)
@@ -830,6 +843,10 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
       "(?:.*\\s)?(\\d+)-(\\d+).*",
       ".*?([0-9A-F]{2,})\\s.*",
       "[^#]*(\\d+)\\b.*",
+      // The same where the piece before must be read back to the start, and for a later
+      // group, on texts with near misses of a number before the first.
+      "[^!]*\\b(\\d\\d)\\s.*",
+      "(.*?)\\s(\\d+|#x)\\b.*",
   };
   Comparison c;
   for (const char* e : expressions) c.run(e, 0, texts);
@@ -1355,6 +1372,99 @@ TEST(AutomatonDifferentialTest, GroupsNearTheEndOfALongTextAreFoundFromTheEnd) {
       }
     }
   }
+}
+
+// The passes over a long text read two, four or eight bytes a step (as many as the classes of
+// one fit in eight bits) and cross a run of bytes that keeps a state by a scan; with
+// setWideSteps(false) they step byte by byte. Both ways must give the plain algorithm's
+// answer: expressions of two to six byte classes, with word edges and line ends (where the
+// tags met inside a run depend on the side of its bytes), groups whose places fall inside long
+// runs, on texts of runs of the expression's own pieces (so that most match and the passes
+// read them whole): texts up to 800 bytes against the plain algorithm (on longer ones it
+// gives up on half of these), texts of several blocks against the byte-by-byte passes.
+TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
+  struct ByteByByte {
+    bool old = automaton::setWideSteps(false);
+    ~ByteByByte() { automaton::setWideSteps(old); }
+  };
+  const char* const between = "BETWEEN";  // a tail: "b", 300 "a", "c"
+  const struct {
+    const char* expression;
+    const char* head;
+    std::vector<std::string> pieces;
+    const char* tail;
+  } cases[] = {
+      {"(?:(a+)|b)*", "", {"a", "b"}, ""},
+      {"(?:(\\w+)\\s?)+", "", {"a", "b1", " a"}, ""},
+      {"(.*a){3}", "", {"a", "b", " ", "x"}, "a"},
+      {"(?:(\\S+)\\s+)*(\\S+)", "", {"a", "b", " ", "\n", "1"}, "b"},
+      {"(?:(\\d+)-)?(\\d+)", "", {"1", "2", "1-2"}, ""},
+      {"(?:.*?\\b(a+)\\b)*.*", "", {"a", "b", " ", "-"}, ""},
+      {"(\\w+\\s?)+$", "", {"a", "1", " a"}, "b"},
+      {"(?:(b)|a|\\s|1|-)*", "", {"a", "b", " ", "1", "-", "\n"}, ""},
+      {"((?:ab|ba|a)+)(b*)", "", {"a", "ab", "ba"}, "b"},
+      {"(?:(\\w)|\\W)*\\b", "", {"a", "b", " ", "-", "1"}, "a"},
+      {"(?:(\\w+)|\\W)*?$\\n?([^\\n]*)", "", {"a", " ", "\n", "b"}, ""},
+      {"(?:(x)|[a-d 1-])*?(-?)", "", {"a", "b", " ", "1", "-", "x", "c"}, ""},
+      // Every group at the top level: the backward pass of the rests, two or four bytes a
+      // step; the last target near the end, or only at the start.
+      {"(.*)(ab|ba)(.*)", "", {"a", "b", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)(ab|ba)(.*)", "ba", {"a", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "", {"a", "b", "x", " ", "-"}, ""},
+      {"(.*)\\b(ab|b)\\b(.*)", "b ", {"a", "x", " ", "-"}, ""},
+      {"(a*)(.*)(x+)(\\S*)", "", {"a", "x", "b", " "}, "x"},
+      // A run crossed one byte too far changes the outcome: the "b" between two runs.
+      {"(?:(x+)|a)*b(?:(c)|a)*", "", {"a", "x"}, between},
+  };
+  corpus::Random random(2027);
+  Comparison c;
+  int compared = 0;
+  int matched = 0;
+  for (const auto& k : cases) {
+    const std::string tail = k.tail == between ? "b" + std::string(300, 'a') + "c" : k.tail;
+    auto textOf = [&](size_t length) {
+      std::string text = k.head;
+      while (text.size() < length) {
+        // Runs of one piece, most short, some long (on the long texts across a block's edge).
+        const size_t longest = length < 4096 ? 400 : 5000;
+        const size_t runs = random.below(6) == 0 ? 1 + random.below(longest) : 1 + random.below(12);
+        const std::string& piece = k.pieces[random.below(k.pieces.size())];
+        for (size_t i = 0; i < runs && text.size() < length; ++i) text += piece;
+      }
+      return text + tail;
+    };
+    std::vector<std::string> small = {textOf(1), textOf(40), textOf(300), textOf(800)};
+    small.push_back(k.head + std::string(700, k.pieces[0][0]) + tail);
+    for (int way = 0; way < 4; ++way) {
+      std::unique_ptr<TwoPasses> twoPasses(way % 2 == 1 ? new TwoPasses : nullptr);
+      std::unique_ptr<ByteByByte> byteByByte(way >= 2 ? new ByteByByte : nullptr);
+      c.run(k.expression, 0, small);
+    }
+    const std::vector<std::string> large = {textOf(30000), textOf(70001),
+                                            std::string(20000, k.pieces[1][0]) + small.back()};
+    CompiledPattern pattern = compilePattern(k.expression, 0);
+    for (const std::string& text : large) {
+      for (int way = 0; way < 2; ++way) {
+        std::unique_ptr<TwoPasses> twoPasses(way == 1 ? new TwoPasses : nullptr);
+        MatchResult wide;
+        MatchResult byteByByte;
+        matchWhole(text.c_str(), text.size(), pattern, wide);
+        {
+          ByteByByte plain;
+          matchWhole(text.c_str(), text.size(), pattern, byteByByte);
+        }
+        EXPECT_EQ(describe(wide), describe(byteByByte)) << k.expression << " on " << shown(text);
+        EXPECT_FALSE(lastMatchStats().cut);
+        ++compared;
+        matched += wide.matched();
+      }
+    }
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+  EXPECT_GT(c.compared, 250);
+  EXPECT_EQ(compared, 108);
+  EXPECT_GT(matched, 72);
 }
 
 // Counted repeats of short alternations and sequences too large to write out within the usual

@@ -59,8 +59,10 @@ namespace {
 // at place q leaves no candidate at or below q, and the forward pass starts at the first block
 // where the backward one met the tag. With nothing fixed, the backward pass of the first
 // group's entry also tells whether a way without that group matches, so "does the text match
-// at all" costs no pass of its own. Where the byte classes are few, the passes read two bytes
-// a step through a table of class pairs per state (with the tags met at both places).
+// at all" costs no pass of its own. Where the byte classes are few, the passes read two, four
+// or eight bytes a step through a table per state of the spans of bytes whose classes fit in
+// eight bits (with the tags met at every place of the span), and a run of bytes that keeps a
+// state is crossed by a scan while such runs are long (TagDfa::walk).
 
 constexpr int NOTHING = -1;  // the tree of no way at all
 

@@ -17,9 +17,10 @@
 // passes keep a state every few thousand places, so the memory does not grow with the text.
 // A constraint at place p changes no forward state at or before p, so a later question's
 // forward pass starts from a state an earlier pass kept there; a least place's forward pass
-// starts where the backward one first found a candidate, and where the byte classes are few
-// a pass reads two bytes a step. Where each group's last iteration sits at the end of the
-// text, the whole match costs about one pass over it.
+// starts where the backward one first found a candidate; where the byte classes are few a
+// pass reads two, four or eight bytes a step, and a run of bytes that keeps its state is
+// crossed by a scan. Where each group's last iteration sits at the end of the text, the whole
+// match costs about one pass over it.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,21 @@
-// LazyDfa.cpp - the byte classes (LazyDfa.h).
+// LazyDfa.cpp - the byte classes (LazyDfa.h), and the switch of the wide steps.
 #include "engine/automaton/LazyDfa.h"
 
 #include <climits>
 #include <map>
 #include <vector>
 
+#include "engine/RegexControls.h"
+
 namespace automaton {
+
+bool wideSteps = true;
+
+bool setWideSteps(bool wide) {
+  const bool old = wideSteps;
+  wideSteps = wide;
+  return old;
+}
 
 long long buildLeft = LLONG_MAX;
 

@@ -14,6 +14,9 @@
 
 namespace automaton {
 
+// setWideSteps (RegexControls.h): false, the passes over whole texts step byte by byte.
+extern bool wideSteps;
+
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;
 constexpr size_t HELD_NODE_LIMIT = size_t(1) << 20;
@@ -155,6 +158,35 @@ class Dfa {
   }
   uint64_t marks(int s, int next) const { return markOf[size_t(s) * SIDES + size_t(next)]; }
 
+  // Rows of spans, for the one DFA of a program that reads whole texts (TopLevel's backward
+  // pass): where the byte classes are few, a table per state of the spans of 2, 4 or 8 bytes
+  // whose classes fit in eight bits, read in one step (a half to an eighth of the dependent
+  // loads). Asked for once, right after the DFA is made; the others keep no such rows.
+  void useSpans() {
+    span = rowShift == 1 ? 8 : rowShift == 2 ? 4 : rowShift <= 4 && rowShift > 0 ? 2 : 0;
+    spanShift = span * rowShift;
+    reset();
+  }
+  // The bytes a step of the rows of spans (0: none).
+  unsigned spanLength() const { return span; }
+
+  // Reads the text backwards from place q, a span a step, while the places of the next span
+  // mark none of the tags `wanted` (the marks of a place for the side of the byte read from
+  // it) and q - from holds a whole span; q moves to where it stopped: before a span that marks
+  // one, before the last bytes, at DEAD, or at a state with no row of spans.
+  int readSpansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+    switch (rowShift) {
+      case 1:
+        return spansBack<8, 1>(s, text, q, from, wanted);
+      case 2:
+        return spansBack<4, 2>(s, text, q, from, wanted);
+      case 3:
+        return spansBack<2, 3>(s, text, q, from, wanted);
+      default:
+        return spansBack<2, 4>(s, text, q, from, wanted);
+    }
+  }
+
   // The raw tables, for a loop over a long text; valid until the next new state.
   const uint8_t* classOf() const { return classes.of; }
   // A state's row in transitions() starts at its number shifted by this much (rows are a power
@@ -249,6 +281,44 @@ class Dfa {
   static constexpr uint8_t UNIVERSAL = 64;
   static constexpr int UNKNOWN_STAY = -2;
   static constexpr int NO_STAY = -1;
+  // States with a row of spans (up to 3 KB each): the common few; the others step byte by byte.
+  static constexpr size_t SPAN_STATE_LIMIT = 256;
+
+  // The span's length and the classes' bits are known when the loop is compiled: a loop of
+  // runtime length around the index spills its registers on 32-bit x86.
+  template <unsigned Span, unsigned Shift>
+  int spansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+    const uint8_t* classOf = classes.of;
+    while (q >= from + Span && size_t(s) < spanRows) {
+      const unsigned char* p = text + q - 1;
+      size_t index = 0;
+      for (unsigned i = 0; i < Span; ++i) index = (index << Shift) | classOf[p[-int(i)]];
+      const size_t at = (size_t(s) << (Span * Shift)) + index;
+      int t = spans[at];
+      uint64_t m = spanMarks[at];
+      if (t < 0) {
+        // Not known yet: the steps one by one, each of which may add a state; never so many
+        // that the states are dropped (and s with them) on the way: then the caller steps.
+        if (states.size() + Span >= STATE_LIMIT ||
+            heldNodes + Span * nfa.nodes.size() > HELD_NODE_LIMIT)
+          break;
+        m = 0;
+        t = s;
+        for (unsigned i = 0; i < Span; ++i) {
+          const unsigned char b = p[-int(i)];
+          m |= marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
+          t = step(t, b);
+        }
+        spans[at] = t;
+        spanMarks[at] = m;
+      }
+      if ((m & wanted) != 0) break;
+      s = t;
+      q -= Span;
+      if (s == DEAD) break;
+    }
+    return s;
+  }
 
   void reset() {
     ++resets;
@@ -267,6 +337,11 @@ class Dfa {
     flags.push_back(0);
     markOf.insert(markOf.end(), SIDES, 0);
     trans.assign(size_t(1) << rowShift, DEAD);  // dead stays dead
+    if (span != 0) {
+      spans.assign(size_t(1) << spanShift, DEAD);
+      spanMarks.assign(size_t(1) << spanShift, 0);
+      spanRows = 1;
+    }
     index[key(dead)] = DEAD;
   }
 
@@ -380,6 +455,11 @@ class Dfa {
     int idx = int(states.size()) - 1;
     index[key(states.back())] = idx;
     trans.resize(states.size() << rowShift, -1);
+    if (span != 0 && states.size() <= SPAN_STATE_LIMIT) {
+      spans.resize(states.size() << spanShift, -1);
+      spanMarks.resize(states.size() << spanShift, 0);
+      spanRows = states.size();
+    }
     return idx;
   }
 
@@ -418,6 +498,11 @@ class Dfa {
   std::vector<int> stayOf;       // per state: index into stayTables, or NO_STAY, UNKNOWN_STAY
   std::vector<std::vector<uint8_t>> stayTables;
   std::vector<int> trans;
+  unsigned span = 0;       // bytes a step of the rows of spans (0: none)
+  unsigned spanShift = 0;  // span * rowShift: a row's length is 1 << spanShift
+  size_t spanRows = 0;     // the states with a row of spans (the first ones, up to a limit)
+  std::vector<int> spans;  // [state << spanShift + spanIndex]: the state after the span, or -1
+  std::vector<uint64_t> spanMarks;  // the same: the marks of the span's places
   std::unordered_map<std::string, int> index;
   int startState[SIDES] = {-1, -1, -1, -1, -1, -1};
   unsigned rowShift = 0;

@@ -67,7 +67,9 @@ class TagDfa {
   TagDfa(const TagGraph& g, bool backward, uint64_t forbid)
       : g(g), backward(backward), forbid(forbid), stamp(g.nfa.nodes.size(), 0) {
     while ((1 << rowShift) < g.classes.count) ++rowShift;
-    pairShift = rowShift <= 4 ? 2 * rowShift : 0;
+    // Bytes a step of the rows of spans: as many as the classes of one fit in eight bits.
+    span = rowShift == 1 ? 8 : rowShift == 2 ? 4 : rowShift <= 4 && rowShift > 0 ? 2 : 0;
+    spanShift = span * rowShift;
     reset();
   }
 
@@ -82,10 +84,10 @@ class TagDfa {
     seedsOf.push_back(seeds);
     sideOf.push_back(side);
     trans.resize(seedsOf.size() << rowShift, -1);
-    if (pairShift != 0 && seedsOf.size() <= PAIR_STATE_LIMIT) {
-      trans2.resize(seedsOf.size() << pairShift, -1);
-      tags2.resize(seedsOf.size() << pairShift, NOT_KNOWN);
-      pairRows = seedsOf.size();
+    if (span != 0 && seedsOf.size() <= SPAN_STATE_LIMIT) {
+      spans.resize(seedsOf.size() << spanShift, UNKNOWN_SPAN);
+      spanTags.resize(seedsOf.size() << spanShift, NOT_KNOWN);
+      spanRows = seedsOf.size();
     }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
@@ -93,6 +95,7 @@ class TagDfa {
     bitsOf.resize(seedsOf.size() * SIDES, NOT_KNOWN);
     reach.resize(seedsOf.size(), -1);
     universalOf.resize(seedsOf.size(), -1);
+    stayOf.resize(seedsOf.size(), UNKNOWN_STAY);
     int id = int(seedsOf.size()) - 1;
     index.emplace(key, id);
     return id;
@@ -104,88 +107,248 @@ class TagDfa {
   }
 
   // Over the bytes text[from, to), forward (backward: over text[to, from), from the last).
-  // Two bytes a step where the byte classes are few (a table per state of the class pairs):
-  // half the dependent loads of a pass.
+  // Several bytes a step where the byte classes are few (a table per state of the spans of 2,
+  // 4 or 8 bytes whose classes fit in eight bits): a half to an eighth of the dependent loads
+  // of a pass. A state that stays itself on the bytes of a long run crosses it by a scan
+  // (runLength) instead of step after step.
   int stepOver(int s, const unsigned char* text, size_t from, size_t to) {
-    if (!backward) {
-      size_t q = from;
-      if (pairShift != 0) {
-        for (; q + 1 < to; q += 2) s = step2(s, text[q], text[q + 1]);
-      }
-      for (; q < to; ++q) s = step(s, text[q]);
-    } else {
-      size_t q = from;
-      if (pairShift != 0) {
-        for (; q >= to + 2; q -= 2) s = step2(s, text[q - 1], text[q - 2]);
-      }
-      for (; q > to; --q) s = step(s, text[q - 1]);
-    }
-    return s;
+    uint64_t unused = 0;
+    return walk<false>(s, backward ? text + from - 1 : text + from,
+                       backward ? from - to : to - from, unused);
   }
 
   // The same, with the tags whose edges the places passed meet (tags() at each place before
   // its byte is read: forward text[from, to), backward from `from` down to to + 1) or'ed into
   // met.
   int stepOverTags(int s, const unsigned char* text, size_t from, size_t to, uint64_t& met) {
+    return walk<true>(s, backward ? text + from - 1 : text + from, backward ? from - to : to - from,
+                      met);
+  }
+
+  // The bytes on which s stays s (a table of 256), or null when there are none; with them,
+  // stayTags(s): the tags met at the places of a run of them.
+  const uint8_t* stay(int s) {
+    const int index = stayOf[size_t(s)];
+    if (index >= 0) return stayTables[size_t(index)].bytes;
+    return index == NO_STAY ? nullptr : fillStay(s);
+  }
+  uint64_t stayTags(int s) const { return stayTables[size_t(stayOf[size_t(s)])].tags; }
+
+  // The row index of the span of bytes p[0], p[dir], ... p[(span - 1) * dir]: their classes,
+  // rowShift bits each, the first highest.
+  size_t spanIndex(const uint8_t* classOf, const unsigned char* p, std::ptrdiff_t dir) const {
+    size_t index = 0;
+    for (unsigned i = 0; i < span; ++i)
+      index = (index << rowShift) | classOf[p[std::ptrdiff_t(i) * dir]];
+    return index;
+  }
+
+  // `span` steps over p[0], p[dir], ..., with the tags met at their places or'ed into met; from
+  // the state's row of spans when it has one and the span is known.
+  template <bool WithTags>
+  int stepSpan(int s, const unsigned char* p, std::ptrdiff_t dir, uint64_t& met) {
+    if (size_t(s) < spanRows) {
+      const size_t at = (size_t(s) << spanShift) + spanIndex(g.classes.of, p, dir);
+      const int e = spans[at];
+      const uint64_t m = spanTags[at];
+      if (e != UNKNOWN_SPAN && (!WithTags || m != NOT_KNOWN)) {
+        if (WithTags) met |= m;
+        return spanTarget(e);
+      }
+    }
+    return slowStepSpan<WithTags>(s, p, dir, met);
+  }
+
+  template <bool WithTags>
+  int slowStepSpan(int s, const unsigned char* p, std::ptrdiff_t dir, uint64_t& met) {
+    const size_t before = resets;
     uint64_t m = 0;
-    if (!backward) {
-      size_t q = from;
-      if (pairShift != 0) {
-        for (; q + 1 < to && s != DEAD; q += 2) s = step2(s, text[q], text[q + 1], m);
+    int t = s;
+    for (unsigned i = 0; i < span; ++i) {
+      const unsigned char b = p[std::ptrdiff_t(i) * dir];
+      if (WithTags) m |= tags(t, g.side(b));
+      t = step(t, b);
+    }
+    if (resets == before && size_t(s) < spanRows) {
+      const size_t at = (size_t(s) << spanShift) + spanIndex(g.classes.of, p, dir);
+      spans[at] = spanEntry(t);
+      if (WithTags) spanTags[at] = m;
+    }
+    if (WithTags) met |= m;
+    return t;
+  }
+
+  // An entry of the rows of spans: the start of the next state's row (its number shifted by
+  // spanShift: the loop over the text adds the span's index to it, one add instead of a shift
+  // and an add in the chain of loads), or -2 - the state for one without a row; UNKNOWN_SPAN.
+  int spanEntry(int t) const { return size_t(t) < spanRows ? int(size_t(t) << spanShift) : -2 - t; }
+  int spanTarget(int e) const { return e >= 0 ? int(unsigned(e) >> spanShift) : -2 - e; }
+
+  // The walk of stepOver and stepOverTags over `left` bytes from p (forward p[0], p[1], ...;
+  // backward p[0], p[-1], ...). Where a step leaves the state as it was, the run of bytes
+  // that keep it is crossed by a scan, as long as that pays: the runs crossed must average
+  // RUN_PAYS bytes after the first RUN_TRIES (on prose, runs of a letter class end at every
+  // word, and a branch per word costs more than the steps it saves); then the steps alone.
+  // Not inlined: in a function of its own the loop keeps its tables in registers (inlined into
+  // the passes it spilled them at every step).
+  template <bool WithTags>
+  __attribute__((noinline)) int walk(int s, const unsigned char* p, size_t left, uint64_t& met) {
+    const std::ptrdiff_t dir = backward ? -1 : 1;
+    uint64_t m = 0;
+    if (!wideSteps) {
+      for (; left > 0 && s != DEAD; --left, p += dir) {
+        if (WithTags) m |= tags(s, g.side(p[0]));
+        s = step(s, p[0]);
       }
-      for (; q < to && s != DEAD; ++q) {
-        m |= tags(s, g.side(text[q]));
-        s = step(s, text[q]);
+      met |= m;
+      return s;
+    }
+    size_t tries = 0;
+    size_t crossed = 0;
+    while (left > 0 && s != DEAD && (tries < RUN_TRIES || crossed >= RUN_PAYS * tries)) {
+      const size_t before = resets;  // after a reset, s names no state any more
+      int t;
+      if (span != 0 && left >= span) {
+        t = stepSpan<WithTags>(s, p, dir, m);
+        p += std::ptrdiff_t(span) * dir;
+        left -= span;
+      } else {
+        if (WithTags) m |= tags(s, g.side(p[0]));
+        t = step(s, p[0]);
+        p += dir;
+        --left;
       }
-    } else {
-      size_t q = from;
-      if (pairShift != 0) {
-        for (; q >= to + 2 && s != DEAD; q -= 2) s = step2(s, text[q - 1], text[q - 2], m);
+      if (t == s && left > 0 && resets == before) {
+        ++tries;
+        const uint8_t* run = stay(s);
+        if (run != nullptr) {
+          const size_t k = runLength(run, p, dir, left);
+          if (WithTags && k > 0) m |= stayTags(s);
+          p += std::ptrdiff_t(k) * dir;
+          left -= k;
+          crossed += k;
+        }
       }
-      for (; q > to && s != DEAD; --q) {
-        m |= tags(s, g.side(text[q - 1]));
-        s = step(s, text[q - 1]);
-      }
+      s = t;
+    }
+    if (span != 0 && size_t(s) < spanRows)
+      s = dir > 0 ? spanSteps<WithTags, 1>(s, p, left, m) : spanSteps<WithTags, -1>(s, p, left, m);
+    for (; left > 0 && s != DEAD; --left, p += dir) {
+      if (WithTags) m |= tags(s, g.side(p[0]));
+      s = step(s, p[0]);
     }
     met |= m;
     return s;
   }
 
-  int step2(int s, unsigned char a, unsigned char b, uint64_t& met) {
-    if (size_t(s) >= pairRows) {
-      met |= tags(s, g.side(a));
-      const int middle = step(s, a);
-      met |= tags(middle, g.side(b));
-      return step(middle, b);
+  // The loop of walk over the spans, with the span's length and the classes' bits known when
+  // it is compiled (a loop of runtime length around the index spills its registers on 32-bit
+  // x86): the index of the span at p for each of the four shapes of rows.
+  template <bool WithTags, int Dir>
+  int spanSteps(int s, const unsigned char*& p, size_t& left, uint64_t& m) {
+    switch (rowShift) {
+      case 1:
+        return spanLoop<WithTags, Dir, 8, 1>(s, p, left, m);
+      case 2:
+        return spanLoop<WithTags, Dir, 4, 2>(s, p, left, m);
+      case 3:
+        return spanLoop<WithTags, Dir, 2, 3>(s, p, left, m);
+      default:
+        return spanLoop<WithTags, Dir, 2, 4>(s, p, left, m);
     }
-    const size_t at =
-        (size_t(s) << pairShift) + (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
-    int t = trans2[at];
-    uint64_t m = tags2[at];
-    if (t < 0 || m == NOT_KNOWN) {
-      const size_t before = resets;
-      m = tags(s, g.side(a));
-      const int middle = step(s, a);
-      m |= tags(middle, g.side(b));
-      t = step(middle, b);
-      if (resets == before) {
-        trans2[at] = t;
-        tags2[at] = m;
-      }
-    }
-    met |= m;
-    return t;
   }
 
-  int step2(int s, unsigned char a, unsigned char b) {
-    if (size_t(s) >= pairRows) return step(step(s, a), b);
-    const size_t pair = (size_t(g.classes.of[a]) << rowShift) + g.classes.of[b];
-    int t = trans2[(size_t(s) << pairShift) + pair];
-    if (t >= 0) return t;
+  // The tables in locals, reloaded only after a span that was not known yet, and the state as
+  // the start of its row: this is the loop that runs over the whole text. It stops with fewer
+  // than Span bytes left, at DEAD, or at a state without a row of spans.
+  template <bool WithTags, int Dir, unsigned Span, unsigned Shift>
+  int spanLoop(int s, const unsigned char*& p, size_t& left, uint64_t& m) {
+    const uint8_t* classOf = g.classes.of;
+    const int* rows = spans.data();
+    const uint64_t* rowTags = spanTags.data();
+    size_t row = size_t(s) << (Span * Shift);  // 0: DEAD
+    for (; left >= Span && row != 0; left -= Span, p += int(Span) * Dir) {
+      const size_t at = row + spanIndexOf<Dir, Span, Shift>(classOf, p);
+      const int e = rows[at];
+      if (WithTags) {
+        const uint64_t x = rowTags[at];
+        if (e >= 0 && x != NOT_KNOWN) {
+          m |= x;
+          row = size_t(e);
+          continue;
+        }
+      } else if (e >= 0) {
+        row = size_t(e);
+        continue;
+      }
+      const int t = slowStepSpan<WithTags>(int(row >> (Span * Shift)), p, Dir, m);
+      rows = spans.data();
+      rowTags = spanTags.data();
+      if (size_t(t) >= spanRows) {  // no row: byte by byte after
+        left -= Span;
+        p += int(Span) * Dir;
+        return t;
+      }
+      row = size_t(t) << (Span * Shift);
+    }
+    return int(row >> (Span * Shift));
+  }
+
+  template <int Dir, unsigned Span, unsigned Shift>
+  static size_t spanIndexOf(const uint8_t* classOf, const unsigned char* p) {
+    size_t index = 0;
+    for (unsigned i = 0; i < Span; ++i) index = (index << Shift) | classOf[p[int(i) * Dir]];
+    return index;
+  }
+
+  // How many of the `left` bytes from p (in the direction dir) have stay[] set, before the
+  // first that has not: four bytes a step, one table load each and no branch between them.
+  static size_t runLength(const uint8_t* stay, const unsigned char* p, std::ptrdiff_t dir,
+                          size_t left) {
+    size_t k = 0;
+    if (dir > 0) {
+      while (k + 4 <= left && (stay[p[k]] & stay[p[k + 1]] & stay[p[k + 2]] & stay[p[k + 3]]))
+        k += 4;
+      while (k < left && stay[p[k]]) ++k;
+    } else {
+      const unsigned char* q = p;
+      while (k + 4 <= left && (stay[q[0]] & stay[q[-1]] & stay[q[-2]] & stay[q[-3]])) {
+        k += 4;
+        q -= 4;
+      }
+      while (k < left && stay[*q]) {
+        ++k;
+        --q;
+      }
+    }
+    return k;
+  }
+
+  // stay(s) when not known yet. Filling the row may add states; never so many that they are
+  // all dropped (and s with them) on the way: then nothing is recorded, and it is asked again.
+  const uint8_t* fillStay(int s) {
+    if (seedsOf.size() + size_t(g.classes.count) >= TAG_STATE_LIMIT ||
+        held + size_t(g.classes.count) * g.nfa.nodes.size() > HELD_NODE_LIMIT)
+      return nullptr;
     const size_t before = resets;
-    t = step(step(s, a), b);
-    if (resets == before) trans2[(size_t(s) << pairShift) + pair] = t;
-    return t;
+    Stay table;
+    int count = 0;
+    bool sides[SIDES] = {};
+    for (int b = 0; b < 256; ++b) {
+      table.bytes[b] = step(s, static_cast<unsigned char>(b)) == s;
+      if (resets != before) return nullptr;
+      count += table.bytes[b];
+      if (table.bytes[b]) sides[g.side(static_cast<unsigned char>(b))] = true;
+    }
+    if (count == 0) {
+      stayOf[size_t(s)] = NO_STAY;
+      return nullptr;
+    }
+    for (int side = 0; side < SIDES; ++side)
+      if (sides[side]) table.tags |= tags(s, side);
+    stayTables.push_back(table);
+    stayOf[size_t(s)] = int(stayTables.size()) - 1;
+    return stayTables.back().bytes;
   }
 
   int slowStep(int s, unsigned char b) {
@@ -330,9 +493,18 @@ class TagDfa {
 
  private:
   static constexpr size_t TAG_STATE_LIMIT = 3000;
-  // States with a row of pairs (up to 3 KB each): the common few; the others step byte by byte.
-  static constexpr size_t PAIR_STATE_LIMIT = 256;
+  // States with a row of spans (up to 3 KB each): the common few; the others step byte by byte.
+  static constexpr size_t SPAN_STATE_LIMIT = 256;
   static constexpr uint64_t NOT_KNOWN = 1;  // bit 0 is no tag's
+  static constexpr size_t RUN_TRIES = 8;
+  static constexpr size_t RUN_PAYS = 32;
+  static constexpr int UNKNOWN_STAY = -2;
+  static constexpr int UNKNOWN_SPAN = -1;
+  static constexpr int NO_STAY = -1;
+  struct Stay {
+    uint8_t bytes[256] = {};  // 1: the state stays itself on that byte
+    uint64_t tags = 0;        // tags() at a place of the state before such a byte
+  };
 
   void reset() {
     ++resets;
@@ -340,10 +512,10 @@ class TagDfa {
     seedsOf.assign(1, std::vector<int>());
     sideOf.assign(1, EDGE);
     trans.assign(size_t(1) << rowShift, DEAD);
-    if (pairShift != 0) {
-      trans2.assign(size_t(1) << pairShift, DEAD);
-      tags2.assign(size_t(1) << pairShift, 0);
-      pairRows = 1;
+    if (span != 0) {
+      spans.assign(size_t(1) << spanShift, DEAD);
+      spanTags.assign(size_t(1) << spanShift, 0);
+      spanRows = 1;
     }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
@@ -351,6 +523,8 @@ class TagDfa {
     bitsOf.assign(SIDES, 0);
     reach.assign(1, 0);
     universalOf.assign(1, 0);
+    stayOf.assign(1, NO_STAY);
+    stayTables.clear();
     index.clear();
   }
 
@@ -445,13 +619,16 @@ class TagDfa {
   const bool backward;
   const uint64_t forbid;
   unsigned rowShift = 0;
-  unsigned pairShift = 0;  // 0: no table of pairs
-  size_t pairRows = 0;     // the states with a row of pairs (the first ones, up to a limit)
+  unsigned span = 0;       // bytes a step of the rows of spans (2, 4 or 8; 0: no rows)
+  unsigned spanShift = 0;  // span * rowShift: a row's length is 1 << spanShift
+  size_t spanRows = 0;     // the states with a row of spans (the first ones, up to a limit)
   std::vector<std::vector<int>> seedsOf;
   std::vector<int> sideOf;
   std::vector<int> trans;
-  std::vector<int> trans2;      // [state << pairShift + pair of classes]: the state after both
-  std::vector<uint64_t> tags2;  // the same: tags() at the pair's two places, or NOT_KNOWN
+  // [state << spanShift + spanIndex]: the state after the span's bytes, as spanEntry; and
+  // tags() at the span's places, or NOT_KNOWN.
+  std::vector<int> spans;
+  std::vector<uint64_t> spanTags;
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
@@ -459,6 +636,8 @@ class TagDfa {
   std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
   std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
   std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
+  std::vector<int> stayOf;               // per state: index into stayTables, NO_STAY, UNKNOWN_STAY
+  std::vector<Stay> stayTables;
   int maskTag = -1;
   std::unordered_map<std::string, int> index;
   std::string key;

@@ -644,7 +644,9 @@ class TopLevelCall {
     int s = d.start(EDGE);
     const int* trans = d.transitions();
     const uint64_t* marks = d.markTable();
-    for (size_t q = n;; --q) {
+    size_t q = n;
+    // One place: its bits, then the step over the byte before it; false at the end.
+    auto place = [&]() {
       const size_t next = assertions && q > 0 ? size_t(side(text[q - 1])) : size_t(EDGE);
       uint64_t m = marks[size_t(s) * SIDES + next] & wanted;
       while (m != 0) {
@@ -652,7 +654,7 @@ class TopLevelCall {
         m &= m - 1;
         bits[size_t(i)][(q - base) / 64] |= uint64_t(1) << ((q - base) % 64);
       }
-      if (q == from) break;
+      if (q == from) return false;
       const unsigned char b = text[q - 1];
       int t = trans[(size_t(s) << rowShift) + classOf[b]];
       if (t < 0) {
@@ -661,7 +663,21 @@ class TopLevelCall {
         marks = d.markTable();
       }
       s = t;
-      if (s == DEAD) break;
+      --q;
+      return s != DEAD;
+    };
+    // Where the DFA has rows of spans, the spans whose places mark no tag asked for are read
+    // a step each; the one that stopped them (it marks one, or its state has no row), or the
+    // last few bytes, place by place.
+    const size_t span = wideSteps ? d.spanLength() : 0;
+    for (bool more = true; more;) {
+      if (span != 0) {
+        s = d.readSpansBack(s, text, q, from, wanted);
+        if (s == DEAD) break;
+        trans = d.transitions();
+        marks = d.markTable();
+      }
+      for (size_t i = 0; i < std::max<size_t>(span, 1) && more; ++i) more = place();
     }
   }
 
@@ -819,6 +835,7 @@ bool compileTopLevel(Program& program, const std::vector<Node>& nodes, int root)
   for (int j = 1; j <= tags; j += 2)
     program.restBack[size_t(j)].reset(new Dfa(b, program.sets, c, b.start, j));
   program.reverse.reset(new Dfa(b, program.sets, c, b.start, 0));
+  program.reverse->useSpans();
   return true;
 }
 
