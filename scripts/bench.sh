@@ -21,6 +21,8 @@
 #      its time is the trigger's own handling of the text)
 #   7. expressions with groups inside repeats, alternatives and groups, each alone on 1 KB,
 #      1 MB and 16 MB of a text it matches: docs/performance-nested.csv
+#   8. counted repeats in the thousands of short alternations, each compiled afresh (compile,
+#      first and steady match, the plain algorithm): docs/performance-counted.csv
 #
 # Arguments go to the benchmark (e.g. --benchmark_filter=prose-start). Environment:
 # ZIRROW_BUILD_DIR as for scripts/test.sh; ZIRROW_BENCH_CPUS, a taskset list of processors
@@ -50,8 +52,8 @@ bench=$build/bench/regex_bench
 mkdir -p "$docs"
 
 "$bench" --table="$docs/performance-table.csv" --bound="$docs/performance-bound.csv" \
-  --hostile="$docs/performance-hostile.csv" --nested="$docs/performance-nested.csv" "$@" \
-  | tee "$docs/performance-run.txt"
+  --hostile="$docs/performance-hostile.csv" --nested="$docs/performance-nested.csv" \
+  --counted="$docs/performance-counted.csv" "$@" | tee "$docs/performance-run.txt"
 
 echo "size,engine,instructions" >"$docs/performance-callgrind.csv"
 out=$(mktemp)
