@@ -31,8 +31,10 @@
 namespace automaton {
 
 // Builds program.tagged from the tree at root (the library's ways to match, then their tagged
-// NFA); false when it is too large.
-bool compileTagged(Program& program, const std::vector<Node>& nodes, int root);
+// NFA); false when it is too large (its NFA past nodeLimit nodes, or a tag with more copies
+// than MARK_COPY_LIMIT).
+bool compileTagged(Program& program, const std::vector<Node>& nodes, int root,
+                   size_t nodeLimit = NODE_LIMIT);
 
 // Matches the whole of text[0, n) with program.tagged, as matchWhole does.
 bool matchTagged(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);

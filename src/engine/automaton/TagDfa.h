@@ -419,13 +419,15 @@ class TagDfa {
     if (s == DEAD) return false;
     signed char& u = universalOf[size_t(s)];
     if (u < 0) {
-      u = 1;
-      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && u == 1; ++side) {
+      // Set only when known: a closure of a metered call may throw on the way.
+      bool all = true;
+      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && all; ++side) {
         closure(s, side);
         bool found = false;
         for (int id : visited) found = found || loops(id);
-        u = found;
+        all = found;
       }
+      u = all;
     }
     return u != 0;
   }
@@ -613,6 +615,7 @@ class TagDfa {
       }
     }
     chargeBuild(visited.size() + CLOSURE_COST);
+    chargeWork(visited.size() + 1);
   }
 
   const TagGraph& g;
