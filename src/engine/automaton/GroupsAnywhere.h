@@ -21,6 +21,11 @@
 // pass reads two, four or eight bytes a step, and a run of bytes that keeps its state is
 // crossed by a scan. Where each group's last iteration sits at the end of the text, the whole
 // match costs about one pass over it.
+//
+// Written out past the usual limit (a program compiled with a larger nodeLimit is metered), a
+// state can hold a node per iteration read so far: the closures, the nodes followed one by one
+// at fixed tags' places and the states kept per block are charged to the call's work
+// allowance (LazyDfa.h), and a call that runs out throws WorkExhausted with every DFA whole.
 #pragma once
 
 #include <cstddef>

@@ -625,7 +625,8 @@ bool everyGroupEntered(const std::vector<Node>& nodes, int id) {
 // parts that hold none), else id itself.
 int withoutGroups(std::vector<Node>& nodes, int id) {
   if (!holdsCapture(nodes, id)) return id;
-  if (nodes[size_t(id)].kind == Node::CAPTURE) return withoutGroups(nodes, nodes[size_t(id)].kids[0]);
+  if (nodes[size_t(id)].kind == Node::CAPTURE)
+    return withoutGroups(nodes, nodes[size_t(id)].kids[0]);
   Node copy = nodes[size_t(id)];
   for (int& kid : copy.kids) kid = withoutGroups(nodes, kid);
   nodes.push_back(copy);

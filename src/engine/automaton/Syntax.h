@@ -23,9 +23,8 @@ struct ByteSet {
 
 // The most NFA nodes an expression may expand to (counted repeats are written out).
 constexpr size_t NODE_LIMIT = 20000;
-// The most for an expression that neither that limit nor the runs form (Runs.h) takes, with
-// every group at the top level: its calls are metered (Automaton.cpp), since a state of its
-// DFAs can hold that many nodes.
+// The most for an expression that neither that limit nor the runs form (Runs.h) takes: its
+// calls are metered (Automaton.cpp), since a state of its DFAs can hold that many nodes.
 constexpr size_t LARGE_NODE_LIMIT = 250000;
 
 // The zero-width assertions, each decided from the bytes on both sides of its place.
