@@ -1615,8 +1615,9 @@ TEST(AutomatonDifferentialTest, AMeteredCallThatRunsOutHandsTheTextToTheLibrary)
         automaton::setMeteredWorkBase(old);
         EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
         // (A text without a byte every match reads needs no call at all.)
-        if ((base == 0 || base == full) && describe(expected) != "no match")
+        if ((base == 0 || base == full) && describe(expected) != "no match") {
           EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
+        }
       }
     }
   }
