@@ -1405,6 +1405,7 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
     ~ByteByByte() { automaton::setWideSteps(old); }
   };
   const char* const between = "BETWEEN";  // a tail: "b", 300 "a", "c"
+  const std::string xs(100, 'x');
   const struct {
     const char* expression;
     const char* head;
@@ -1424,9 +1425,12 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
       {"(?:(\\w+)|\\W)*?$\\n?([^\\n]*)", "", {"a", " ", "\n", "b"}, ""},
       {"(?:(x)|[a-d 1-])*?(-?)", "", {"a", "b", " ", "1", "-", "x", "c"}, ""},
       // Every group at the top level: the backward pass of the rests, two or four bytes a
-      // step; the last target near the end, or only at the start.
+      // step; the last target near the end, only at the start, or only at the end.
       {"(.*)(ab|ba)(.*)", "", {"a", "b", "x", " ", "c", "d", "e"}, ""},
       {"(.*)(ab|ba)(.*)", "ba", {"a", "x", " ", "c", "d", "e"}, ""},
+      {"(.*)(ab|ba)(.*)", "", {"a", "x", " ", "c", "d", "e"}, "ab"},  // a rest from everywhere
+      {"(.*x)(.*)(ab|ba)(.*)", "", {"a", "x", " ", "c", "xa", "d"}, "ab"},   // read at the last x
+      {"(x*)(.*)(ab|ba)(.*)", xs.c_str(), {"a", "x", " ", "c", "d"}, "ab"},  // read after the x
       {"(.*)\\b(ab|b)\\b(.*)", "", {"a", "b", "x", " ", "-"}, ""},
       {"(.*)\\b(ab|b)\\b(.*)", "b ", {"a", "x", " ", "-"}, ""},
       {"(a*)(.*)(x+)(\\S*)", "", {"a", "x", "b", " "}, "x"},
@@ -1457,8 +1461,10 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
       std::unique_ptr<ByteByByte> byteByByte(way >= 2 ? new ByteByByte : nullptr);
       c.run(k.expression, 0, small);
     }
-    const std::vector<std::string> large = {textOf(30000), textOf(70001),
-                                            std::string(20000, k.pieces[1][0]) + small.back()};
+    std::vector<std::string> large = {textOf(30000), textOf(70001),
+                                      std::string(20000, k.pieces[1][0]) + small.back()};
+    // Texts of a few blocks, where the place a later question reads falls anywhere in a span.
+    for (size_t length = 5000; length < 9000; length += 501) large.push_back(textOf(length));
     CompiledPattern pattern = compilePattern(k.expression, 0);
     for (const std::string& text : large) {
       for (int way = 0; way < 2; ++way) {
@@ -1480,8 +1486,8 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
   EXPECT_GT(c.compared, 250);
-  EXPECT_EQ(compared, 108);
-  EXPECT_GT(matched, 72);
+  EXPECT_EQ(compared, 462);
+  EXPECT_GT(matched, 320);
 }
 
 // Counted repeats of short alternations and sequences too large to write out within the usual

@@ -176,20 +176,23 @@ class Dfa {
   // The bytes a step of the rows of spans (0: none).
   unsigned spanLength() const { return span; }
 
-  // Reads the text backwards from place q, a span a step, while the places of the next span
-  // mark none of the tags `wanted` (the marks of a place for the side of the byte read from
-  // it) and q - from holds a whole span; q moves to where it stopped: before a span that marks
-  // one, before the last bytes, at DEAD, or at a state with no row of spans.
-  int readSpansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+  // Reads the text backwards from place q, a span a step, while every place of the next span
+  // marks the same ones of the tags `wanted` (the marks of a place for the side of the byte
+  // read from it), which marked(q, count, tags) is told for the places q, q - 1, ... (count of
+  // them), and q - from holds a whole span; q moves to where it stopped: before a span whose
+  // places mark different ones, before the last bytes, at DEAD, or at a state with no row.
+  template <typename Marked>
+  int readSpansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted,
+                    Marked&& marked) {
     switch (rowShift) {
       case 1:
-        return spansBack<8, 1>(s, text, q, from, wanted);
+        return spansBack<8, 1>(s, text, q, from, wanted, marked);
       case 2:
-        return spansBack<4, 2>(s, text, q, from, wanted);
+        return spansBack<4, 2>(s, text, q, from, wanted, marked);
       case 3:
-        return spansBack<2, 3>(s, text, q, from, wanted);
+        return spansBack<2, 3>(s, text, q, from, wanted, marked);
       default:
-        return spansBack<2, 4>(s, text, q, from, wanted);
+        return spansBack<2, 4>(s, text, q, from, wanted, marked);
     }
   }
 
@@ -292,8 +295,9 @@ class Dfa {
 
   // The span's length and the classes' bits are known when the loop is compiled: a loop of
   // runtime length around the index spills its registers on 32-bit x86.
-  template <unsigned Span, unsigned Shift>
-  int spansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted) {
+  template <unsigned Span, unsigned Shift, typename Marked>
+  int spansBack(int s, const unsigned char* text, size_t& q, size_t from, uint64_t wanted,
+                Marked& marked) {
     const uint8_t* classOf = classes.of;
     while (q >= from + Span && size_t(s) < spanRows) {
       const unsigned char* p = text + q - 1;
@@ -301,24 +305,32 @@ class Dfa {
       for (unsigned i = 0; i < Span; ++i) index = (index << Shift) | classOf[p[-int(i)]];
       const size_t at = (size_t(s) << (Span * Shift)) + index;
       int t = spans[at];
-      uint64_t m = spanMarks[at];
+      uint64_t some = spanMarks[at];
+      uint64_t every = spanEvery[at];
       if (t < 0) {
         // Not known yet: the steps one by one, each of which may add a state; never so many
         // that the states are dropped (and s with them) on the way: then the caller steps.
         if (states.size() + Span >= STATE_LIMIT ||
             heldNodes + Span * nfa.nodes.size() > HELD_NODE_LIMIT)
           break;
-        m = 0;
+        some = 0;
+        every = ~uint64_t(0);
         t = s;
         for (unsigned i = 0; i < Span; ++i) {
           const unsigned char b = p[-int(i)];
-          m |= marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
+          const uint64_t m = marks(t, nfa.hasAssertions ? sideOf(b) : EDGE);
+          some |= m;
+          every &= m;
           t = step(t, b);
         }
         spans[at] = t;
-        spanMarks[at] = m;
+        spanMarks[at] = some;
+        spanEvery[at] = every;
       }
-      if ((m & wanted) != 0) break;
+      if ((some & wanted) != 0) {
+        if (((some ^ every) & wanted) != 0) break;
+        marked(q, size_t(Span), some & wanted);
+      }
       s = t;
       q -= Span;
       if (s == DEAD) break;
@@ -346,6 +358,7 @@ class Dfa {
     if (span != 0) {
       spans.assign(size_t(1) << spanShift, DEAD);
       spanMarks.assign(size_t(1) << spanShift, 0);
+      spanEvery.assign(size_t(1) << spanShift, 0);
       spanRows = 1;
     }
     index[key(dead)] = DEAD;
@@ -464,6 +477,7 @@ class Dfa {
     if (span != 0 && states.size() <= SPAN_STATE_LIMIT) {
       spans.resize(states.size() << spanShift, -1);
       spanMarks.resize(states.size() << spanShift, 0);
+      spanEvery.resize(states.size() << spanShift, 0);
       spanRows = states.size();
     }
     return idx;
@@ -506,7 +520,8 @@ class Dfa {
   unsigned spanShift = 0;  // span * rowShift: a row's length is 1 << spanShift
   size_t spanRows = 0;     // the states with a row of spans (the first ones, up to a limit)
   std::vector<int> spans;  // [state << spanShift + spanIndex]: the state after the span, or -1
-  std::vector<uint64_t> spanMarks;  // the same: the marks of the span's places
+  std::vector<uint64_t> spanMarks;  // the same: the marks of some of the span's places
+  std::vector<uint64_t> spanEvery;  // the same: the marks of every one of them
   std::unordered_map<std::string, int> index;
   int startState[SIDES] = {-1, -1, -1, -1, -1, -1};
   unsigned rowShift = 0;

@@ -666,19 +666,53 @@ class TopLevelCall {
       --q;
       return s != DEAD;
     };
-    // Where the DFA has rows of spans, the spans whose places mark no tag asked for are read
-    // a step each; the one that stopped them (it marks one, or its state has no row), or the
-    // last few bytes, place by place.
+    // Where the DFA has rows of spans, the spans whose places all mark the same tags asked for
+    // are read a step each (their bits set together); the one that stopped them (its places
+    // mark different ones, or its state has no row), or the last few bytes, place by place.
     const size_t span = wideSteps ? d.spanLength() : 0;
+    // Such spans come in long runs (a rest that matches from every place before the last
+    // target): the run of places [runLo, runHi] whose bits of runTags are still to be set,
+    // set a word at a time when it ends (bits are or'ed, so in any order).
+    uint64_t runTags = 0;
+    size_t runLo = 0;
+    size_t runHi = 0;
+    auto flush = [&]() {
+      const size_t lo = runLo - base;
+      const size_t hi = runHi - base;
+      for (; runTags != 0; runTags &= runTags - 1) {
+        std::vector<uint64_t>& v = bits[size_t(__builtin_ctzll(runTags))];
+        const uint64_t low = ~uint64_t(0) << (lo % 64);
+        const uint64_t high = ~uint64_t(0) >> (63 - hi % 64);
+        if (lo / 64 == hi / 64) {
+          v[lo / 64] |= low & high;
+          continue;
+        }
+        v[lo / 64] |= low;
+        for (size_t w = lo / 64 + 1; w < hi / 64; ++w) v[w] = ~uint64_t(0);
+        v[hi / 64] |= high;
+      }
+    };
+    // The places at - count + 1 .. at mark tags.
+    auto marked = [&](size_t at, size_t count, uint64_t tags) {
+      if (tags == runTags && at + 1 == runLo) {
+        runLo -= count;
+        return;
+      }
+      flush();
+      runTags = tags;
+      runHi = at;
+      runLo = at + 1 - count;
+    };
     for (bool more = true; more;) {
       if (span != 0) {
-        s = d.readSpansBack(s, text, q, from, wanted);
+        s = d.readSpansBack(s, text, q, from, wanted, marked);
         if (s == DEAD) break;
         trans = d.transitions();
         marks = d.markTable();
       }
       for (size_t i = 0; i < std::max<size_t>(span, 1) && more; ++i) more = place();
     }
+    flush();
   }
 
   bool bit(int j, size_t q) const {
