@@ -306,7 +306,6 @@ class Dfa {
       const size_t at = (size_t(s) << (Span * Shift)) + index;
       int t = spans[at];
       uint64_t some = spanMarks[at];
-      uint64_t every = spanEvery[at];
       if (t < 0) {
         // Not known yet: the steps one by one, each of which may add a state; never so many
         // that the states are dropped (and s with them) on the way: then the caller steps.
@@ -314,7 +313,7 @@ class Dfa {
             heldNodes + Span * nfa.nodes.size() > HELD_NODE_LIMIT)
           break;
         some = 0;
-        every = ~uint64_t(0);
+        uint64_t every = ~uint64_t(0);
         t = s;
         for (unsigned i = 0; i < Span; ++i) {
           const unsigned char b = p[-int(i)];
@@ -328,7 +327,8 @@ class Dfa {
         spanEvery[at] = every;
       }
       if ((some & wanted) != 0) {
-        if (((some ^ every) & wanted) != 0) break;
+        // Asked only here: the common span marks none of them.
+        if (((some ^ spanEvery[at]) & wanted) != 0) break;
         marked(q, size_t(Span), some & wanted);
       }
       s = t;
