@@ -552,6 +552,27 @@ std::string nestedText(const NestedCase& c, size_t size) {
   return out + c.tail;
 }
 
+// One entry's matchWhole on a text, the least of three runs: ms, the outcome, the way.
+struct TimedMatch {
+  double ms;
+  const char* verdict;
+  const char* path;
+};
+
+TimedMatch leastOfThree(const std::string& text, const CompiledPattern& p) {
+  MatchResult result;
+  double best = -1;
+  MatchOutcome outcome = MatchOutcome::NO_MATCH;
+  for (int run = 0; run < 3; ++run) {
+    double ms = millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
+    if (best < 0 || ms < best) best = ms;
+  }
+  const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
+                        : outcome == MatchOutcome::NO_MATCH ? "no match"
+                                                            : "cut";
+  return {best, verdict, lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library"};
+}
+
 void writeNested(FILE* out, bool csv) {
   if (csv)
     std::fprintf(out, "case,expression,icase,bytes,ms,outcome,path\n");
@@ -562,19 +583,10 @@ void writeNested(FILE* out, bool csv) {
   for (const NestedCase& c : NESTED_CASES) {
     for (size_t size : {size_t(1) << 10, size_t(1) << 20, size_t(16) << 20}) {
       const std::string text = nestedText(c, size);
-      CompiledPattern p = compilePattern(c.match, c.icase);
-      MatchResult result;
-      double best = -1;
-      MatchOutcome outcome = MatchOutcome::NO_MATCH;
-      for (int run = 0; run < 3; ++run) {
-        double ms =
-            millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
-        if (best < 0 || ms < best) best = ms;
-      }
-      const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
-                            : outcome == MatchOutcome::NO_MATCH ? "no match"
-                                                                : "cut";
-      const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+      const TimedMatch m = leastOfThree(text, compilePattern(c.match, c.icase));
+      const double best = m.ms;
+      const char* verdict = m.verdict;
+      const char* path = m.path;
       if (csv)
         std::fprintf(out, "%s,\"%s\",%d,%zu,%.2f,%s,%s\n", c.name, c.match, c.icase, text.size(),
                      best, verdict, path);
@@ -612,7 +624,7 @@ const FirstMatchCase FIRST_MATCH_CASES[] = {
     {"dots-after-optional-spaces", "((?:\\s?){0,1000})(?:.?){1,1070}((?:.?){1,859}?)", 0, "00000a",
      1425, ""},
     {"long-dots-then-b", "(.{1000,})b", 0, "a", 1000000, "b"},
-    // Not reached: a word boundary among them keeps the DFAs (the runs form has no assertions).
+    // A word boundary among them: the runs form keeps the places where it holds.
     {"boundary-then-long-classes", "\\b(?:.|\\d){1,1551}(?:.|\\D){0,130}(?:\\w|\\S){1,866}", 0,
      "a0 b", 1500, ""},
 };
@@ -789,20 +801,9 @@ void writeManyWords(FILE* out, bool csv) {
     for (bool base64 : {true, false}) {
       for (size_t size : {size_t(1) << 20, size_t(16) << 20}) {
         const std::string text = manyWordsText(base64, size);
-        MatchResult result;
-        double best = -1;
-        MatchOutcome outcome = MatchOutcome::NO_MATCH;
-        for (int run = 0; run < 3; ++run) {
-          double ms =
-              millisecondsOf([&] { outcome = matchWhole(text.c_str(), text.size(), p, result); });
-          if (best < 0 || ms < best) best = ms;
-        }
-        const char* verdict = outcome == MatchOutcome::MATCHED    ? "matched"
-                              : outcome == MatchOutcome::NO_MATCH ? "no match"
-                                                                  : "cut";
-        const char* path = lastMatchStats().path == MatchPath::AUTOMATON ? "automaton" : "library";
+        const TimedMatch m = leastOfThree(text, p);
         std::fprintf(out, csv ? "%zu,%s,%zu,%.2f,%s,%s\n" : "| %zu | %s | %zu | %.2f | %s | %s |\n",
-                     count, base64 ? "base64" : "prose", text.size(), best, verdict, path);
+                     count, base64 ? "base64" : "prose", text.size(), m.ms, m.verdict, m.path);
       }
     }
   }

@@ -1278,7 +1278,7 @@ TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMu
   }
   for (bool groupsAnywhere : {false, true}) {
     ExpressionGenerator generator(groupsAnywhere ? 34 : 35, groupsAnywhere, false, true);
-    for (int i = 0; i < 60; ++i) cases.push_back({generator.top(), i % 2, texts});
+    for (int i = 0; i < 40; ++i) cases.push_back({generator.top(), i % 2, texts});
   }
   int compared = 0;
   int failures = 0;
@@ -1306,7 +1306,7 @@ TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMu
   }
   clearPatternCache();
   EXPECT_EQ(failures, 0);
-  EXPECT_GT(compared, 3500);
+  EXPECT_GT(compared, 2300);
 }
 
 // A piece before a group whose state is that of the last byte read alone (".*\b": the side

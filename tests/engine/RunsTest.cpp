@@ -204,6 +204,32 @@ TEST(RunsTest, EdgesAndNearRelativesAsThePlainAlgorithm) {
   EXPECT_GT(c.automaton, 0);
 }
 
+// Word edges between the runs (\b, \B, \<, \>) keep the places where they hold; in a
+// repeated body or an alternative without a group they are declined (and compared too).
+TEST(RunsTest, WordEdgesBetweenRunsAsThePlainAlgorithm) {
+  RunsFirst first;
+  const std::vector<std::string> texts = {
+      "",      " ",      "a",       "ab",     "a b",   "aa b",   "ab  12", "b a1 ", ".a.",
+      "a.b",   "aaa aa", "12 ab",   "xa a",   "a-",    " aab",   "ab.ab",  "a1 1a", "aa  ",
+      "a a a", "..a",    "b1b.b11", "a ab.1", "ba  a", "1.2 ab", "a\r\na"};
+  const char* const expressions[] = {
+      "\\b(a{1,3})\\b",        "(\\w{1,4})\\b\\s*(\\d{1,3})",
+      ".{0,6}\\B(a{1,3})(.*)", "\\<(\\w{2,5})\\>.*",
+      "(a{1,3})\\b|(a{2,4})",  "(?:\\b|x)(a+)",
+      "(\\b)(a{1,2})(.*)",     "([ab]{1,3}\\b){1,2}.*",
+      "\\b\\b(a{1,3}).*",      "(\\S{1,4})\\B(\\S*)",
+      "\\w{0,3}\\>(.{1,3})",   "(.{0,3})\\b(\\W{1,2}).*",
+      "(a|ab)\\b(b?)(.*)",     "((?:\\s?){0,20})\\b(\\w{1,20})(.*)",
+  };
+  Comparison c;
+  for (const char* e : expressions) {
+    c.run(e, 0, texts);
+    c.run(e, 1, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, 500);
+}
+
 // On long texts, where the plain algorithm gives up: the runs form and the automaton's own
 // ways (these are small enough to write out) decide alike.
 TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {

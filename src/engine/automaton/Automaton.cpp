@@ -50,11 +50,16 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
   Syntax parser;
   if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
   const int root = parser.root;
-  // The anchors at the edges always hold, as below; any other assertion is declined.
+  // The anchors at the edges always hold, as below; the word edges outside repeats keep the
+  // places where they hold; any other assertion is declined.
   trimEdges(parser.nodes, root, true);
   trimEdges(parser.nodes, root, false);
   if (longOnly && !holdsLongCount(parser.nodes, root)) return nullptr;
-  auto matcher = runs::build(parser.nodes, root, parser.sets, parser.groups);
+  ByteSet word;
+  std::memset(word.has, 0, sizeof word.has);
+  const bool words = bytesOfAtom("\\w", icase, word.has);
+  auto matcher =
+      runs::build(parser.nodes, root, parser.sets, parser.groups, words ? &word : nullptr);
   if (!matcher) return nullptr;
   auto program = std::make_shared<Program>();
   program->strategy = Strategy::RUNS;

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/automaton/LazyDfa.h"
+
 namespace automaton {
 namespace runs {
 
@@ -138,6 +140,9 @@ bool repeatSum(Counts x, Count c, Count d, Counts& out) {
 struct Piece {
   std::vector<int> pattern;  // byte sets, each by its canonical number
   Counts counts;
+  // An assertion's kind (\b, \B, \<, \>): the piece reads nothing and keeps the places
+  // where the assertion holds (pattern and counts are one set, 0 times).
+  int assertion = -1;
 };
 
 // A piece that is one set repeated: the set and the counts in bytes.
@@ -175,6 +180,7 @@ enum class Joined { APART, JOINED, FAILED };
 
 // b after a as one piece, when it is one.
 Joined join(Piece& a, const Piece& b) {
+  if (a.assertion >= 0 || b.assertion >= 0) return Joined::APART;
   int sa, sb;
   Counts la, lb, both;
   if (uniformOf(a, sa, la) && uniformOf(b, sb, lb) && sa == sb) {
@@ -197,7 +203,7 @@ Joined join(Piece& a, const Piece& b) {
 }
 
 bool append(Chain& chain, const Item& item) {
-  if (item.tag == 0 && isZero(item.piece.counts)) return true;
+  if (item.tag == 0 && item.piece.assertion < 0 && isZero(item.piece.counts)) return true;
   if (item.tag == 0 && !chain.empty() && chain.back().tag == 0) {
     Joined j = join(chain.back().piece, item.piece);
     if (j == Joined::FAILED) return false;
@@ -230,7 +236,7 @@ Collapsed collapse(const std::vector<Chain>& alternatives, Piece& out) {
   for (const Chain& c : alternatives) {
     if (c.empty()) {
       zero = true;
-    } else if (c.size() == 1 && c[0].tag == 0) {
+    } else if (c.size() == 1 && c[0].tag == 0 && c[0].piece.assertion < 0) {
       pieces.push_back(&c[0].piece);
     } else {
       return Collapsed::FAILED;
@@ -264,8 +270,8 @@ Collapsed collapse(const std::vector<Chain>& alternatives, Piece& out) {
 class Converter {
  public:
   Converter(const std::vector<Node>& tree, const std::vector<ByteSet>& sets,
-            std::vector<ByteSet>& tables)
-      : tree(tree) {
+            std::vector<ByteSet>& tables, bool words)
+      : tree(tree), words(words) {
     std::map<std::string, int> seen;
     for (const ByteSet& t : sets) {
       std::string key(reinterpret_cast<const char*>(t.has), sizeof t.has);
@@ -348,8 +354,18 @@ class Converter {
       }
       case Node::REPEAT:
         return repeat(t, out);
-      case Node::ASSERT:
-        break;
+      case Node::ASSERT: {
+        // The word edges, where the word bytes are known; any other assertion is declined.
+        const bool edge =
+            t.set == BOUNDARY || t.set == NOT_BOUNDARY || t.set == WORD_START || t.set == WORD_END;
+        if (!words || !edge) return false;
+        Item item;
+        item.piece.pattern.assign(1, 0);
+        item.piece.counts.assign(1, Interval{0, 0});
+        item.piece.assertion = t.set;
+        out.emplace_back(1, item);
+        return true;
+      }
     }
     return false;
   }
@@ -360,6 +376,11 @@ class Converter {
     const Count d = t.max < 0 ? INF : Count(t.max);
     std::vector<Chain> body;
     if (!convert(t.kids[0], body)) return false;
+    // An assertion in a repeated body is declined (the library's rule for an iteration that
+    // reads nothing is not written here).
+    for (const Chain& chain : body)
+      for (const Item& i : chain)
+        if (i.tag == 0 && i.piece.assertion >= 0) return false;
     if (!hasGroups(t.kids[0])) {
       Piece p;
       Collapsed how = collapse(body, p);
@@ -431,6 +452,7 @@ class Converter {
   }
 
   const std::vector<Node>& tree;
+  const bool words;            // the word bytes are known: the word edges can be read
   std::vector<int> canonical;  // per set of the tree: its number among the distinct ones
 };
 
@@ -498,6 +520,10 @@ class Places {
     }
     for (size_t i = w * 64; i < n; ++i)
       if (in[text[i]]) add(i);
+  }
+  // Keeps only the places that are also in other (of the same size).
+  void keep(const Places& other) {
+    for (size_t w = 0; w < words.size(); ++w) words[w] &= other.words[w];
   }
   // Adds the places [a, b].
   void fill(size_t a, size_t b) {
@@ -584,6 +610,7 @@ class Matcher {
   int groups = 0;
   std::vector<ByteSet> tables;
   std::vector<Plan> plans;
+  ByteSet word = {};  // the word bytes, for the word edges
 };
 
 namespace {
@@ -680,6 +707,11 @@ class ChainCall {
   // end is kept per alignment and interval as y goes. Backward is the same the other way round.
   void step(const Piece& piece, const Places& from, Places& to, bool forwardWay) {
     to.clear(n);
+    if (piece.assertion >= 0) {
+      to.add(from);
+      to.keep(holding(piece.assertion));
+      return;
+    }
     const size_t p = piece.pattern.size();
     const size_t k = piece.counts.size();
     std::vector<const bool*> phase(p);
@@ -780,6 +812,18 @@ class ChainCall {
     }
   }
 
+  // The places where a word edge of that kind holds, found once per text.
+  const Places& holding(int kind) {
+    Places& map = edgeMaps[size_t(kind)];
+    if (map.ready()) return map;
+    map.clear(n);
+    auto side = [&](size_t i) { return m.word.has[text[i]] ? int(WORD) : int(OTHER); };
+    for (size_t q = 0; q <= n; ++q)
+      if (assertionHolds(kind, q == 0 ? int(EDGE) : side(q - 1), q == n ? int(EDGE) : side(q)))
+        map.add(q);
+    return map;
+  }
+
   // The places whose byte is in the set, found once per text.
   const Places& bytesOf(int set) {
     if (byteMaps.empty()) byteMaps.resize(m.tables.size());
@@ -874,6 +918,7 @@ class ChainCall {
   std::vector<Places> forward, backward;          // per cut
   std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
   std::vector<Places> byteMaps;                   // per set, once asked: bytesOf
+  Places edgeMaps[WORD_END + 1];                  // per word edge, once asked: holding
 };
 
 // Whether the groups of a are better than those of b by the library's rule: in group order,
@@ -895,10 +940,12 @@ bool better(const std::vector<size_t>& a, const std::vector<size_t>& b, int grou
 }  // namespace
 
 std::shared_ptr<const Matcher> build(const std::vector<Node>& tree, int root,
-                                     const std::vector<ByteSet>& sets, int groups) {
+                                     const std::vector<ByteSet>& sets, int groups,
+                                     const ByteSet* word) {
   auto matcher = std::make_shared<Matcher>();
   matcher->groups = groups;
-  Converter converter(tree, sets, matcher->tables);
+  if (word != nullptr) matcher->word = *word;
+  Converter converter(tree, sets, matcher->tables, word != nullptr);
   std::vector<Chain> chains;
   if (!converter.convert(root, chains) || chains.empty()) return nullptr;
   for (const Chain& chain : chains) {

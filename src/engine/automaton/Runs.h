@@ -29,9 +29,11 @@ namespace runs {
 class Matcher;
 
 // The matcher of the tree at root with groups 1..groups; null when it is not of the form
-// above (or too large to decide this way).
+// above (or too large to decide this way). With word (the word bytes), the word edges \b, \B,
+// \< and \> outside repeats are read too: each keeps the places where it holds.
 std::shared_ptr<const Matcher> build(const std::vector<Node>& tree, int root,
-                                     const std::vector<ByteSet>& sets, int groups);
+                                     const std::vector<ByteSet>& sets, int groups,
+                                     const ByteSet* word = nullptr);
 
 // Matches the whole of text[0, n); on a match fills groups[g - 1] for every group, as
 // automaton::matchWhole does.

@@ -227,11 +227,11 @@ class TopLevelCall {
     // Bit 256 b + c: a place between bytes b and c may hold a candidate (b's state accepts
     // before c and the rest can start with c), or b leaves d dead (the walk ends there). The
     // end of the text is asked apart.
-    std::vector<uint64_t> pairs(256 * 256 / 64, 0);
+    std::vector<uint32_t> pairs(256 * 256 / 32, 0);
     for (int b = 0; b < 256; ++b) {
       const int t = after[b];
       if (t == DEAD) {
-        std::fill(pairs.begin() + b * 4, pairs.begin() + b * 4 + 4, ~uint64_t(0));
+        std::fill(pairs.begin() + b * 8, pairs.begin() + b * 8 + 8, ~uint32_t(0));
         continue;
       }
       if (!d.acceptingSometimes(t)) continue;
@@ -239,12 +239,13 @@ class TopLevelCall {
           rest.viableFirst(assertions ? side(static_cast<unsigned char>(b)) : EDGE);
       for (int c = 0; c < 256; ++c)
         if (viable[c] && d.accepting(t, assertions ? side(static_cast<unsigned char>(c)) : EDGE))
-          pairs[size_t(b) * 4 + size_t(c) / 64] |= uint64_t(1) << (c % 64);
+          pairs[size_t(b) * 8 + size_t(c) / 32] |= uint32_t(1) << (c % 32);
     }
-    const uint64_t* bits = pairs.data();
+    // Words of 32 bits: the 32-bit build shifts them in one instruction.
+    const uint32_t* bits = pairs.data();
     auto hit = [&](size_t r) {
-      const size_t w = size_t(text[r - 1]) << 8 | text[r];
-      return (bits[w >> 6] >> (w & 63)) & 1;
+      const uint32_t w = uint32_t(text[r - 1]) << 8 | text[r];
+      return (bits[w >> 5] >> (w & 31)) & 1;
     };
     if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
     for (size_t from = q; q < n;) {
