@@ -707,6 +707,12 @@ const CountedCase COUNTED_CASES[] = {
      "",
      "&= = &",
      1000},
+    // Groups that stay inside the repeat or in an optional part after its earlier iterations
+    // are written as plain ones: the tagged matcher, metered.
+    {"ba-or-eq-v-from-none", "(.*?)(ba|=v){0,6000}", 0, {"ba", "=v"}, "", "", 1600},
+    {"group-in-sequence", "(.*?)(?:(x)(?:y|yy)){1,6000}", 0, {"xy", "xyy"}, "", "", 1000},
+    {"group-in-group", ".*(((x)(?:y|yy)){1,6000}(?:zx)*).*", 0, {"xy", "xyy"}, "", "", 600},
+    {"nullable-body", ".*((?:xx|y?){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "", 600},
 };
 
 std::string countedText(const CountedCase& c, size_t size) {

@@ -105,7 +105,7 @@ class ExpressionGenerator {
     }
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
-    switch (random.below(7)) {
+    switch (random.below(10)) {
       case 0:
       case 1:
       case 2: {
@@ -133,8 +133,25 @@ class ExpressionGenerator {
       case 5:
         body = "(" + body + ")" + count + lazy;
         break;
-      default:
+      case 6:
         body = "((?:(" + body + "){200,300}" + lazy + "){1,4})";
+        break;
+      case 7: {
+        // Groups inside the repeated body: a sequence that enters them on every way, or a
+        // group with a group inside.
+        static const char* const firsts[] = {"a", "b", "x", "y", "k"};
+        const std::string first = pick(firsts, 5);
+        for (std::string& token : tokens) token = first + token;
+        body = (random.below(2) == 0 ? "(?:(" : "((") + first + ")(?:" + body + "))" + count + lazy;
+        break;
+      }
+      case 8:
+        // A repeated group that may take no iteration.
+        body = "(" + body + "){0,6000}" + lazy;
+        break;
+      default:
+        // A body that can read nothing.
+        body = "(?:(?:" + body + ")?)" + count + lazy;
         break;
     }
     return pick(leads, sizeof leads / sizeof leads[0]) + body +
@@ -1523,6 +1540,14 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
       // A repeated group that may take no iteration, inside a repeat of its own.
       {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab"}, 20, "x", ""},
       {"x((?:(a|ab){0,300}b?){1,4})", 0, {"a", "ab", "bb"}, 100, "x", ""},
+      // A repeated group that may take no iteration; groups inside a repeated sequence, and
+      // a group inside a repeated group; a body that can read nothing.
+      {"(.*?)(?:(x)(?:y|yy)){1,6000}", 0, {"xy", "xyy"}, 1000, "", ""},
+      {".*(((x)(?:y|yy)){1,6000}(?:zx)*).*", 0, {"xy", "xyy"}, 600, "", "zx"},
+      {"(?:(a)b){300,3000}", 0, {"ab"}, 600, "", ""},
+      {".*((?:(x)x|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
+      {".*?\\r(((?:bb|\\r)b){0,6000}a).*", 0, {"bbb", "\rb"}, 1000, "z\r", "ab"},
+      {".*((?:xx|y?){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
   };
   Comparison c;
   for (const auto& k : seen) {
@@ -1531,6 +1556,9 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
       texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
     c.run(k.match, k.icase, texts);
   }
+  // Where the library's walk ran out on a repeated group that may take no iteration (one text:
+  // its states grow with the place, the dearest case here).
+  c.run("(.*?)(ba|=v){0,6000}", 0, {tokenText({"ba", "=v"}, 1300, "", "", false)});
   // A repeated group whose earlier iterations are written as plain ones: exactly the least
   // and the most iterations, one fewer and one more, and outer iterations without any.
   const std::string a200(200, 'a');
@@ -1539,6 +1567,19 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   c.run("(ab|a){3000,6000}", 1, {a3000, a3000.substr(1), a3000 + "B", "b" + a3000});
   c.run("x((?:(a|ab){0,300}b?){1,4})", 0,
         {"x", "xb", "xbbbb", "xbbbbb", "xabb", "xaabbb", "xbab", "xabbab", "xa" + a200});
+  // The same with groups inside the repeated body, and with none of its iterations.
+  std::string xy299;
+  for (int i = 0; i < 299; ++i) xy299 += i % 7 == 3 ? "xyy" : "xy";
+  c.run("((x)(y|yy)){300,6000}", 0,
+        {xy299 + "xy", xy299, xy299 + "xyy", xy299 + "xyx", "xyy" + xy299 + "xy"});
+  c.run("(?:(x)(y|yy)){300,6000}", 1, {xy299 + "XY", xy299, "xyy" + xy299});
+  c.run("z((x)(y|yy)){0,3000}(.*)", 0,
+        {"z", "zxy", "zxyyxy", "zx", "zxyq", "z" + xy299 + xy299 + xy299});
+  c.run("(.*?)((x)(y|yy)){0,3000}", 0, {"", "xy", "qxyy", "xyq", "qxyxyy", xy299});
+  // A group that only some iterations enter keeps the last of those, not the last iteration.
+  std::string xyOrY;
+  for (int i = 0; i < 300; ++i) xyOrY += i % 5 == 0 ? "xy" : "y";
+  c.run("(?:(x)y|y){300,6000}", 0, {xyOrY, xyOrY + "xy", xyOrY.substr(2), "xy" + xyOrY});
   ExpressionGenerator generator(4711);
   std::vector<std::string> tokens;
   for (int i = 0; i < 40; ++i) {
@@ -1558,28 +1599,44 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
 }
 
 // A metered call that runs out of its work declines the text: the library's way answers it as
-// the plain algorithm does, and the program, left whole, decides the next texts itself.
+// the plain algorithm does, and the program, left whole (also when it ran out part way, in
+// the middle of a pass), decides the next texts itself. Every group at the top level, and
+// groups anywhere.
 TEST(AutomatonDifferentialTest, AMeteredCallThatRunsOutHandsTheTextToTheLibrary) {
-  const char* const expression = "x((?:xx|y){1,6000}(?:zx)*)";
-  corpus::Random random(9);
-  std::string tokens;
-  while (tokens.size() < 600) tokens += random.below(2) ? "xx" : "y";
-  const std::string texts[] = {"x" + tokens + "zx", "x" + tokens + "zxq", tokens,
-                               "x" + tokens + "x"};
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    MatchResult expected;
-    ASSERT_NE(matchWholeReference(text.c_str(), expression, 0, expected),
-              MatchOutcome::LIBRARY_ERROR);
+  const struct {
+    const char* expression;
+    const char* tokens[2];
+    const char* lead;
+    const char* tails[3];
+  } cases[] = {
+      {"x((?:xx|y){1,6000}(?:zx)*)", {"xx", "y"}, "x", {"zx", "zxq", "x"}},
+      {"z((x)(y|yy)){0,3000}(.*)", {"xy", "xyy"}, "z", {"", "x", "xyq"}},
+  };
+  const std::ptrdiff_t full = std::ptrdiff_t(1) << 22;
+  for (const auto& k : cases) {
+    corpus::Random random(9);
+    std::string tokens;
+    while (tokens.size() < 600) tokens += k.tokens[random.below(2)];
+    std::vector<std::string> texts{tokens};
+    for (const char* tail : k.tails) texts.push_back(k.lead + tokens + tail);
     clearPatternCache();
-    const CompiledPattern pattern = compilePattern(expression, 0);
-    for (std::ptrdiff_t base : {std::ptrdiff_t(0), std::ptrdiff_t(1) << 22}) {
-      const std::ptrdiff_t old = automaton::setMeteredWorkBase(base);
-      MatchResult actual;
-      matchWhole(text.c_str(), pattern, actual);
-      automaton::setMeteredWorkBase(old);
-      EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
-      EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
+    const CompiledPattern pattern = compilePattern(k.expression, 0);
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(k.expression) + " on " + text);
+      MatchResult expected;
+      ASSERT_NE(matchWholeReference(text.c_str(), k.expression, 0, expected),
+                MatchOutcome::LIBRARY_ERROR);
+      for (std::ptrdiff_t base : {std::ptrdiff_t(0), full >> 9, full >> 5, full}) {
+        const std::ptrdiff_t old = automaton::setMeteredWorkBase(base);
+        MatchResult actual;
+        matchWhole(text.c_str(), pattern, actual);
+        automaton::setMeteredWorkBase(old);
+        EXPECT_EQ(describe(actual), describe(expected)) << "work base " << base;
+        // (A text without a byte every match reads needs no call at all.)
+        if ((base == 0 || base == full) && describe(expected) != "no match") {
+          EXPECT_EQ(lastMatchStats().path == MatchPath::AUTOMATON, base != 0);
+        }
+      }
     }
   }
 }

@@ -153,7 +153,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   if (size == Size::LARGE && tagged) {
     // Past the usual limit: the earlier iterations of a repeated group as plain ones, which
     // may leave every group at the top level.
-    if (!lastIterationApart(parser.nodes, root)) return nullptr;
+    lastIterationApart(parser.nodes, root);
     tagged = parser.emptyBody || !everyGroupAtTopLevel(parser.nodes, root);
   }
   bool assertions = false;
@@ -208,7 +208,10 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   }
   if (tagged) {
     program->strategy = Strategy::GROUPS_ANYWHERE;
-    if (!compileTagged(*program, parser.nodes, root)) return nullptr;
+    if (!compileTagged(*program, parser.nodes, root,
+                       size == Size::LARGE ? LARGE_NODE_LIMIT : NODE_LIMIT))
+      return nullptr;
+    program->metered = size == Size::LARGE;
     return program;
   }
   program->strategy = Strategy::TOP_LEVEL;
@@ -245,15 +248,18 @@ class BuildBudget {
 Answer matchChosen(Program& program, const unsigned char* text, size_t n,
                    std::vector<Span>& groups) {
   auto answer = [](bool matched) { return matched ? Answer::MATCH : Answer::NO_MATCH; };
-  switch (program.strategy) {
-    case Strategy::RUNS:
-      return answer(runs::match(*program.runs, text, n, groups));
-    case Strategy::GROUPS_ANYWHERE:
-      return answer(matchTagged(program, text, n, groups));
-    case Strategy::TOP_LEVEL:
-      break;
-  }
-  if (!program.metered) return answer(matchTopLevel(program, text, n, groups));
+  auto chosen = [&program, text, n, &groups] {
+    switch (program.strategy) {
+      case Strategy::RUNS:
+        return runs::match(*program.runs, text, n, groups);
+      case Strategy::GROUPS_ANYWHERE:
+        return matchTagged(program, text, n, groups);
+      case Strategy::TOP_LEVEL:
+        break;
+    }
+    return matchTopLevel(program, text, n, groups);
+  };
+  if (!program.metered) return answer(chosen());
   // The states a DFA builds throw before they change anything, so the program stays whole.
   std::ptrdiff_t allowance = workFor(n);
   struct Metered {
@@ -261,7 +267,7 @@ Answer matchChosen(Program& program, const unsigned char* text, size_t n,
     ~Metered() { workAllowance = nullptr; }
   } metering(&allowance);
   try {
-    return answer(matchTopLevel(program, text, n, groups));
+    return answer(chosen());
   } catch (const WorkExhausted&) {
     groups.clear();
     return Answer::DECLINED;

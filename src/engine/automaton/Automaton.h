@@ -58,10 +58,10 @@ class Program;
 // Compiles match (icase: ignore ASCII case, as the library does) when it is of the supported
 // subset; null when it is not, or when it is too large to expand (counted repeats are
 // written out) and is no chain of runs with sets of lengths either (Runs.h). Past the usual
-// limit (NODE_LIMIT), an expression with every group at the top level is written out up to
-// LARGE_NODE_LIMIT and its calls are metered; one with groups inside repeats is tried once
-// more with the earlier iterations of its repeated groups written as plain ones
-// (lastIterationApart).
+// limit (NODE_LIMIT), an expression is tried once more with the earlier iterations of its
+// repeated groups written as plain ones (lastIterationApart), then written out up to
+// LARGE_NODE_LIMIT, with every group at the top level or with groups anywhere, and its calls
+// are metered.
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom);
 

@@ -360,6 +360,7 @@ class TaggedCall {
   void atlasKeep(size_t q, At a) {
     const size_t b = q / BLOCK;
     if (a.id == DEAD || closing || b > atlasCount) return;
+    chargeWork(a.dfa->seeds(a.id).size());
     atlasSeeds[b] = a.dfa->seeds(a.id);
     atlasSide[b] = a.dfa->side(a.id);
     if (b == atlasCount) ++atlasCount;
@@ -421,6 +422,7 @@ class TaggedCall {
         }
       }
     }
+    chargeWork(out.size() + 1);
     return out;
   }
 
@@ -542,6 +544,7 @@ class TaggedCall {
     explicit Kept(size_t blocks)
         : seeds(blocks), side(blocks, EDGE), live(blocks, 0), hits(blocks, 0), masks(BLOCK) {}
     void keep(size_t q, At a) {
+      chargeWork(a.dfa->seeds(a.id).size());
       seeds[q / BLOCK] = a.dfa->seeds(a.id);
       side[q / BLOCK] = a.dfa->side(a.id);
       live[q / BLOCK] = 1;
@@ -1011,11 +1014,11 @@ class TaggedCall {
 
 }  // namespace
 
-bool compileTagged(Program& program, const std::vector<Node>& nodes, int root) {
+bool compileTagged(Program& program, const std::vector<Node>& nodes, int root, size_t nodeLimit) {
   // Groups anywhere: the library's ways to match as a tree, then its tagged NFA.
   std::vector<Node> unfolded = nodes;
   const int all = Unfolder(unfolded).all(root);
-  if (all == NOTHING || unfolded.size() > 4 * NODE_LIMIT) return false;
+  if (all == NOTHING || unfolded.size() > 4 * nodeLimit) return false;
   auto tagged = std::shared_ptr<Tagged>(new Tagged());
   TagGraph& g = tagged->graph;
   g.tags = 2 * program.groups;
@@ -1024,6 +1027,7 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root) {
   NfaNode accept;
   accept.type = NfaNode::MATCH;
   g.match = g.nfa.add(accept);
+  g.nfa.limit = nodeLimit;
   if (!build(unfolded, all, g.match, BuildWay::TAGGED, g.nfa, g.nfa.start)) return false;
   if (!g.prepare()) return false;
   program.tagged = std::move(tagged);

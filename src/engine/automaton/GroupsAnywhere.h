@@ -21,6 +21,11 @@
 // pass reads two, four or eight bytes a step, and a run of bytes that keeps its state is
 // crossed by a scan. Where each group's last iteration sits at the end of the text, the whole
 // match costs about one pass over it.
+//
+// Written out past the usual limit (a program compiled with a larger nodeLimit is metered), a
+// state can hold a node per iteration read so far: the closures, the nodes followed one by one
+// at fixed tags' places and the states kept per block are charged to the call's work
+// allowance (LazyDfa.h), and a call that runs out throws WorkExhausted with every DFA whole.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +36,10 @@
 namespace automaton {
 
 // Builds program.tagged from the tree at root (the library's ways to match, then their tagged
-// NFA); false when it is too large.
-bool compileTagged(Program& program, const std::vector<Node>& nodes, int root);
+// NFA); false when it is too large (its NFA past nodeLimit nodes, or a tag with more copies
+// than MARK_COPY_LIMIT).
+bool compileTagged(Program& program, const std::vector<Node>& nodes, int root,
+                   size_t nodeLimit = NODE_LIMIT);
 
 // Matches the whole of text[0, n) with program.tagged, as matchWhole does.
 bool matchTagged(Program& program, const unsigned char* text, size_t n, std::vector<Span>& groups);

@@ -30,6 +30,12 @@ constexpr int STAY_MIN_BYTES = 16;
 // next new transition throws WorkExhausted before it changes anything, and the call declines.
 inline std::ptrdiff_t* workAllowance = nullptr;
 struct WorkExhausted {};
+// Charges a metered call `nodes` of work (nothing outside one); the caller has changed nothing
+// that outlives the call yet.
+inline void chargeWork(size_t nodes) {
+  if (workAllowance != nullptr && (*workAllowance -= std::ptrdiff_t(nodes)) < 0)
+    throw WorkExhausted();
+}
 
 // The work of building DFA states that a match may still do, in NFA nodes visited by the
 // closures: unlimited, but where a call of a program that has a cheaper exact form for its
@@ -478,9 +484,7 @@ class Dfa {
   }
 
   int slowStep(int s, unsigned char b) {
-    if (workAllowance != nullptr &&
-        (*workAllowance -= std::ptrdiff_t(states[size_t(s)].nodes.size()) + 1) < 0)
-      throw WorkExhausted();
+    chargeWork(states[size_t(s)].nodes.size() + 1);
     int c = classes.of[b];
     const int next = nfa.hasAssertions ? sideOf(b) : EDGE;
     State decided;

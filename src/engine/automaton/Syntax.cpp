@@ -609,6 +609,32 @@ void trimEdges(std::vector<Node>& nodes, int id, bool start) {
   }
 }
 
+namespace {
+
+// Whether every way through node id enters each group inside it (none stands in an
+// alternative or a repeat there).
+bool everyGroupEntered(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind != Node::CONCAT && n.kind != Node::CAPTURE) return !holdsCapture(nodes, id);
+  for (int kid : n.kids)
+    if (!everyGroupEntered(nodes, kid)) return false;
+  return true;
+}
+
+// Node id with its groups as plain parentheses: a new tree where it holds one (sharing the
+// parts that hold none), else id itself.
+int withoutGroups(std::vector<Node>& nodes, int id) {
+  if (!holdsCapture(nodes, id)) return id;
+  if (nodes[size_t(id)].kind == Node::CAPTURE)
+    return withoutGroups(nodes, nodes[size_t(id)].kids[0]);
+  Node copy = nodes[size_t(id)];
+  for (int& kid : copy.kids) kid = withoutGroups(nodes, kid);
+  nodes.push_back(copy);
+  return int(nodes.size()) - 1;
+}
+
+}  // namespace
+
 bool lastIterationApart(std::vector<Node>& nodes, int id) {
   bool changed = false;
   for (size_t k = 0; k < nodes[size_t(id)].kids.size(); ++k)
@@ -628,20 +654,26 @@ bool lastIterationApart(std::vector<Node>& nodes, int id) {
   }
   const Node n = nodes[size_t(id)];
   if (n.kind != Node::REPEAT || n.max == 0 || n.max == 1) return changed;
-  const Node& body = nodes[size_t(n.kids[0])];
-  if (body.kind != Node::CAPTURE || holdsCapture(nodes, body.kids[0]) ||
-      readsNothingSomeWay(nodes, body.kids[0]))
+  const int body = n.kids[0];
+  if (!holdsCapture(nodes, body) || !everyGroupEntered(nodes, body) ||
+      readsNothingSomeWay(nodes, body))
     return changed;
-  // (X){c,d} -> (?:X){c-1,d-1}(X), or (?:(?:X){0,d-1}(X))? for c = 0.
+  // B{c,d} -> B'{c-1,d-1}B, or (?:B'{0,d-1}B)? for c = 0, where B' is B without its groups.
   Node earlier;
   earlier.kind = Node::REPEAT;
   earlier.min = n.min > 0 ? n.min - 1 : 0;
   earlier.max = n.max < 0 ? -1 : n.max - 1;
-  earlier.kids.push_back(body.kids[0]);
+  earlier.kids.push_back(withoutGroups(nodes, body));
   nodes.push_back(earlier);
   Node both;
   both.kind = Node::CONCAT;
-  both.kids = {int(nodes.size()) - 1, n.kids[0]};
+  both.kids = {int(nodes.size()) - 1};
+  if (nodes[size_t(body)].kind == Node::CONCAT) {
+    const std::vector<int> kids = nodes[size_t(body)].kids;
+    both.kids.insert(both.kids.end(), kids.begin(), kids.end());
+  } else {
+    both.kids.push_back(body);
+  }
   if (n.min > 0) {
     nodes[size_t(id)] = both;
     return true;

@@ -23,9 +23,8 @@ struct ByteSet {
 
 // The most NFA nodes an expression may expand to (counted repeats are written out).
 constexpr size_t NODE_LIMIT = 20000;
-// The most for an expression that neither that limit nor the runs form (Runs.h) takes, with
-// every group at the top level: its calls are metered (Automaton.cpp), since a state of its
-// DFAs can hold that many nodes.
+// The most for an expression that neither that limit nor the runs form (Runs.h) takes: its
+// calls are metered (Automaton.cpp), since a state of its DFAs can hold that many nodes.
 constexpr size_t LARGE_NODE_LIMIT = 250000;
 
 // The zero-width assertions, each decided from the bytes on both sides of its place.
@@ -66,11 +65,13 @@ bool parse(const std::string& e, bool icase, const AtomBytes& bytesOfAtom, Synta
 // whose turns stand elsewhere too.
 void trimEdges(std::vector<Node>& nodes, int id, bool start);
 
-// Writes every repeat of a group (X){c,d} whose X reads something on every way and holds no
-// group as (?:X){c-1,d-1}(X) (for c = 0: (?:(?:X){0,d-1}(X))?), in node and below: a group
-// keeps the last iteration, so the earlier ones only read, and the ways to match are the same
-// with the same groups, but the group's marks are written out once per copy of the repeat
-// instead of once per iteration. False when there is no such repeat.
+// Writes every repeat B{c,d} whose body B reads something on every way, holds a group and
+// enters every group it holds on every way (none in an alternative or a repeat of B: "(X)",
+// "(?:(a)b)", "((a)b)") as B'{c-1,d-1}B, B' being B without its groups (for c = 0:
+// (?:B'{0,d-1}B)?), in node and below: a group keeps the last iteration, so the earlier ones
+// only read, and the ways to match are the same with the same groups, but the groups' marks
+// are written out once per copy of the repeat instead of once per iteration. False when there
+// is no such repeat.
 bool lastIterationApart(std::vector<Node>& nodes, int id);
 
 // Whether every group of the tree at root stands at its top level (none inside a repeat, an

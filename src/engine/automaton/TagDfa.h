@@ -389,25 +389,10 @@ class TagDfa {
     retag(t);
     signed char& r = reach[size_t(s)];
     if (r < 0) {
-      if (++stampValue == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0);
-        stampValue = 1;
-      }
+      if (reachTag != t) fillReaching(t);
       r = 0;
-      stack = seedsOf[size_t(s)];
-      while (!stack.empty() && r == 0) {
-        int id = stack.back();
-        stack.pop_back();
-        if (id < 0 || stamp[size_t(id)] == stampValue) continue;
-        stamp[size_t(id)] = stampValue;
-        const NfaNode& x = g.nfa.nodes[size_t(id)];
-        if (x.type == NfaNode::MARK) {
-          if (x.mark == t) r = 1;
-          if (forbid >> x.mark & 1) continue;
-        }
-        if (x.type == NfaNode::SPLIT) stack.push_back(x.out1);
-        if (x.type != NfaNode::MATCH) stack.push_back(x.out);
-      }
+      for (int id : seedsOf[size_t(s)])
+        if (id >= 0 && reaching[size_t(id)]) r = 1;
     }
     return r != 0;
   }
@@ -419,13 +404,15 @@ class TagDfa {
     if (s == DEAD) return false;
     signed char& u = universalOf[size_t(s)];
     if (u < 0) {
-      u = 1;
-      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && u == 1; ++side) {
+      // Set only when known: a closure of a metered call may throw on the way.
+      bool all = true;
+      for (int side = EDGE; side < (g.nfa.hasAssertions ? g.classes.sides : 1) && all; ++side) {
         closure(s, side);
         bool found = false;
         for (int id : visited) found = found || loops(id);
-        u = found;
+        all = found;
       }
+      u = all;
     }
     return u != 0;
   }
@@ -528,6 +515,31 @@ class TagDfa {
     index.clear();
   }
 
+  // reaching: per node, whether a copy of tag t is reached from it (by the edges ahead, a
+  // forbidden tag's copy passed only when it is t's): found once per tag, backwards from the
+  // copies, instead of a walk from every state.
+  void fillReaching(int t) {
+    chargeWork(g.nfa.nodes.size());
+    std::vector<uint8_t> marked(g.nfa.nodes.size(), 0);
+    std::vector<int> todo = g.copies[size_t(t)];
+    for (int id : todo) marked[size_t(id)] = 1;
+    while (!todo.empty()) {
+      const int id = todo.back();
+      todo.pop_back();
+      auto mark = [&](int u) {
+        if (marked[size_t(u)]) return;
+        const NfaNode& x = g.nfa.nodes[size_t(u)];
+        if (x.type == NfaNode::MARK && (forbid >> x.mark & 1)) return;
+        marked[size_t(u)] = 1;
+        todo.push_back(u);
+      };
+      for (int u : g.epsilonBefore[size_t(id)]) mark(u);
+      for (int u : g.byteBefore[size_t(id)]) mark(u);
+    }
+    reaching.swap(marked);
+    reachTag = t;
+  }
+
   void retag(int t) {
     if (t == maskTag) return;
     std::fill(maskKnown.begin(), maskKnown.end(), 0);
@@ -613,6 +625,7 @@ class TagDfa {
       }
     }
     chargeBuild(visited.size() + CLOSURE_COST);
+    chargeWork(visited.size() + 1);
   }
 
   const TagGraph& g;
@@ -632,8 +645,10 @@ class TagDfa {
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
   std::vector<signed char> ends;
-  std::vector<uint64_t> bitsOf;          // per state and side: tags(s, side), or NOT_KNOWN
-  std::vector<signed char> reach;        // per state: reaches(s, maskTag), -1 not known
+  std::vector<uint64_t> bitsOf;    // per state and side: tags(s, side), or NOT_KNOWN
+  std::vector<signed char> reach;  // per state: reaches(s, maskTag), -1 not known
+  std::vector<uint8_t> reaching;   // per node: a copy of reachTag is reached from it
+  int reachTag = -1;
   std::vector<signed char> universalOf;  // per state: universal(s), -1 not known
   std::vector<signed char> loopOf;       // per node: loops(id), -1 not known
   std::vector<int> stayOf;               // per state: index into stayTables, NO_STAY, UNKNOWN_STAY
