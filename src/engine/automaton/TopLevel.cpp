@@ -84,6 +84,34 @@ class TopLevelCall {
     return d.accepting(s, EDGE);
   }
 
+  // The bytes whose places narrow the candidates of start tag j after P. Where the rest must
+  // read a certain byte, a candidate q lies in the run of the bytes it can read before it that
+  // ends at the next such byte (as in firstSuffix); with none left after q there is no
+  // candidate. Not on a text shorter than NEAR, where the checks cost more than they save;
+  // below SHORT only for bytes it lists (a set's sample costs what the walk does there). A
+  // start set is sought only where its bytes are rare (a common one would stop the walk at
+  // nearly every place). An answer whose found is false asks for no narrowing.
+  const Program::Required& candidateBytes(int j, size_t P) {
+    static const Program::Required none;
+    const Program::Required* wanted = n - P >= NEAR ? &requiredOrStartOf(p, j) : &none;
+    if (n - P < SHORT && wanted->count == 0) wanted = &none;
+    if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
+    return *wanted;
+  }
+
+  // From q, where the piece before start tag j is in state s (accepting everywhere): a run
+  // that keeps s, at whose places the rest cannot start, holds no candidate. The last place
+  // of that run (q itself when there is none).
+  size_t crossUnviable(int j, Dfa& d, int s, size_t q) {
+    const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
+    if (stay == nullptr) return q;
+    const bool* viable = p.suf[size_t(j)]->viableFirst(EDGE);
+    const size_t from = q;
+    while (q + 1 < n && stay[text[q]] && !viable[text[q + 1]]) ++q;
+    budget += std::ptrdiff_t(2 * (q - from));
+    return q;
+  }
+
   // The place of start tag j (the least candidate), the tags before it fixed, the last of
   // them at P; NONE when there is no candidate.
   size_t least(int j, size_t P) {
@@ -94,18 +122,7 @@ class TopLevelCall {
     }
     Dfa& d = *p.pre[size_t(j)];
     int s = d.start(before(P));
-    // Where the rest must read a certain byte, a candidate q lies in the run of the bytes it
-    // can read before it that ends at the next such byte (as in firstSuffix); with none left
-    // after q there is no candidate. Not on a text shorter than NEAR, where the checks cost
-    // more than they save; below SHORT only for bytes it lists (a set's sample costs what
-    // the walk does there).
-    static const Program::Required none;
-    const Program::Required* wanted = n - P >= NEAR ? &requiredOrStartOf(p, j) : &none;
-    if (n - P < SHORT && wanted->count == 0) wanted = &none;
-    // A start set is sought only where its bytes are rare (a common one would stop the walk
-    // at nearly every place).
-    if (wanted->found && wanted->count == 0 && !rareSet(wanted->wanted, P)) wanted = &none;
-    const Program::Required& required = *wanted;
+    const Program::Required& required = candidateBytes(j, P);
     PlaceFinder requiredFinder(text, n);
     if (required.found) requiredFinder.look(required);
     const bool useRequired = required.found;
@@ -181,14 +198,7 @@ class TopLevelCall {
           if (useRequired && (q >= n || requiredFinder.next(q) == n)) return NONE;
           if (inRun(q) && suffix(j, q)) return q;
         }
-        const uint8_t* stay = assertions || !d.acceptingAlways(s) ? nullptr : d.stay(s);
-        if (stay != nullptr) {
-          // A run that keeps s, at whose places the rest cannot start, holds no candidate.
-          const bool* viable = p.suf[size_t(j)]->viableFirst(EDGE);
-          size_t from = q;
-          while (q + 1 < n && stay[text[q]] && !viable[text[q + 1]]) ++q;
-          budget += std::ptrdiff_t(2 * (q - from));
-        }
+        q = crossUnviable(j, d, s, q);
       } else {
         q = cross(d, s, q);  // no candidate in a run of a state that does not accept
       }
