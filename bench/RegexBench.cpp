@@ -986,82 +986,81 @@ void registerBenchmarks() {
   for (int count : {10, 100, 1000}) registerSettings(count);
 }
 
-int main(int argc, char** argv) {
-  std::string tableFile;
-  std::string boundFile;
-  std::string hostileFile;
-  bool hostileOnly = false;
-  bool firstOnly = false;
-  std::string firstFile;
-  std::string nestedFile;
-  bool nestedOnly = false;
-  bool manyWordsOnly = false;
-  bool countedOnly = false;
-  std::string countedFile;
+// The command line: the tables asked for alone, the files the tables go to, and what is left
+// for Google Benchmark.
+struct Options {
+  std::string tableFile, boundFile, hostileFile, firstFile, nestedFile, countedFile;
+  bool hostileOnly = false, firstOnly = false, nestedOnly = false, manyWordsOnly = false,
+       countedOnly = false;
   std::vector<char*> rest;
+};
+
+// Reads argv into options; an exit code when a one-shot mode (a Wine script, the presets'
+// settings, the callgrind trigger) ran instead, -1 to go on.
+int readOptions(int argc, char** argv, Options& o) {
+  auto value = [&](int i, const char* name, std::string& to) {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(argv[i], name, length) != 0) return false;
+    to = argv[i] + length;
+    return true;
+  };
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--table=", 8) == 0) {
-      tableFile = argv[i] + 8;
-    } else if (std::strncmp(argv[i], "--bound=", 8) == 0) {
-      boundFile = argv[i] + 8;
-    } else if (std::strncmp(argv[i], "--hostile=", 10) == 0) {
-      hostileFile = argv[i] + 10;
-    } else if (std::strcmp(argv[i], "--hostile-only") == 0) {
-      hostileOnly = true;
-    } else if (std::strcmp(argv[i], "--first-only") == 0) {
-      firstOnly = true;
-    } else if (std::strncmp(argv[i], "--first=", 8) == 0) {
-      firstFile = argv[i] + 8;
-    } else if (std::strncmp(argv[i], "--nested=", 9) == 0) {
-      nestedFile = argv[i] + 9;
-    } else if (std::strcmp(argv[i], "--nested-only") == 0) {
-      nestedOnly = true;
-    } else if (std::strcmp(argv[i], "--many-words-only") == 0) {
-      manyWordsOnly = true;
-    } else if (std::strncmp(argv[i], "--many-words-wine=", 18) == 0) {
-      return writeManyWordsWine(argv[i] + 18);
-    } else if (std::strcmp(argv[i], "--counted-only") == 0) {
-      countedOnly = true;
-    } else if (std::strncmp(argv[i], "--counted=", 10) == 0) {
-      countedFile = argv[i] + 10;
-    } else if (std::strncmp(argv[i], "--hostile-wine=", 15) == 0) {
-      return writeHostileWine(argv[i] + 15);
-    } else if (std::strncmp(argv[i], "--presets-ini=", 14) == 0) {
-      return writePresetsIni(argv[i] + 14);
-    } else if (std::strncmp(argv[i], "--callgrind=", 12) == 0) {
-      return runCallgrind(argv[i] + 12);
+    const char* a = argv[i];
+    if (value(i, "--table=", o.tableFile) || value(i, "--bound=", o.boundFile) ||
+        value(i, "--hostile=", o.hostileFile) || value(i, "--first=", o.firstFile) ||
+        value(i, "--nested=", o.nestedFile) || value(i, "--counted=", o.countedFile))
+      continue;
+    if (std::strcmp(a, "--hostile-only") == 0) {
+      o.hostileOnly = true;
+    } else if (std::strcmp(a, "--first-only") == 0) {
+      o.firstOnly = true;
+    } else if (std::strcmp(a, "--nested-only") == 0) {
+      o.nestedOnly = true;
+    } else if (std::strcmp(a, "--many-words-only") == 0) {
+      o.manyWordsOnly = true;
+    } else if (std::strcmp(a, "--counted-only") == 0) {
+      o.countedOnly = true;
+    } else if (std::strncmp(a, "--many-words-wine=", 18) == 0) {
+      return writeManyWordsWine(a + 18);
+    } else if (std::strncmp(a, "--hostile-wine=", 15) == 0) {
+      return writeHostileWine(a + 15);
+    } else if (std::strncmp(a, "--presets-ini=", 14) == 0) {
+      return writePresetsIni(a + 14);
+    } else if (std::strncmp(a, "--callgrind=", 12) == 0) {
+      return runCallgrind(a + 12);
     } else {
-      rest.push_back(argv[i]);
+      o.rest.push_back(argv[i]);
     }
   }
-  registerBenchmarks();
+  return -1;
+}
 
-  if (nestedOnly) {
+// One table asked for alone (--nested-only, ...); false when none was.
+bool writeOneTable(const Options& o) {
+  if (o.nestedOnly) {
     writeNested(stdout, false);
-    writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
-    return 0;
-  }
-  if (firstOnly) {
+    writeCsv(o.nestedFile, [&](FILE* f) { writeNested(f, true); });
+  } else if (o.firstOnly) {
     writeFirstMatch(stdout, false);
-    return 0;
-  }
-  if (manyWordsOnly) {
+  } else if (o.manyWordsOnly) {
     writeManyWords(stdout, false);
-    return 0;
-  }
-  if (countedOnly) {
+  } else if (o.countedOnly) {
     writeCounted(stdout, false);
-    writeCsv(countedFile, [&](FILE* f) { writeCounted(f, true); });
-    return 0;
-  }
-  if (hostileOnly) {
+    writeCsv(o.countedFile, [&](FILE* f) { writeCounted(f, true); });
+  } else if (o.hostileOnly) {
     if (std::getenv("BOUND")) writeBound(stdout, false);
     writeHostile(stdout, false);
-    writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
-    return 0;
+    writeCsv(o.hostileFile, [&](FILE* f) { writeHostile(f, true); });
+  } else {
+    return false;
   }
-  int restCount = int(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
+  return true;
+}
+
+// The whole run: Google Benchmark's table, then every table of its own.
+void writeEveryTable(Options& o) {
+  int restCount = int(o.rest.size());
+  benchmark::Initialize(&restCount, o.rest.data());
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -1069,22 +1068,30 @@ int main(int argc, char** argv) {
   writeTable(reporter, stdout, false);
   std::printf("\nWorst single entry and whole trigger of the project engine (13 presets):\n\n");
   writeBound(stdout, false);
-  writeCsv(tableFile, [&](FILE* f) { writeTable(reporter, f, true); });
+  writeCsv(o.tableFile, [&](FILE* f) { writeTable(reporter, f, true); });
   std::printf("\nGroups anywhere, each entry alone (the least of three runs):\n\n");
   writeNested(stdout, false);
-  writeCsv(nestedFile, [&](FILE* f) { writeNested(f, true); });
+  writeCsv(o.nestedFile, [&](FILE* f) { writeNested(f, true); });
   std::printf("\nFirst match of a freshly compiled expression (counted nullable bodies):\n\n");
   writeFirstMatch(stdout, false);
-  writeCsv(firstFile, [&](FILE* f) { writeFirstMatch(f, true); });
+  writeCsv(o.firstFile, [&](FILE* f) { writeFirstMatch(f, true); });
   std::printf("\nCounted repeats in the thousands, each compiled afresh:\n\n");
   writeCounted(stdout, false);
-  writeCsv(countedFile, [&](FILE* f) { writeCounted(f, true); });
+  writeCsv(o.countedFile, [&](FILE* f) { writeCounted(f, true); });
   std::printf("\nA search for any of many words, each entry alone (the least of three runs):\n\n");
   writeManyWords(stdout, false);
   std::printf("\nHostile entries, each alone (the least of three runs):\n\n");
   writeHostile(stdout, false);
-  writeCsv(hostileFile, [&](FILE* f) { writeHostile(f, true); });
-  writeCsv(boundFile, [&](FILE* f) { writeBound(f, true); });
+  writeCsv(o.hostileFile, [&](FILE* f) { writeHostile(f, true); });
+  writeCsv(o.boundFile, [&](FILE* f) { writeBound(f, true); });
   benchmark::Shutdown();
+}
+
+int main(int argc, char** argv) {
+  Options options;
+  const int exitCode = readOptions(argc, argv, options);
+  if (exitCode >= 0) return exitCode;
+  registerBenchmarks();
+  if (!writeOneTable(options)) writeEveryTable(options);
   return 0;
 }
