@@ -101,6 +101,16 @@ constexpr std::ptrdiff_t ICASE_BYTE_WEIGHT = 4;
 std::ptrdiff_t statesLeft = 0;  // units left for the entry being matched
 MatchStats stats;
 
+// stats = MatchStats(), field by field: no string is made at every entry.
+void resetStats() {
+  stats.path = MatchPath::NONE;
+  stats.states = stats.bytes = stats.calls = stats.work = 0;
+  stats.cut = false;
+  stats.reason = CutReason::NONE;
+  stats.limit = 0;
+  stats.detail.clear();
+}
+
 // The byte meter of the library call that is running, if any.
 struct Meter {
   bool on = false;
@@ -426,10 +436,16 @@ struct KeyView {
 // Keys ordered by length, then icase, then bytes: most lookups decide on the length.
 struct KeyOrder {
   using is_transparent = void;
+  static constexpr size_t SHORT_KEY = 16;
   static int compare(const char* a, size_t an, bool ai, const char* b, size_t bn, bool bi) {
     if (an != bn) return an < bn ? -1 : 1;
     if (ai != bi) return ai ? 1 : -1;
-    return std::memcmp(a, b, an);
+    if (an > SHORT_KEY) return std::memcmp(a, b, an);
+    // "(.*)" and its kin: a loop costs less than the call.
+    for (size_t i = 0; i < an; ++i)
+      if (a[i] != b[i])
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return 0;
   }
   bool operator()(const CacheKey& a, const CacheKey& b) const {
     return compare(a.first.data(), a.first.size(), a.second, b.first.data(), b.first.size(),
@@ -810,9 +826,13 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
 
 MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
                         MatchResult& result) {
-  result.clear();
-  stats = MatchStats();
+  // A whole-text match writes its groups in place, so they are kept for it: a list of such
+  // entries asks for the same number of groups at every entry.
+  result.outcome = MatchOutcome::NO_MATCH;
+  if (!pattern.ok() || pattern.impl->strategy != Strategy::WHOLE_TEXT) result.groups.clear();
+  resetStats();
   if (!pattern.ok()) {
+    result.clear();
     result.outcome = MatchOutcome::LIBRARY_ERROR;
     return result.outcome;
   }
