@@ -804,11 +804,17 @@ bool matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
   outcome = answer == automaton::Answer::MATCH ? MatchOutcome::MATCHED : MatchOutcome::NO_MATCH;
   if (answer == automaton::Answer::DECLINED) return false;
   if (answer == automaton::Answer::NO_MATCH) return true;
-  result.groups.clear();
-  result.groups.push_back(MatchGroup{0, int(n)});
-  for (const automaton::Span& s : spans)
-    result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
-                                      : MatchGroup{-1, 0});
+  // Member by member, in place: a group made on the stack and pushed is read back in one
+  // load right after the two stores that made it (a store-forwarding stall at every group).
+  result.groups.resize(spans.size() + 1);
+  MatchGroup* group = result.groups.data();
+  group[0].start = 0;
+  group[0].length = int(n);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const automaton::Span& s = spans[i];
+    group[i + 1].start = s.matched ? int(s.start) : -1;
+    group[i + 1].length = s.matched ? int(s.end - s.start) : 0;
+  }
   return true;
 }
 
@@ -826,10 +832,12 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
 
 MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
                         MatchResult& result) {
-  // A whole-text match writes its groups in place, so they are kept for it: a list of such
-  // entries asks for the same number of groups at every entry.
+  // A whole-text match and the automaton's write their groups in place, so they are kept for
+  // them: an entry asks for the same number of groups at every trigger.
   result.outcome = MatchOutcome::NO_MATCH;
-  if (!pattern.ok() || pattern.impl->strategy != Strategy::WHOLE_TEXT) result.groups.clear();
+  if (!pattern.ok() || (pattern.impl->strategy != Strategy::WHOLE_TEXT &&
+                        pattern.impl->strategy != Strategy::AUTOMATON))
+    result.groups.clear();
   resetStats();
   if (!pattern.ok()) {
     result.clear();

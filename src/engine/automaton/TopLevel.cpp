@@ -478,8 +478,17 @@ class TopLevelCall {
     int s = d.start(before(P));
     size_t universalFrom = NONE;
     size_t last = NONE;
-    std::vector<uint64_t> accepted;  // candidates below universalFrom, bit q - P
-    if (!anyRest) accepted.assign((n - P) / 64 + 1, 0);
+    // Candidates below universalFrom, bit q - P; on the stack for a short text.
+    uint64_t near[8];
+    std::vector<uint64_t> far;
+    const size_t words = anyRest ? 0 : (n - P) / 64 + 1;
+    uint64_t* accepted = near;
+    if (words > 8) {
+      far.assign(words, 0);
+      accepted = far.data();
+    } else {
+      std::fill(near, near + words, uint64_t(0));
+    }
     for (size_t q = P;; ++q) {
       if (d.universal(s)) {
         universalFrom = q;
@@ -504,7 +513,7 @@ class TopLevelCall {
       size_t q = lastSuffix(j, universalFrom);
       if (q != NONE) return q;
     }
-    for (size_t w = accepted.size(); w-- > 0;) {
+    for (size_t w = words; w-- > 0;) {
       for (uint64_t word = accepted[w]; word != 0;) {
         int top = 63 - __builtin_clzll(word);
         word &= ~(uint64_t(1) << top);
