@@ -641,6 +641,8 @@ namespace {
 constexpr int REQUIRED_PASSES = 4;
 // The most byte classes that every match must read that are looked for in the text.
 constexpr size_t REQUIRED_CLASS_SCANS = 2;
+// A text shorter than this goes to the automaton without the test of the required bytes.
+constexpr size_t AUTOMATON_ASKS_BELOW = 4096;
 
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {
   for (int i = 0; i < r.count; ++i)
@@ -884,7 +886,11 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
           break;
         case Strategy::AUTOMATON:
           stats.path = MatchPath::AUTOMATON;
-          if (!absent() && !matchAutomaton(p, begin, n, result, outcome)) {
+          // On a short text the matcher's walks cost little, and its top level asks for the
+          // bytes every match reads itself (TopLevel.cpp): asked here too, they cost a trigger
+          // of short texts more than the walks they save.
+          if (!(n >= AUTOMATON_ASKS_BELOW && absent()) &&
+              !matchAutomaton(p, begin, n, result, outcome)) {
             result.groups.clear();
             strategy = p.fallback;
             decided = false;
