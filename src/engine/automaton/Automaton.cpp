@@ -151,10 +151,13 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   trimEdges(parser.nodes, root, false);
   bool tagged = parser.nested || parser.emptyBody;
   if (size == Size::LARGE && tagged) {
-    // Past the usual limit: the earlier iterations of a repeated group as plain ones, which
-    // may leave every group at the top level.
+    // Past the usual limit: a counted body's iterations that read nothing collapsed, and the
+    // earlier iterations of a repeated group as plain ones, which may leave every body reading
+    // something and every group at the top level.
+    collapseEmptyIterations(parser.nodes, root);
     lastIterationApart(parser.nodes, root);
-    tagged = parser.emptyBody || !everyGroupAtTopLevel(parser.nodes, root);
+    tagged = someRepeatReadsNothing(parser.nodes, root) ||
+             !everyGroupAtTopLevel(parser.nodes, root);
   }
   bool assertions = false;
   bool lineAssertions = false;
