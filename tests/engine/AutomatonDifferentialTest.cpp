@@ -165,8 +165,8 @@ class ExpressionGenerator {
   // the body's ways read.
   std::string countedNullable(std::vector<std::string>& tokens) {
     static const char* const pieces[] = {"a", "b", "c", "ab", "ba", "y", "xx", "=v", "\\r", "k"};
-    static const char* const counts[] = {"{1,20000}", "{1,25000}", "{1,30000}", "{2,25000}",
-                                         "{0,30000}", "{1000,25000}", "{25000}", "{3000,}"};
+    static const char* const counts[] = {"{1,20000}", "{1,25000}",    "{1,30000}", "{2,25000}",
+                                         "{0,30000}", "{1000,25000}", "{25000}",   "{3000,}"};
     static const char* const forms[][2] = {{".*(", "b)"},  {"(", ")z"},   {"", "x"},
                                            {".*(", ").*"}, {"(.*?)", ""}, {"x(", ")"}};
     auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
@@ -197,8 +197,8 @@ class ExpressionGenerator {
     }
     const std::string lazy = random.below(3) == 0 ? "?" : "";
     const auto& form = forms[random.below(sizeof forms / sizeof forms[0])];
-    return form[0] + ("(?:" + body + ")") + pick(counts, sizeof counts / sizeof counts[0]) +
-           lazy + form[1];
+    return form[0] + ("(?:" + body + ")") + pick(counts, sizeof counts / sizeof counts[0]) + lazy +
+           form[1];
   }
 
  private:
@@ -1686,8 +1686,8 @@ TEST(AutomatonDifferentialTest, CountedNullableBodiesInTheThousandsAreDecidedNot
     for (size_t n : {size_t(0), size_t(300), size_t(600)}) {
       const char* const leads[] = {"", "x", "q"};
       const char* const tails[] = {"", "b", "z", "x", "zb"};
-      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(3)],
-                                tails[random.below(5)]));
+      texts.push_back(
+          tokenText(tokens, n + random.below(30), leads[random.below(3)], tails[random.below(5)]));
     }
     c.run(e, icase, texts);
   }

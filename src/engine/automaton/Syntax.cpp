@@ -777,8 +777,7 @@ void collapseEmptyIterations(std::vector<Node>& nodes, int id) {
   const Node n = nodes[size_t(id)];
   if (n.kind != Node::REPEAT || n.max == 0) return;
   const int body = n.kids[0];
-  if (!readsNothingSomeWay(nodes, body) || holdsCapture(nodes, body) ||
-      holdsAssertion(nodes, body))
+  if (!readsNothingSomeWay(nodes, body) || holdsCapture(nodes, body) || holdsAssertion(nodes, body))
     return;
   const int some = readingWays(nodes, body);
   Node collapsed;
