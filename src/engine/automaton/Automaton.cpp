@@ -156,8 +156,8 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     // something and every group at the top level.
     collapseEmptyIterations(parser.nodes, root);
     lastIterationApart(parser.nodes, root);
-    tagged = someRepeatReadsNothing(parser.nodes, root) ||
-             !everyGroupAtTopLevel(parser.nodes, root);
+    tagged =
+        someRepeatReadsNothing(parser.nodes, root) || !everyGroupAtTopLevel(parser.nodes, root);
   }
   bool assertions = false;
   bool lineAssertions = false;
