@@ -804,6 +804,49 @@ bool someRepeatReadsNothing(const std::vector<Node>& nodes, int id) {
   return false;
 }
 
+void lengthsOf(const std::vector<Node>& nodes, int id, size_t& fewest, size_t& most) {
+  const Node& n = nodes[size_t(id)];
+  auto sum = [](size_t a, size_t b) { return std::min(a + b, UNBOUNDED_LENGTH); };
+  auto times = [](size_t a, size_t count) {
+    return count != 0 && a > UNBOUNDED_LENGTH / count ? UNBOUNDED_LENGTH : a * count;
+  };
+  fewest = 0;
+  most = 0;
+  switch (n.kind) {
+    case Node::EMPTY:
+    case Node::ASSERT:
+      return;
+    case Node::ATOM:
+      fewest = most = 1;
+      return;
+    case Node::ALT:
+      fewest = UNBOUNDED_LENGTH;
+      for (int kid : n.kids) {
+        size_t lo, hi;
+        lengthsOf(nodes, kid, lo, hi);
+        fewest = std::min(fewest, lo);
+        most = std::max(most, hi);
+      }
+      return;
+    case Node::CONCAT:
+    case Node::CAPTURE:
+      for (int kid : n.kids) {
+        size_t lo, hi;
+        lengthsOf(nodes, kid, lo, hi);
+        fewest = sum(fewest, lo);
+        most = sum(most, hi);
+      }
+      return;
+    case Node::REPEAT: {
+      size_t lo, hi;
+      lengthsOf(nodes, n.kids[0], lo, hi);
+      fewest = times(lo, size_t(n.min));
+      most = hi == 0 ? 0 : n.max < 0 ? UNBOUNDED_LENGTH : times(hi, size_t(n.max));
+      return;
+    }
+  }
+}
+
 bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root) {
   const Node& r = nodes[size_t(root)];
   const std::vector<int> top = r.kind == Node::CONCAT ? r.kids : std::vector<int>{root};

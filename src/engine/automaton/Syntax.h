@@ -85,6 +85,11 @@ void collapseEmptyIterations(std::vector<Node>& nodes, int id);
 // Whether the body of some repeat in the tree at id can read nothing.
 bool someRepeatReadsNothing(const std::vector<Node>& nodes, int id);
 
+// The fewest and the most bytes a way through node id reads; most is UNBOUNDED_LENGTH when
+// there is no most (and from that length on).
+constexpr size_t UNBOUNDED_LENGTH = size_t(1) << (sizeof(size_t) * 8 - 2);
+void lengthsOf(const std::vector<Node>& nodes, int id, size_t& fewest, size_t& most);
+
 // Whether every group of the tree at root stands at its top level (none inside a repeat, an
 // alternative or another group).
 bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root);
