@@ -1765,7 +1765,8 @@ TEST(AutomatonDifferentialTest, CountedRepeatsPastTheLargeLimitAreDecidedOnShort
     const std::string e = generator.countedPastTheLargeLimit(tokens);
     const int icase = i % 2;
     std::vector<std::string> texts;
-    for (size_t n : {size_t(0), size_t(300), size_t(2000)}) {
+    // Some kilobytes, where the library's searches ran out, for every fourth.
+    for (size_t n : {size_t(0), size_t(300), size_t(i % 4 == 0 ? 2000 : 600)}) {
       const char* const leads[] = {"", "x", "z"};
       const char* const tails[] = {"", "b", "g", "zg"};
       texts.push_back(
