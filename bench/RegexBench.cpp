@@ -493,7 +493,8 @@ struct NestedCase {
   const char* name;
   const char* match;
   int icase;
-  const char* text;  // a piece repeated to the size, then `tail`; "prose" for prose with targets
+  const char* text;  // a piece repeated to the size, then `tail`; "prose" for prose with targets,
+                     // "numbers" for prose with numbers among the words
   const char* tail;
 };
 
@@ -514,6 +515,8 @@ const NestedCase NESTED_CASES[] = {
     {"counted-nest", "(a{1,5000}){1,5000}", 0, "a", ""},
     {"counted-digits", ".*?(\\d{1,1000}){1,1000}.*", 1, "prose", ""},
     {"counted-words", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "prose", ""},
+    // The same on prose in which numbers are common (after about one word in six).
+    {"counted-words-numbers", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "numbers", ""},
     // Ordinary expressions users write, each to stay within 50 ms on 16 MB under Wine.
     {"last-word", "(?:.*\\s)?(\\S+)", 0, "prose", ""},
     {"twenty-a", "(.*a){20}", 0, "abc ", "a"},
@@ -525,6 +528,7 @@ const NestedCase NESTED_CASES[] = {
 std::string nestedText(const NestedCase& c, size_t size) {
   if (std::strcmp(c.text, "prose") == 0)
     return corpus::proseWithTargets(size, corpus::Placement::START);
+  if (std::strcmp(c.text, "numbers") == 0) return corpus::proseWithNumbers(size);
   if (std::strcmp(c.text, "query") == 0) {
     // "word=word&word=&..." from the words of prose (every third value empty), then `tail`.
     const std::string words = corpus::prose(2 * size);
