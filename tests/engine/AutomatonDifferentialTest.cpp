@@ -1340,7 +1340,7 @@ TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCan
       // Words that share their first two bytes, shorter and longer than three.
       ".*\\b(abc|abd|abx|cd|efgh|gh)\\b(.*)",
       // A rest that starts with an edge: its beginnings depend on the byte before.
-      "[^#]*(\\Bcd|\\bab|\\Bef|gh|xyz)(.*)",
+      "[^#]*(\\Bcd\\b|\\bab\\b|\\Bef|gh\\b|xyz)(.*)",
   };
   const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
   const std::string prose = corpus::prose(6000);
@@ -1353,6 +1353,14 @@ TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCan
     texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
     texts.push_back(prose.substr(0, at) + " abe abcd efg abd, " + prose.substr(at));
   }
+  // Words that begin as the group's words do and then differ, a few bytes apart: after the
+  // first checks the walk also asks for the three bytes from each place.
+  std::string nearMisses;
+  while (nearMisses.size() < 5500) nearMisses += "abz cdy efx ghw xyq Abz-cDy ";
+  texts.push_back(nearMisses);
+  texts.push_back(nearMisses + "gh");
+  texts.push_back(nearMisses.substr(0, 4500) + " cd " + nearMisses.substr(4500));
+  texts.push_back(nearMisses.substr(0, 5003) + "#xyz abc " + nearMisses.substr(5003));
   Comparison c;
   for (const char* e : expressions)
     for (int icase : {0, 1}) c.run(e, icase, texts);

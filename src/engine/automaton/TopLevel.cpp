@@ -32,9 +32,8 @@ namespace beginnings {
 constexpr unsigned BITS = 17;
 constexpr size_t MOST = 4096;      // more beginnings than this: no bitmap
 constexpr size_t STEPS = 1 << 20;  // DFA steps its making may take
-inline uint32_t bitOf(uint32_t a, uint32_t b, uint32_t c) {
-  return ((a | b << 8 | c << 16) * 0x9E3779B1u) >> (32 - BITS);
-}
+inline uint32_t bitOfKey(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - BITS); }
+inline uint32_t bitOf(uint32_t a, uint32_t b, uint32_t c) { return bitOfKey(a | b << 8 | c << 16); }
 }  // namespace beginnings
 
 // The next place of a required byte (one to four of them, by memchr), or of a byte of a start
@@ -272,26 +271,46 @@ class TopLevelCall {
       const uint32_t w = uint32_t(text[r - 1]) << 8 | text[r];
       return (bits[w >> 5] >> (w & 31)) & 1;
     };
-    // Where the rest's three-byte beginnings are few, a place also needs the three bytes from
-    // it to be one of them (or its byte before to leave d dead, which ends the walk).
+    // Where the rest's three-byte beginnings are few (a bitmap) and the pairs let through a
+    // place every THREE_BELOW bytes or more often (the word starts of prose: each a check of
+    // the rest), a place also needs the three bytes from it to be one of them. A byte before
+    // that leaves d dead still stops the walk there.
     const uint32_t* begins = restBeginningsOf(j);
     uint32_t dead[256 / 32] = {};
+    bool anyDead = false;
     for (int b = 0; b < 256; ++b)
-      if (after[b] == DEAD) dead[b / 32] |= uint32_t(1) << (b % 32);
-    auto hitThree = [&](size_t r) {  // r + 3 <= n
+      if (after[b] == DEAD) {
+        dead[b / 32] |= uint32_t(1) << (b % 32);
+        anyDead = true;
+      }
+    auto three = [&](size_t r) {  // the bit of text[r, r + 3), r + 3 <= n
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      uint32_t bytes;  // text[r - 1, r + 3): one load for the pair and the three
+      std::memcpy(&bytes, text + r - 1, 4);
+      const uint32_t h = beginnings::bitOfKey(bytes >> 8);
+#else
       const uint32_t h = beginnings::bitOf(text[r], text[r + 1], text[r + 2]);
-      const unsigned char b = text[r - 1];
-      return hit(r) & ((begins[h >> 5] >> (h & 31)) | (dead[b >> 5] >> (b & 31))) & 1;
+#endif
+      return begins[h >> 5] >> (h & 31);
     };
+    auto hitThree = [&](size_t r) { return hit(r) & three(r) & 1; };
+    auto hitThreeOrDead = [&](size_t r) {
+      const unsigned char b = text[r - 1];
+      return hit(r) & (three(r) | dead[b >> 5] >> (b & 31)) & 1;
+    };
+    // The first place from r on that passes test, or one of the last three (r + 3 > n).
+    auto scanThree = [&](size_t r, auto&& test) {
+      while (r + 6 <= n && (test(r) | test(r + 1) | test(r + 2) | test(r + 3)) == 0) r += 4;
+      while (r + 3 <= n && !test(r)) ++r;
+      return r;
+    };
+    bool byThree = false;
+    size_t checked = 0;
+    const size_t first = q;
     if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
     for (size_t from = q; q < n;) {
       size_t r = q + 1;
-      if (begins != nullptr) {
-        while (r + 6 <= n &&
-               (hitThree(r) | hitThree(r + 1) | hitThree(r + 2) | hitThree(r + 3)) == 0)
-          r += 4;
-        while (r + 3 <= n && !hitThree(r)) ++r;
-      }
+      if (byThree) r = anyDead ? scanThree(r, hitThreeOrDead) : scanThree(r, hitThree);
       while (r + 4 <= n && (hit(r) | hit(r + 1) | hit(r + 2) | hit(r + 3)) == 0) r += 4;
       while (r < n && !hit(r)) ++r;
       if (r == n) {
@@ -304,6 +323,8 @@ class TopLevelCall {
       budget += std::ptrdiff_t(2 * (q - from));
       from = q;
       if (suffix(j, q)) return q;
+      if (++checked == THREE_AFTER && begins != nullptr)
+        byThree = q - first < THREE_AFTER * THREE_BELOW;
     }
     return d.accepting(s, EDGE) && suffix(j, n) ? n : NONE;
   }
@@ -576,6 +597,10 @@ class TopLevelCall {
   static constexpr std::ptrdiff_t CHECK_BUDGET = 4096;
   // A lead is rare when the sample holds fewer places of it than one per this many bytes.
   static constexpr size_t RARE_LEAD_SHARE = 32;
+  // leastByBytesBefore asks for the three bytes too after this many checks of the rest,
+  // when they came more often than one per THREE_BELOW bytes.
+  static constexpr size_t THREE_AFTER = 64;
+  static constexpr size_t THREE_BELOW = 24;
 
   // True when the text lacks a byte (a letter in either case) that every match reads: then
   // there is no match, however long the walk would take to find that out. Searched once:
