@@ -142,13 +142,9 @@ class Dfa {
   // The start state with the byte before the first place on side `before`.
   int start(int before = EDGE) {
     if (!nfa.hasAssertions) before = EDGE;
-    if (startState[before] < 0) {
-      std::vector<int> seed{startNode};
-      startState[before] = intern(seed, before);
-    }
-    return startState[before];
+    return startState[before] >= 0 ? startState[before] : makeStart(before);
   }
-  int step(int s, unsigned char b) {
+  __attribute__((always_inline)) int step(int s, unsigned char b) {
     int t = trans[(size_t(s) << rowShift) + classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
   }
@@ -486,6 +482,12 @@ class Dfa {
     return idx;
   }
 
+  // The start state's first making (start, kept out of its callers' loops).
+  int makeStart(int before) {
+    std::vector<int> seed{startNode};
+    startState[before] = intern(seed, before);
+    return startState[before];
+  }
   int slowStep(int s, unsigned char b) {
     chargeWork(states[size_t(s)].nodes.size() + 1);
     int c = classes.of[b];

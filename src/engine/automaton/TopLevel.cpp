@@ -351,7 +351,7 @@ class TopLevelCall {
   // left reads one of them there, since it dies nowhere before it has matched, and a state
   // that is universal matches whatever follows (then there is no bitmap, nor when they are
   // more than MOST or their states cost more than STEPS).
-  std::vector<uint32_t> beginningsOf(Dfa& d) {
+  __attribute__((cold)) std::vector<uint32_t> beginningsOf(Dfa& d) {
     std::vector<uint32_t> bitmap(size_t(1) << (beginnings::BITS - 5), 0);
     const size_t resets = d.resetCount();
     size_t count = 0, steps = 0;
