@@ -719,6 +719,13 @@ const CountedCase COUNTED_CASES[] = {
     {"group-in-sequence", "(.*?)(?:(x)(?:y|yy)){1,6000}", 0, {"xy", "xyy"}, "", "", 1000},
     {"group-in-group", ".*(((x)(?:y|yy)){1,6000}(?:zx)*).*", 0, {"xy", "xyy"}, "", "", 600},
     {"nullable-body", ".*((?:xx|y?){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "", 600},
+    // Nullable bodies with large counts (their empty iterations collapsed when compiled) and
+    // written-out forms past the large limit.
+    {"nullable-ba-or-y", ".*((?:(?:ba|y)?){1,25000}b)", 0, {"ba", "y"}, "", "b", 600},
+    {"nullable-ab-or-c", "(?:(?:ab|c)?){1,30000}x", 0, {"ab", "c"}, "", "x", 600},
+    {"nullable-x-y", "((?:x?y?){1,20000})z", 0, {"x", "y"}, "", "z", 600},
+    {"abc-de-f-past-large", ".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, "", "g", 600},
+    {"aB-or-b-past-large-icase", "((?:aB|b){1,100000})", 1, {"ab", "B"}, "", "", 600},
 };
 
 std::string countedText(const CountedCase& c, size_t size) {
