@@ -217,7 +217,7 @@ class Dfa {
   }
 
   // stay(s) when not known yet.
-  const uint8_t* fillStay(int s) {
+  __attribute__((noinline)) const uint8_t* fillStay(int s) {
     // Filling the row may add states; never so many that they are all dropped (and s with
     // them) on the way.
     if (states.size() + size_t(classes.count) >= STATE_LIMIT ||

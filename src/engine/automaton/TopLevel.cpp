@@ -685,7 +685,7 @@ class TopLevelCall {
 
   // The first place from q on whose byte takes d out of state s (n when none does): the run
   // in between stays in s.
-  size_t cross(Dfa& d, int s, size_t q) {
+  __attribute__((always_inline)) size_t cross(Dfa& d, int s, size_t q) {
     const uint8_t* stay = d.stay(s);
     if (stay == nullptr) return q;
     size_t from = q;
