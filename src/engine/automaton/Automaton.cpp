@@ -211,7 +211,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     if (!compileTagged(*program, parser.nodes, root,
                        size == Size::LARGE ? LARGE_NODE_LIMIT : NODE_LIMIT))
       return nullptr;
-    program->metered = size == Size::LARGE;
+    program->metered = program->metered || size == Size::LARGE;
     return program;
   }
   program->strategy = Strategy::TOP_LEVEL;

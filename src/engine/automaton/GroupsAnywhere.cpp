@@ -75,6 +75,42 @@ constexpr size_t CHECK_SHARE_BYTES = 256;
 constexpr std::ptrdiff_t CHECK_COST = 24;
 std::ptrdiff_t checkBudget = DEFAULT_CHECK_BUDGET;  // setCheckBudget
 
+// The fewest bytes a match of the tree at id reads (a counted repeat's least count times its
+// body's, at most `cap`): a text shorter than that of the whole expression cannot match, and
+// a repeat in the thousands makes that most texts of a clipboard.
+size_t leastBytes(const std::vector<Node>& nodes, int id, std::vector<size_t>& memo) {
+  constexpr size_t UNKNOWN = size_t(-1);
+  constexpr size_t CAP = size_t(1) << 40;
+  if (memo[size_t(id)] != UNKNOWN) return memo[size_t(id)];
+  const Node& n = nodes[size_t(id)];
+  size_t least = 0;
+  switch (n.kind) {
+    case Node::EMPTY:
+    case Node::ASSERT:
+      break;
+    case Node::ATOM:
+      least = 1;
+      break;
+    case Node::CAPTURE:
+      least = leastBytes(nodes, n.kids[0], memo);
+      break;
+    case Node::CONCAT:
+      for (int k : n.kids) least = std::min(CAP, least + leastBytes(nodes, k, memo));
+      break;
+    case Node::ALT:
+      least = CAP;
+      for (int k : n.kids) least = std::min(least, leastBytes(nodes, k, memo));
+      break;
+    case Node::REPEAT: {
+      const size_t body = leastBytes(nodes, n.kids[0], memo);
+      least = body == 0 || n.min == 0 ? 0 : std::min(CAP, body * size_t(n.min));
+      break;
+    }
+  }
+  memo[size_t(id)] = least;
+  return least;
+}
+
 class Unfolder {
  public:
   explicit Unfolder(std::vector<Node>& tree)
@@ -206,6 +242,7 @@ class Tagged {
   static constexpr size_t KEPT_DFA_LIMIT = 24;
 
   TagGraph graph;
+  size_t leastBytes = 0;  // the fewest bytes a match reads
 
   TagDfa& dfa(bool backward, uint64_t forbid) {
     std::unique_ptr<TagDfa>& d = dfas[std::make_pair(backward, forbid)];
@@ -218,11 +255,12 @@ class Tagged {
     if (dfas.size() > KEPT_DFA_LIMIT) dfas.clear();
   }
 
-  // False when the text lacks a byte that every match reads (the first rare one, never a
-  // letter: found on the NFA by eachRequiredByte when first asked, assertions taken as
-  // holding). Regex.cpp has tested the bytes and classes read from the expression's text
-  // already; this one may stand inside a group or an alternative.
+  // False when the text is shorter than every match, or lacks a byte that every match reads (the
+  // first rare one, never a letter: found on the NFA by eachRequiredByte when first asked,
+  // assertions taken as holding). Regex.cpp has tested the bytes and classes read from the
+  // expression's text already; this one may stand inside a group or an alternative.
   bool mayMatch(const unsigned char* text, size_t n) {
+    if (n < leastBytes) return false;
     if (!requiredKnown) {
       requiredKnown = true;
       eachRequiredByte(graph.nfa, graph.sets, graph.nfa.start, true,
@@ -554,8 +592,20 @@ class TaggedCall {
     std::vector<uint8_t> live;
     std::vector<uint8_t> hits;  // some place of the block may hold the edge
     std::vector<uint64_t> masks;
+    std::vector<CopyRuns> runs;  // a wide tag's: the copies met per place (where masks is not 0)
     std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
   };
+
+  // The asked tag has more copies than a mask's bits (which then only say whether some copy
+  // is met): where two masks share a bit, their runs of copies decide.
+  bool wide() const { return g.wide(asked); }
+  // A wide tag's copies met at the place `at` of the block being met, kept beside its mask.
+  void keepRuns(Kept& kept, size_t at, const CopyRuns& runs) const {
+    if (!wide()) return;
+    if (kept.runs.empty()) kept.runs.resize(BLOCK);
+    chargeWork(runs.size());
+    kept.runs[at] = runs;
+  }
 
   // The least place: backward over everything, then forward from the first block that can
   // hold the edge, meeting the backward side of each such block again.
@@ -583,7 +633,9 @@ class TaggedCall {
           if (found != kept.specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
             return q;
         } else if (kept.masks[q - a] != 0 &&
-                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0) {
+                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0 &&
+                   (!wide() ||
+                    shareACopy(f.dfa->copiesMet(f.id, sideAfter(q), asked), kept.runs[q - a]))) {
           return q;
         }
         if (q < n) f = forwardStep(f, q);
@@ -641,6 +693,8 @@ class TaggedCall {
           kept.specialSeeds[q] = back.dfa->seeds(back.id);
         else
           kept.masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
+        if (kept.masks[q - a] != 0)
+          keepRuns(kept, q - a, back.dfa->copiesMet(back.id, sideBefore(q), asked));
       }
       if (q == a) break;
       back = backwardStep(back, q - 1);
@@ -666,7 +720,9 @@ class TaggedCall {
             if (found != kept.specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
               return q;
           } else if (kept.masks[q - a] != 0 &&
-                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0) {
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0 &&
+                     (!wide() ||
+                      shareACopy(b.dfa->copiesMet(b.id, sideBefore(q), asked), kept.runs[q - a]))) {
             return q;
           }
           if (q == a) break;
@@ -732,6 +788,8 @@ class TaggedCall {
           kept.specialSeeds[q] = ahead.dfa->seeds(ahead.id);
         else
           kept.masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
+        if (kept.masks[q - a] != 0)
+          keepRuns(kept, q - a, ahead.dfa->copiesMet(ahead.id, sideAfter(q), asked));
       }
       if (q + 1 < e) ahead = forwardStep(ahead, q);
     }
@@ -756,6 +814,7 @@ class TaggedCall {
     size_t q;
     int side;
     uint64_t copies;  // the asked tag's copies reached there
+    CopyRuns runs;    // the same by their numbers, for a wide tag
   };
 
   // search's scan from q up to the next candidate, slow step or block, the DFA alone: a least
@@ -784,8 +843,11 @@ class TaggedCall {
         const uint64_t m = d.tags(s, other);
         met |= m;
         if ((m >> asked & 1) != 0) {
-          ring[ringCount++ % RING] =
-              Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
+          Candidate& c = ring[ringCount++ % RING];
+          c.q = p;
+          c.side = words ? g.side(text[p - 1]) : EDGE;
+          c.copies = d.mask(s, other, asked);
+          if (wide()) c.runs = d.copiesMet(s, other, asked);
           if (ringCount > RING) return false;
         }
         if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
@@ -846,6 +908,7 @@ class TaggedCall {
       met |= f.dfa->tags(f.id, sideAfter(q));
       bool candidate = false;
       uint64_t copies = 0;
+      CopyRuns runs;
       if (special(q)) {
         for (const auto& x : flagged(false, f.dfa->seeds(f.id), q))
           candidate = candidate || (g.copyBit[size_t(x.first)] >= 0 &&
@@ -853,14 +916,19 @@ class TaggedCall {
       } else {
         copies = f.dfa->mask(f.id, sideAfter(q), asked);
         candidate = copies != 0;
+        if (candidate && wide()) runs = f.dfa->copiesMet(f.id, sideAfter(q), asked);
       }
       if (candidate) {
         if (least) {
-          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies);
+          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies, runs);
           if (verdict < 0) return find(tag, least);
           if (verdict > 0) return q;
         } else {
-          ring[ringCount++ % RING] = Candidate{q, f.dfa->side(f.id), copies};
+          Candidate& c = ring[ringCount++ % RING];
+          c.q = q;
+          c.side = f.dfa->side(f.id);
+          c.copies = copies;
+          c.runs.swap(runs);
           if (special(q)) candidateSeeds[q] = f.dfa->seeds(f.id);
           if (ringCount > RING) return find(tag, least);  // many: the two passes are cheaper
         }
@@ -878,7 +946,7 @@ class TaggedCall {
       const Candidate& c = ring[i % RING];
       auto seeds = candidateSeeds.find(c.q);
       int verdict = check(c.q, seeds != candidateSeeds.end() ? seeds->second : std::vector<int>(),
-                          c.side, c.copies);
+                          c.side, c.copies, c.runs);
       if (verdict < 0) return find(tag, least);
       if (verdict > 0) return c.q;
     }
@@ -887,8 +955,21 @@ class TaggedCall {
 
   // The rest's first state after the asked tag's copies reached at q (v; q moves past a fixed
   // tag's place), or, at the end of the text, the verdict itself (0 or 1; -1: not decided).
-  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies, At& v) {
-    if (!special(q)) {
+  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies,
+                const CopyRuns& runs, At& v) {
+    if (!special(q) && wide()) {
+      // A wide tag's copies by their numbers (no first state kept: the mask does not name them).
+      std::vector<int> reached;
+      const std::vector<int>& all = g.copies[size_t(asked)];
+      for (const auto& r : runs)
+        for (int c = r.first; c <= r.second; ++c)
+          reached.push_back(g.nfa.nodes[size_t(all[size_t(c)])].out);
+      chargeWork(reached.size());
+      std::sort(reached.begin(), reached.end());
+      reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+      TagDfa& d = t.dfa(false, forbidAt(q, false));
+      v = At{&d, d.intern(reached, side)};
+    } else if (!special(q)) {
       // The rest's first state, kept for each set of copies and side in this run of places
       // (the closed tags change only at fixed tags' places).
       TagDfa& d = t.dfa(false, forbidAt(q, false));
@@ -936,7 +1017,8 @@ class TaggedCall {
 
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
   // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
-  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies,
+            const CopyRuns& runs) {
     budget -= CHECK_COST;
     struct Closing {
       bool& flag;
@@ -945,7 +1027,7 @@ class TaggedCall {
     } closed(closing);
     const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
     At v{nullptr, DEAD};
-    const int ended = restStart(q, seeds, side, copies, v);
+    const int ended = restStart(q, seeds, side, copies, runs, v);
     if (ended >= 0) return ended;
     for (;;) {
       if (v.id == DEAD) return 0;
@@ -1020,6 +1102,8 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root, s
   const int all = Unfolder(unfolded).all(root);
   if (all == NOTHING || unfolded.size() > 4 * nodeLimit) return false;
   auto tagged = std::shared_ptr<Tagged>(new Tagged());
+  std::vector<size_t> memo(nodes.size(), size_t(-1));
+  tagged->leastBytes = leastBytes(nodes, root, memo);
   TagGraph& g = tagged->graph;
   g.tags = 2 * program.groups;
   g.sets = program.sets;
@@ -1030,6 +1114,9 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root, s
   g.nfa.limit = nodeLimit;
   if (!build(unfolded, all, g.match, BuildWay::TAGGED, g.nfa, g.nfa.start)) return false;
   if (!g.prepare()) return false;
+  // A tag with more copies than a word's bits costs runs of copies at the places where it is
+  // met: such calls are metered as the large ones are.
+  for (int tag = 1; tag <= g.tags; ++tag) program.metered = program.metered || g.wide(tag);
   program.tagged = std::move(tagged);
   return true;
 }
