@@ -80,7 +80,7 @@ std::ptrdiff_t checkBudget = DEFAULT_CHECK_BUDGET;  // setCheckBudget
 // a repeat in the thousands makes that most texts of a clipboard.
 size_t leastBytes(const std::vector<Node>& nodes, int id, std::vector<size_t>& memo) {
   constexpr size_t UNKNOWN = size_t(-1);
-  constexpr size_t CAP = size_t(1) << 40;
+  constexpr size_t CAP = size_t(1) << 30;  // (size_t may be 32 bits)
   if (memo[size_t(id)] != UNKNOWN) return memo[size_t(id)];
   const Node& n = nodes[size_t(id)];
   size_t least = 0;
@@ -103,7 +103,7 @@ size_t leastBytes(const std::vector<Node>& nodes, int id, std::vector<size_t>& m
       break;
     case Node::REPEAT: {
       const size_t body = leastBytes(nodes, n.kids[0], memo);
-      least = body == 0 || n.min == 0 ? 0 : std::min(CAP, body * size_t(n.min));
+      least = body == 0 || n.min <= 0 ? 0 : body > CAP / size_t(n.min) ? CAP : body * size_t(n.min);
       break;
     }
   }

@@ -3,6 +3,7 @@
 // header so that the passes of GroupsAnywhere.cpp, its only user, inline the steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -461,20 +462,38 @@ class TagDfa {
     if (!maskKnown[at]) {
       closure(s, other);
       uint64_t m = 0;
-      CopyRuns& runs = runsOf[at];
-      runs.clear();
-      for (int c = 0; c < int(g.copies[size_t(t)].size()); ++c) {
-        int id = g.copies[size_t(t)][size_t(c)];
-        int probe = backward ? g.nfa.nodes[size_t(id)].out : id;
-        if (stamp[size_t(probe)] != stampValue) continue;
-        m |= uint64_t(1) << (c % 64);
-        if (!wide) continue;
-        if (!runs.empty() && runs.back().second == c - 1)
-          runs.back().second = c;
-        else
-          runs.emplace_back(c, c);
+      if (!wide) {
+        for (int c = 0; c < int(g.copies[size_t(t)].size()); ++c) {
+          int id = g.copies[size_t(t)][size_t(c)];
+          int probe = backward ? g.nfa.nodes[size_t(id)].out : id;
+          if (stamp[size_t(probe)] == stampValue) m |= uint64_t(1) << c;
+        }
+      } else {
+        // The copies among the nodes reached (backward: before them), not every copy.
+        std::vector<int> met;
+        for (int id : visited) {
+          if (!backward) {
+            if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK && g.nfa.nodes[size_t(id)].mark == t)
+              met.push_back(g.copyBit[size_t(id)]);
+            continue;
+          }
+          for (int p : g.epsilonBefore[size_t(id)])
+            if (g.nfa.nodes[size_t(p)].type == NfaNode::MARK && g.nfa.nodes[size_t(p)].mark == t)
+              met.push_back(g.copyBit[size_t(p)]);
+        }
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
+        CopyRuns& runs = runsOf[at];
+        runs.clear();
+        for (int c : met) {
+          m |= uint64_t(1) << (c % 64);
+          if (!runs.empty() && runs.back().second == c - 1)
+            runs.back().second = c;
+          else
+            runs.emplace_back(c, c);
+        }
+        chargeWork(met.size() + 1);
       }
-      if (wide) chargeWork(runs.size() + g.copies[size_t(t)].size() / 64);
       masks[at] = m;
       maskKnown[at] = 1;
     }
