@@ -1656,9 +1656,13 @@ TEST(AutomatonDifferentialTest, GroupsThatOnlySomeIterationsEnterKeepTheLastThat
     xxy.push_back(tokenText({"xx", "y"}, tokens) + "zx");
   xxy.push_back("xx" + std::string(300, 'y'));
   xxy.push_back(std::string(300, 'y') + "zxzx");
-  c.run(".*((?:(x)x|y){200,6000}(?:zx)*).*", 0, {xxy[1], xxy[3]});
+  // (On 400 tokens the library's search ran out where the plain algorithm answers.)
+  c.run(".*((?:(x)x|y){200,6000}(?:zx)*).*", 0, {xxy[1], xxy[2], xxy[3]});
   c.run(".*((?:(x)x|y){2000,6000}(?:zx)*).*", 0, {xxy[2], xxy[3]});
   c.run("((?:(x)x|(y)){1,6000})(zx)*", 0, {xxy[0], xxy[1]});
+  // Where the library's search and walk ran out on 2,500 bytes and the plain algorithm answers.
+  c.run(".*?z((?:(ab)|c|(d)){500,4000}).*", 0, {"zd" + tokenText({"ab", "c"}, 1660)});
+  c.run("x(?:(a)|b){300,3000}.*", 0, {"x" + tokenText({"a", "b"}, 2500)});
   ExpressionGenerator generator(2501);
   std::vector<std::string> tokens;
   for (int i = 0; i < 12; ++i) {
