@@ -493,7 +493,8 @@ struct NestedCase {
   const char* name;
   const char* match;
   int icase;
-  const char* text;  // a piece repeated to the size, then `tail`; "prose" for prose with targets
+  const char* text;  // a piece repeated to the size, then `tail`; "prose" for prose with targets,
+                     // "numbers" for prose with numbers among the words
   const char* tail;
 };
 
@@ -514,6 +515,8 @@ const NestedCase NESTED_CASES[] = {
     {"counted-nest", "(a{1,5000}){1,5000}", 0, "a", ""},
     {"counted-digits", ".*?(\\d{1,1000}){1,1000}.*", 1, "prose", ""},
     {"counted-words", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "prose", ""},
+    // The same on prose in which numbers are common (after about one word in six).
+    {"counted-words-numbers", "(.*?) (\\d{1,1000}){1,1000} (.*)", 0, "numbers", ""},
     // Ordinary expressions users write, each to stay within 50 ms on 16 MB under Wine.
     {"last-word", "(?:.*\\s)?(\\S+)", 0, "prose", ""},
     {"twenty-a", "(.*a){20}", 0, "abc ", "a"},
@@ -525,6 +528,7 @@ const NestedCase NESTED_CASES[] = {
 std::string nestedText(const NestedCase& c, size_t size) {
   if (std::strcmp(c.text, "prose") == 0)
     return corpus::proseWithTargets(size, corpus::Placement::START);
+  if (std::strcmp(c.text, "numbers") == 0) return corpus::proseWithNumbers(size);
   if (std::strcmp(c.text, "query") == 0) {
     // "word=word&word=&..." from the words of prose (every third value empty), then `tail`.
     const std::string words = corpus::prose(2 * size);
@@ -713,6 +717,13 @@ const CountedCase COUNTED_CASES[] = {
     {"group-in-sequence", "(.*?)(?:(x)(?:y|yy)){1,6000}", 0, {"xy", "xyy"}, "", "", 1000},
     {"group-in-group", ".*(((x)(?:y|yy)){1,6000}(?:zx)*).*", 0, {"xy", "xyy"}, "", "", 600},
     {"nullable-body", ".*((?:xx|y?){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "", 600},
+    // Nullable bodies with large counts (their empty iterations collapsed when compiled) and
+    // written-out forms past the large limit.
+    {"nullable-ba-or-y", ".*((?:(?:ba|y)?){1,25000}b)", 0, {"ba", "y"}, "", "b", 600},
+    {"nullable-ab-or-c", "(?:(?:ab|c)?){1,30000}x", 0, {"ab", "c"}, "", "x", 600},
+    {"nullable-x-y", "((?:x?y?){1,20000})z", 0, {"x", "y"}, "", "z", 600},
+    {"abc-de-f-past-large", ".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, "", "g", 600},
+    {"aB-or-b-past-large-icase", "((?:aB|b){1,100000})", 1, {"ab", "B"}, "", "", 600},
     // Groups that only some iterations enter (more copies of their marks than a word's bits):
     // the tagged matcher with the copies met kept as runs of their numbers, metered.
     {"a-group-or-b", "(?:(a)|b){3000}", 0, {"a", "b"}, "", "", 3000},

@@ -85,6 +85,25 @@ inline std::string prose(size_t size, uint64_t seed = 1) {
   return out;
 }
 
+// Prose of `size` bytes in which numbers are common: after about one word in six a number
+// ("12", "2027", "340", ...) as a word of its own.
+inline std::string proseWithNumbers(size_t size, uint64_t seed = 1) {
+  static const char* const numbers[] = {"12", "2027", "340", "7", "1999", "42", "100", "3"};
+  const std::string words = prose(size + size / 4 + 16, seed);
+  Random random(seed + 6);
+  std::string out;
+  out.reserve(size + 16);
+  for (size_t i = 0; out.size() < size && i < words.size();) {
+    const size_t space = std::min(words.find(' ', i), words.size());
+    out.append(words, i, space - i);
+    if (space < words.size()) out += ' ';
+    if (random.below(6) == 0) out += std::string(numbers[random.below(8)]) + " ";
+    i = space + 1;
+  }
+  out.resize(size);
+  return out;
+}
+
 // An e-mail of `size` bytes: a few header lines, then prose (lines end in "\r\n").
 inline std::string mail(size_t size) {
   std::string out =

@@ -87,11 +87,52 @@ __attribute__((target("sse2"), no_sanitize_address)) size_t textLengthSse2(const
   return size_t(s + __builtin_ctz(mask) - text);
 }
 
+// Each range [low, high] as an unsigned comparison: byte - low <= high - low, read as
+// max(byte - low, high - low) == high - low.
+__attribute__((target("sse2"))) void rangeBitsSse2(const unsigned char* text, size_t words,
+                                                   const ByteRange* ranges, int count,
+                                                   uint64_t* out) {
+  constexpr int MOST = 8;
+  __m128i low[MOST], width[MOST];
+  if (count > MOST) count = MOST;
+  for (int r = 0; r < count; ++r) {
+    low[r] = _mm_set1_epi8(static_cast<char>(ranges[r].low));
+    width[r] = _mm_set1_epi8(static_cast<char>(ranges[r].high - ranges[r].low));
+  }
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t bits = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 64 * w + 16 * part));
+      __m128i in = _mm_setzero_si128();
+      for (int r = 0; r < count; ++r) {
+        const __m128i d = _mm_sub_epi8(v, low[r]);
+        in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_max_epu8(d, width[r]), width[r]));
+      }
+      bits |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(in))) << (16 * part);
+    }
+    out[w] = bits;
+  }
+}
+
 #else
 
 bool available() { return false; }
 const void* findByteSse2(const void* p, int c, size_t n) { return std::memchr(p, c, n); }
 size_t textLengthSse2(const char* text) { return std::strlen(text); }
+
+void rangeBitsSse2(const unsigned char* text, size_t words, const ByteRange* ranges, int count,
+                   uint64_t* out) {
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t bits = 0;
+    for (unsigned j = 0; j < 64; ++j) {
+      const unsigned char b = text[64 * w + j];
+      for (int r = 0; r < count; ++r)
+        if (ranges[r].low <= b && b <= ranges[r].high) bits |= uint64_t(1) << j;
+    }
+    out[w] = bits;
+  }
+}
 
 #endif
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 // The first place in [p, p + n) holding the byte c (as unsigned char), or null: std::memchr.
 const void* findByte(const void* p, int c, size_t n);
@@ -81,4 +82,16 @@ namespace bytescan {
 bool available();
 const void* findByteSse2(const void* p, int c, size_t n);
 size_t textLengthSse2(const char* text);
+
+// A range of byte values, both ends in it.
+struct ByteRange {
+  unsigned char low, high;
+};
+
+// The places of the bytes of a set of ranges, a bit each: bit j of out[w] is set when
+// text[64 w + j] lies in one of ranges[0, count), for w < words (64 * words bytes are read).
+// Sixteen bytes a step, one comparison per range; where SSE2 is not built (available() false)
+// a byte at a time. The caller keeps count small (a few ranges).
+void rangeBitsSse2(const unsigned char* text, size_t words, const ByteRange* ranges, int count,
+                   uint64_t* out);
 }  // namespace bytescan

@@ -86,6 +86,12 @@ bool setRunsFirst(bool first);
 // the previous value; the default is true.
 bool setWideSteps(bool wide);
 
+// The scans of a whole text for the places of a set of bytes (the runs form's maps of each
+// set) compare sixteen bytes a step with SSE2 where the processor has it and the set is a few
+// ranges of bytes. With on false they take the plain path, a table read per byte (the same
+// places), so that tests can run both. Returns the previous value; the default is true.
+bool setVectorScans(bool on);
+
 // An expression with long counted repeats (a bound of 16 or more) that is also of the runs
 // form keeps that form beside its DFAs: when one call's building of DFA states passes this
 // much work (NFA nodes visited, and one more per 64 bytes of the text), the runs form answers that

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,41 @@ TEST(ByteScanTest, TextLengthAgreesWithStrlenAtEveryAlignmentAndLength) {
         const char* text = b.data() + offset;
         const size_t got = sse2 ? bytescan::textLengthSse2(text) : textLength(text);
         ASSERT_EQ(got, n) << "sse2 " << sse2 << " offset " << offset;
+      }
+    }
+  }
+}
+
+// Every byte value against sets of one to four ranges (a single byte, the ends 0 and 255,
+// ranges that wrap nothing, neighbours), at every alignment of the text.
+TEST(ByteScanTest, RangeBitsMarkExactlyTheBytesOfTheRanges) {
+  if (!bytescan::available()) GTEST_SKIP() << "no SSE2 on this processor";
+  using bytescan::ByteRange;
+  const std::vector<std::vector<ByteRange>> sets = {
+      {{' ', ' '}},
+      {{'0', '9'}},
+      {{0, 0}},
+      {{255, 255}},
+      {{0, 255}},
+      {{'A', 'Z'}, {'a', 'z'}},
+      {{0, 31}, {128, 255}},
+      {{9, 10}, {13, 13}, {' ', ' '}, {0x80, 0xBF}},
+  };
+  // 4 x 256 bytes: each byte value once per block of 256, shifted by the block.
+  std::vector<unsigned char> text(64 * 20 + 31);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<unsigned char>(i * 7 + i / 256);
+  for (const std::vector<ByteRange>& set : sets) {
+    for (size_t offset = 0; offset < 31; offset += 5) {
+      const size_t words = 20;
+      std::vector<uint64_t> got(words + 1, 0x5555);
+      bytescan::rangeBitsSse2(text.data() + offset, words, set.data(), int(set.size()), got.data());
+      EXPECT_EQ(got[words], 0x5555u) << "wrote past the words asked for";
+      for (size_t i = 0; i < 64 * words; ++i) {
+        const unsigned char b = text[offset + i];
+        bool in = false;
+        for (const ByteRange& r : set) in = in || (r.low <= b && b <= r.high);
+        ASSERT_EQ(bool((got[i / 64] >> (i % 64)) & 1), in)
+            << "byte " << int(b) << " at " << i << " offset " << offset << " ranges " << set.size();
       }
     }
   }

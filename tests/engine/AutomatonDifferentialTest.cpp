@@ -183,6 +183,77 @@ class ExpressionGenerator {
            pick(tails, sizeof tails / sizeof tails[0]);
   }
 
+  // A counted repeat, its counts in the thousands, of a body that can read nothing without
+  // an assertion ("(?:ab|c)?", "x?y?", "(?:ab|)", "a*b?"): the library ends the repeat after
+  // an empty iteration, which counts as its maximum, so the least count is never the bar it
+  // looks like. In a search, before a tail, or as a group; greedy or lazy. tokens gets what
+  // the body's ways read.
+  std::string countedNullable(std::vector<std::string>& tokens) {
+    static const char* const pieces[] = {"a", "b", "c", "ab", "ba", "y", "xx", "=v", "\\r", "k"};
+    static const char* const counts[] = {"{1,20000}", "{1,25000}",    "{1,30000}", "{2,25000}",
+                                         "{0,30000}", "{1000,25000}", "{25000}",   "{3000,}"};
+    static const char* const forms[][2] = {{".*(", "b)"},  {"(", ")z"},   {"", "x"},
+                                           {".*(", ").*"}, {"(.*?)", ""}, {"x(", ")"}};
+    auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
+    auto token = [&] {
+      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+      return tokens.back().size() > 1 ? "(?:" + piece + ")" : piece;
+    };
+    tokens.clear();
+    std::string body;
+    switch (random.below(4)) {
+      case 0:
+        body = "(?:" + token();
+        for (size_t i = random.below(3); i > 0; --i) body += "|" + token();
+        body += ")?";
+        break;
+      case 1:
+        body = token() + "?";
+        body += token() + "?";
+        break;
+      case 2:
+        body = "(?:" + token() + "|" + token() + "|)";
+        break;
+      default:
+        body = token() + "*";
+        body += token() + "?";
+        break;
+    }
+    const std::string lazy = random.below(3) == 0 ? "?" : "";
+    const auto& form = forms[random.below(sizeof forms / sizeof forms[0])];
+    return form[0] + ("(?:" + body + ")") + pick(counts, sizeof counts / sizeof counts[0]) + lazy +
+           form[1];
+  }
+
+  // A counted repeat too large to write out even past the usual limit (tens of thousands of
+  // copies of a short alternation: "(?:aB|b){1,100000}", "(?:abc|de|f){30000,90000}"), a group
+  // around it or inside it, in a search or between a lead and a tail. On a text shorter than
+  // its maximum's bar the maximum is never reached; on one shorter than its minimum needs
+  // nothing matches. tokens gets what the body's alternatives read.
+  std::string countedPastTheLargeLimit(std::vector<std::string>& tokens) {
+    static const char* const pieces[] = {"a",  "b", "B",   "ab", "aB", "ba", "abc",
+                                         "de", "f", "\\r", "=v", "k",  "xx", "y"};
+    static const char* const counts[] = {"{1,100000}", "{1,60000}",     "{2,80000}",
+                                         "{0,70000}",  "{30000,90000}", "{100,100000}"};
+    static const char* const forms[][2] = {{".*(", ").*"}, {".*?z(", ").*"}, {"(", ")"},
+                                           {"x(", ")b*"},  {"(.*?)", ""},    {".*(", "g)"}};
+    auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
+    tokens.clear();
+    std::string body;
+    for (size_t i = 0, count = 2 + random.below(2); i < count; ++i) {
+      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    const std::string lazy = random.below(3) == 0 ? "?" : "";
+    const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
+    const std::string repeat =
+        random.below(4) == 0 ? "(" + body + ")" + count + lazy : "(?:" + body + ")" + count + lazy;
+    const auto& form = forms[random.below(sizeof forms / sizeof forms[0])];
+    return form[0] + repeat + form[1];
+  }
+
  private:
   std::string concatenation(int depth) {
     std::string out;
@@ -1682,6 +1753,115 @@ TEST(AutomatonDifferentialTest, GroupsThatOnlySomeIterationsEnterKeepTheLastThat
   }
   EXPECT_EQ(c.failures, 0);
   EXPECT_EQ(c.automaton, c.compared);
+}
+
+// A counted body that can read nothing without an assertion, its counts in the thousands: its
+// empty iterations are collapsed when the expression is compiled (an empty iteration ends the
+// repeat as if at its maximum), so the least count is no bar, and the matcher decides it.
+TEST(AutomatonDifferentialTest, CountedNullableBodiesInTheThousandsAreDecidedNotCut) {
+  corpus::Random random(25);
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
+                       const std::string& tail) {
+    std::string text = lead;
+    while (text.size() < n) text += tokens[random.below(tokens.size())];
+    return text + tail;
+  };
+  const struct {
+    const char* match;
+    int icase;
+    std::vector<std::string> tokens;
+    size_t bytes;
+    const char* lead;
+    const char* tail;
+  } seen[] = {
+      {".*((?:(?:ba|y)?){1,25000}b)", 0, {"ba", "y"}, 600, "", "b"},
+      {"(?:(?:ab|c)?){1,30000}x", 0, {"ab", "c"}, 600, "", "x"},
+      {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "z"},
+      {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "zz"},
+      {".*((?:(?:Ba|a)?){2,25000}?b)", 1, {"bA", "a"}, 300, "", "b"},
+      {"(.*?)((?:ab|){1000,30000})", 0, {"ab", "b"}, 500, "", "ab"},
+  };
+  Comparison c;
+  for (const auto& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail));
+    c.run(k.match, k.icase, texts);
+  }
+  // Nothing, one iteration, and the empty iteration after some that read something.
+  c.run("((?:x?y?){2,20000})(z?)", 0, {"", "z", "x", "yz", "xyxz", "xyxyyx"});
+  c.run("a((?:(?:bc|d)?){3000}?)(d*)", 0, {"a", "ad", "abcd", "addd", "abcbcdd", "abc"});
+  ExpressionGenerator generator(2501);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 24; ++i) {
+    const std::string e = generator.countedNullable(tokens);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    for (size_t n : {size_t(0), size_t(300), size_t(600)}) {
+      const char* const leads[] = {"", "x", "q"};
+      const char* const tails[] = {"", "b", "z", "x", "zb"};
+      texts.push_back(
+          tokenText(tokens, n + random.below(30), leads[random.below(3)], tails[random.below(5)]));
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 3 / 4);
+}
+
+// A counted repeat too large to write out in any form: on a text too short to reach its
+// maximum the maximum is opened (the same ways), and on one shorter or longer than any match
+// nothing matches, so the matcher decides the texts the plain algorithm answers.
+TEST(AutomatonDifferentialTest, CountedRepeatsPastTheLargeLimitAreDecidedOnShorterTexts) {
+  corpus::Random random(2025);
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
+                       const std::string& tail) {
+    std::string text = lead;
+    while (text.size() < n) text += tokens[random.below(tokens.size())];
+    return text + tail;
+  };
+  const struct {
+    const char* match;
+    int icase;
+    std::vector<std::string> tokens;
+    size_t bytes;
+    const char* lead;
+    const char* tail;
+  } seen[] = {
+      {".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, 2000, "", "g"},
+      {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", ""},
+      {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", "a"},
+      {".*?z((?:ba|=v|k){2,90000}?)(.*)", 0, {"ba", "=v", "k"}, 2000, "z", "k"},
+      {"(.*?)((ab|b){1,100000})", 0, {"ab", "b"}, 300, "", ""},
+      {"x((?:\\r|xx){1,80000})b*", 0, {"\r", "xx"}, 500, "x", "bb"},
+  };
+  Comparison c;
+  for (const auto& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail));
+    c.run(k.match, k.icase, texts);
+  }
+  // The least count met exactly, missed by one, and nothing at all.
+  const std::string a300(300, 'a');
+  c.run("((?:a|bc){300,100000})(c*)", 0, {a300, a300.substr(1), a300 + "c", "bc" + a300, ""});
+  ExpressionGenerator generator(100000);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 16; ++i) {
+    const std::string e = generator.countedPastTheLargeLimit(tokens);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    // Some kilobytes, where the library's searches ran out, for every fourth.
+    for (size_t n : {size_t(0), size_t(300), size_t(i % 4 == 0 ? 2000 : 600)}) {
+      const char* const leads[] = {"", "x", "z"};
+      const char* const tails[] = {"", "b", "g", "zg"};
+      texts.push_back(
+          tokenText(tokens, n + random.below(30), leads[random.below(3)], tails[random.below(4)]));
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }
 
 // A metered call that runs out of its work declines the text: the library's way answers it as

@@ -152,10 +152,13 @@ TEST(RegexDifferentialTest, ShapesAreRecognisedExactly) {
       {".*(ab)+.*", MatchPath::AUTOMATON},
       {"(?:(\\w+)\\.)+(\\w+)", MatchPath::AUTOMATON},
       // A repeat of two patterns, which is no run of one, written out past the usual limit:
-      // the automaton's (metered); too large even for that: the searches.
+      // the automaton's (metered); too large even for that, on a text too short to reach
+      // its maximum: the automaton's with the maximum open; with no maximum to open: the
+      // searches.
       {".*((?:a|ba){1,30000}).*", MatchPath::AUTOMATON},
-      {".*((?:a|ba){1,60000}).*", MatchPath::GROUP_SEARCH},
-      {".*?bug[\\s]*((?:\\d|x\\d){1,60000}).*", MatchPath::LEAD_SEARCH},
+      {".*((?:a|ba){1,60000}).*", MatchPath::AUTOMATON},
+      {".*((?:a|ba){70000}).*", MatchPath::GROUP_SEARCH},
+      {".*?bug[\\s]*((?:\\d|x\\d){70000}).*", MatchPath::LEAD_SEARCH},
       // A run of one set with a set of lengths: the automaton's (as runs).
       {".*(a{1,30000}).*", MatchPath::AUTOMATON},
       {".*?bug[\\s]*(\\d{1,30000}).*", MatchPath::AUTOMATON},
@@ -253,7 +256,7 @@ TEST(RegexDifferentialTest, StateBudgetCutsAndReportsOneLine) {
   // The lead search makes one call per candidate; the fixed charge per call stops it too.
   // (The repeat makes the expression too large for the automaton, which has no budget, and
   // it is no run of one pattern.)
-  const char* lead = ".*?bug[\\s]*((?:\\d|x\\d){1,60000}).*";
+  const char* lead = ".*?bug[\\s]*((?:\\d|x\\d){70000}).*";
   std::string leads;
   for (int i = 0; i < 5000; ++i) leads += "bug ";
   EXPECT_EQ(matchWhole(leads.c_str(), compilePattern(lead, 1), m), MatchOutcome::LIBRARY_ERROR);
@@ -465,7 +468,7 @@ TEST(RegexDifferentialTest, BytesComparedOrScannedAreChargedToTheBudget) {
 TEST(RegexDifferentialTest, LeadRunsAreScannedOnce) {
   const std::string text = "1" + std::string(20000, '/');
   MatchResult m;
-  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*?/\\S*((?:\\d|x\\d){1,60000}).*", 0), m),
+  EXPECT_EQ(matchWhole(text.c_str(), compilePattern(".*?/\\S*((?:\\d|x\\d){70000}).*", 0), m),
             MatchOutcome::NO_MATCH);
   EXPECT_EQ(lastMatchStats().path, MatchPath::LEAD_SEARCH);
   EXPECT_FALSE(lastMatchStats().cut);

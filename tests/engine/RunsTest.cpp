@@ -230,6 +230,41 @@ TEST(RunsTest, WordEdgesBetweenRunsAsThePlainAlgorithm) {
   EXPECT_GT(c.automaton, 500);
 }
 
+// Prose in which numbers are common, and the same with the scans of the sets' places taken
+// byte by byte (the plain path of setVectorScans): pieces whose places mostly lie where the
+// piece reads nothing (a space between two words for a run of digits) are stepped past to
+// the next byte of the set, and the sets' maps are read 64 bytes a word either way.
+TEST(RunsTest, ProseWithNumbersAsThePlainAlgorithmWithEitherScan) {
+  RunsFirst first;
+  std::vector<std::string> texts;
+  for (size_t size : {40, 63, 64, 65, 129, 300, 700})
+    for (uint64_t seed : {1, 2, 3}) texts.push_back(corpus::proseWithNumbers(size, seed));
+  texts.push_back("Fixed 12 of 340 in 2027. " + std::string(70, 'x') + " 7 ab");
+  texts.push_back(std::string(64, ' ') + "1 2 " + std::string(60, 'a') + " 33");
+  const char* const expressions[] = {
+      "(.*?) (\\d{1,20}){1,20} (.*)",
+      "(.*) (\\d{2,4}){1,3} (.*)",
+      ".*?(\\d{1,9}){1,9}.*",
+      "(.*?)([0-9]{3,30}){1,2}([^0-9]*)",
+      "(.*?) ([a-z]{1,30}){1,30}(.*)",
+      "(.*?)(\\d{1,3}) (\\w{1,20}){1,20}(.*)",
+      // A forward step of the digits from every place after a space (most before a letter).
+      ".*? \\d{1,20}(\\d{0,2}) (.*)",
+      ".*? (?:\\d{1,9}){1,9}(\\d) (.*)",
+  };
+  Comparison c;
+  for (bool vector : {true, false}) {
+    const bool old = automaton::setVectorScans(vector);
+    for (const char* e : expressions) {
+      c.run(e, 0, texts);
+      c.run(e, 1, texts);
+    }
+    automaton::setVectorScans(old);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_GT(c.automaton, c.compared / 2) << c.automaton << " of " << c.compared;
+}
+
 // On long texts, where the plain algorithm gives up: the runs form and the automaton's own
 // ways (these are small enough to write out) decide alike.
 TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {
@@ -237,13 +272,15 @@ TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {
   std::string numbers;
   for (int i = 0; numbers.size() < 200000; ++i) numbers += std::to_string(i * 7919 % 100003) + " ";
   const std::string letters = std::string(100000, 'a') + "b" + std::string(99999, 'a');
+  const std::string withNumbers = corpus::proseWithNumbers(200000);
   const char* const expressions[] = {
       ".*?(\\d{1,3}).*",         ".*(\\d{1,3}){1,3}.*",        "(.*?) (\\d{1,5}){1,2} (.*)",
       "(.*) (\\d{2,4}){2} (.*)", ".*?([a-z]{3,9}){1,3}.*",     "(\\S{1,9} ){1,4}.*",
       "(a{1,30}){1,30}b(a*)",    "(?:a{1,40}){1,20}(a{5})b.*", ".*?((?:ab){1,3})(b?).*",
       ".*?([^ ]{3,9}){1,3}.*",   "(.{1,40}){1,9}( .*)",        "(?:[^a]{1,30}){1,30}(a{3}).*",
   };
-  for (const std::string* text : std::vector<const std::string*>{&prose, &numbers, &letters}) {
+  for (const std::string* text :
+       std::vector<const std::string*>{&prose, &numbers, &letters, &withNumbers}) {
     for (const char* e : expressions) {
       SCOPED_TRACE(e);
       MatchResult usual, runs;
@@ -254,6 +291,11 @@ TEST(RunsTest, LongTextsAsTheAutomatonsOtherWays) {
         RunsFirst first;
         matchWhole(text->c_str(), text->size(), compilePattern(e, 0), runs);
         EXPECT_EQ(lastMatchStats().path, MatchPath::AUTOMATON);
+        MatchResult plainScans;
+        const bool old = automaton::setVectorScans(false);
+        matchWhole(text->c_str(), text->size(), compilePattern(e, 0), plainScans);
+        automaton::setVectorScans(old);
+        EXPECT_EQ(describe(plainScans), describe(runs));
       }
       EXPECT_EQ(usualPath, MatchPath::AUTOMATON);
       EXPECT_EQ(describe(runs), describe(usual));

@@ -73,7 +73,10 @@ std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
 enum class Size { USUAL, LARGE };
 
 std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
-                                          const AtomBytes& bytesOfAtom, Size size);
+                                          const AtomBytes& bytesOfAtom, Size size,
+                                          size_t openUpTo = 0);
+std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
+                                         const AtomBytes& bytesOfAtom);
 
 // The work a metered call may do (LazyDfa.h's workAllowance, the NFA nodes of the states a new
 // transition steps from; a step that reuses one costs nothing): a base, a share per byte, and
@@ -118,7 +121,8 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   if (!runsFirst) {
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
-  return compileAutomaton(match, icase, bytesOfAtom, Size::LARGE);
+  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::LARGE)) return program;
+  return compileByLength(match, icase, bytesOfAtom);
 }
 
 std::ptrdiff_t setMeteredWorkBase(std::ptrdiff_t base) {
@@ -139,13 +143,105 @@ long long setBuildBudget(long long work) {
   return old;
 }
 
+// ---- Forms by length -----------------------------------------------------------------------
+//
+// A counted repeat X{c,d} whose body reads at least m bytes on every way takes at most n / m
+// iterations on a text of n bytes: where n <= d * m (the repeat's bar) the maximum is never
+// reached, and X{c,} has exactly the ways of X{c,d} on that text, with the same groups. An
+// expression too large to write out in any form may be small with such maximums open: it
+// gets a form per bar (the repeats whose bar is at or past it open), compiled when a text
+// first asks for it; a text longer than every bar is declined (the library's way).
+
+struct LengthForms {
+  std::string match;
+  bool icase = false;
+  AtomBytes bytesOfAtom;
+  std::vector<size_t> bars;                     // ascending
+  std::vector<std::shared_ptr<Program>> forms;  // per bar, when tried (null: too large too)
+  std::vector<bool> tried;
+};
+
 namespace {
 
+// A repeat whose maximum a short text may leave unreached, worth opening: a long way from
+// its minimum.
+constexpr int OPEN_SPAN = 64;
+// The most forms an expression keeps.
+constexpr size_t MOST_FORMS = 8;
+
+// The bar of the repeat at id, 0 when it has none.
+size_t barOf(const std::vector<Node>& nodes, const Node& n) {
+  if (n.kind != Node::REPEAT || n.max < 0 || n.max - n.min < OPEN_SPAN) return 0;
+  size_t fewest, most;
+  lengthsOf(nodes, n.kids[0], fewest, most);
+  if (fewest == 0) return 0;
+  return fewest > UNBOUNDED_LENGTH / size_t(n.max) ? UNBOUNDED_LENGTH : fewest * size_t(n.max);
+}
+
+void collectBars(const std::vector<Node>& nodes, int id, std::vector<size_t>& bars) {
+  const Node& n = nodes[size_t(id)];
+  if (size_t bar = barOf(nodes, n)) bars.push_back(bar);
+  for (int kid : n.kids) collectBars(nodes, kid, bars);
+}
+
+// Opens the maximum of every repeat whose bar is at least openUpTo.
+void openMaximums(std::vector<Node>& nodes, int id, size_t openUpTo) {
+  for (size_t k = 0; k < nodes[size_t(id)].kids.size(); ++k)
+    openMaximums(nodes, nodes[size_t(id)].kids[k], openUpTo);
+  const size_t bar = barOf(nodes, nodes[size_t(id)]);
+  if (bar != 0 && bar >= openUpTo) nodes[size_t(id)].max = -1;
+}
+
+std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
+                                         const AtomBytes& bytesOfAtom) {
+  Syntax parser;
+  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
+  const int root = parser.root;
+  trimEdges(parser.nodes, root, true);
+  trimEdges(parser.nodes, root, false);
+  auto forms = std::make_shared<LengthForms>();
+  collectBars(parser.nodes, root, forms->bars);
+  std::sort(forms->bars.begin(), forms->bars.end());
+  forms->bars.erase(std::unique(forms->bars.begin(), forms->bars.end()), forms->bars.end());
+  if (forms->bars.empty()) return nullptr;
+  if (forms->bars.size() > MOST_FORMS) forms->bars.resize(MOST_FORMS);
+  forms->match = match;
+  forms->icase = icase;
+  forms->bytesOfAtom = bytesOfAtom;
+  forms->forms.resize(forms->bars.size());
+  forms->tried.resize(forms->bars.size());
+  auto program = std::make_shared<Program>();
+  program->groups = parser.groups;
+  program->metered = true;
+  lengthsOf(parser.nodes, root, program->shortest, program->longest);
+  program->byLength = forms;
+  return program;
+}
+
+// The form for a text of n bytes; null when there is none (longer than every bar, or too
+// large even so).
+Program* formFor(LengthForms& forms, size_t n) {
+  const size_t k =
+      size_t(std::lower_bound(forms.bars.begin(), forms.bars.end(), n) - forms.bars.begin());
+  if (k == forms.bars.size()) return nullptr;
+  if (!forms.tried[k]) {
+    forms.tried[k] = true;
+    forms.forms[k] =
+        compileAutomaton(forms.match, forms.icase, forms.bytesOfAtom, Size::USUAL, forms.bars[k]);
+    if (!forms.forms[k])
+      forms.forms[k] =
+          compileAutomaton(forms.match, forms.icase, forms.bytesOfAtom, Size::LARGE, forms.bars[k]);
+  }
+  return forms.forms[k].get();
+}
+
 std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
-                                          const AtomBytes& bytesOfAtom, Size size) {
+                                          const AtomBytes& bytesOfAtom, Size size,
+                                          size_t openUpTo) {
   Syntax parser;
   if (!parse(match, icase, bytesOfAtom, parser)) return nullptr;
   const int root = parser.root;
+  if (openUpTo != 0) openMaximums(parser.nodes, root, openUpTo);
 
   // A "^" or "\A" that starts the expression stands at the start of the text, and a "$", "\z"
   // or "\Z" that ends it at the end of the text (so do those at the start or the end of a
@@ -156,10 +252,13 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   trimEdges(parser.nodes, root, false);
   bool tagged = parser.nested || parser.emptyBody;
   if (size == Size::LARGE && tagged) {
-    // Past the usual limit: the earlier iterations of a repeated group as plain ones, which
-    // may leave every group at the top level.
+    // Past the usual limit: a counted body's iterations that read nothing collapsed, and the
+    // earlier iterations of a repeated group as plain ones, which may leave every body reading
+    // something and every group at the top level.
+    collapseEmptyIterations(parser.nodes, root);
     lastIterationApart(parser.nodes, root);
-    tagged = parser.emptyBody || !everyGroupAtTopLevel(parser.nodes, root);
+    tagged =
+        someRepeatReadsNothing(parser.nodes, root) || !everyGroupAtTopLevel(parser.nodes, root);
   }
   bool assertions = false;
   bool lineAssertions = false;
@@ -189,6 +288,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
 
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;
+  lengthsOf(parser.nodes, root, program->shortest, program->longest);
   program->sets = parser.sets;
   // The word bytes, and each line separator, are sets of their own for the classes (never a
   // node's).
@@ -284,6 +384,11 @@ Answer matchChosen(Program& program, const unsigned char* text, size_t n,
 Answer matchWhole(Program& program, const unsigned char* text, size_t n,
                   std::vector<Span>& groups) {
   groups.clear();
+  if (n < program.shortest || n > program.longest) return Answer::NO_MATCH;
+  if (program.byLength) {
+    Program* form = formFor(*program.byLength, n);
+    return form ? matchWhole(*form, text, n, groups) : Answer::DECLINED;
+  }
   if (!program.runs || program.strategy == Strategy::RUNS)
     return matchChosen(program, text, n, groups);
   // Long counted repeats written out: where the states they make cost more to build than the

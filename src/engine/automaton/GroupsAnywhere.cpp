@@ -75,42 +75,6 @@ constexpr size_t CHECK_SHARE_BYTES = 256;
 constexpr std::ptrdiff_t CHECK_COST = 24;
 std::ptrdiff_t checkBudget = DEFAULT_CHECK_BUDGET;  // setCheckBudget
 
-// The fewest bytes a match of the tree at id reads (a counted repeat's least count times its
-// body's, at most `cap`): a text shorter than that of the whole expression cannot match, and
-// a repeat in the thousands makes that most texts of a clipboard.
-size_t leastBytes(const std::vector<Node>& nodes, int id, std::vector<size_t>& memo) {
-  constexpr size_t UNKNOWN = size_t(-1);
-  constexpr size_t CAP = size_t(1) << 30;  // (size_t may be 32 bits)
-  if (memo[size_t(id)] != UNKNOWN) return memo[size_t(id)];
-  const Node& n = nodes[size_t(id)];
-  size_t least = 0;
-  switch (n.kind) {
-    case Node::EMPTY:
-    case Node::ASSERT:
-      break;
-    case Node::ATOM:
-      least = 1;
-      break;
-    case Node::CAPTURE:
-      least = leastBytes(nodes, n.kids[0], memo);
-      break;
-    case Node::CONCAT:
-      for (int k : n.kids) least = std::min(CAP, least + leastBytes(nodes, k, memo));
-      break;
-    case Node::ALT:
-      least = CAP;
-      for (int k : n.kids) least = std::min(least, leastBytes(nodes, k, memo));
-      break;
-    case Node::REPEAT: {
-      const size_t body = leastBytes(nodes, n.kids[0], memo);
-      least = body == 0 || n.min <= 0 ? 0 : body > CAP / size_t(n.min) ? CAP : body * size_t(n.min);
-      break;
-    }
-  }
-  memo[size_t(id)] = least;
-  return least;
-}
-
 class Unfolder {
  public:
   explicit Unfolder(std::vector<Node>& tree)
@@ -242,7 +206,6 @@ class Tagged {
   static constexpr size_t KEPT_DFA_LIMIT = 24;
 
   TagGraph graph;
-  size_t leastBytes = 0;  // the fewest bytes a match reads
 
   TagDfa& dfa(bool backward, uint64_t forbid) {
     std::unique_ptr<TagDfa>& d = dfas[std::make_pair(backward, forbid)];
@@ -255,12 +218,11 @@ class Tagged {
     if (dfas.size() > KEPT_DFA_LIMIT) dfas.clear();
   }
 
-  // False when the text is shorter than every match, or lacks a byte that every match reads (the
-  // first rare one, never a letter: found on the NFA by eachRequiredByte when first asked,
-  // assertions taken as holding). Regex.cpp has tested the bytes and classes read from the
-  // expression's text already; this one may stand inside a group or an alternative.
+  // False when the text lacks a byte that every match reads (the first rare one, never a
+  // letter: found on the NFA by eachRequiredByte when first asked, assertions taken as
+  // holding). Regex.cpp has tested the bytes and classes read from the expression's text
+  // already; this one may stand inside a group or an alternative.
   bool mayMatch(const unsigned char* text, size_t n) {
-    if (n < leastBytes) return false;
     if (!requiredKnown) {
       requiredKnown = true;
       eachRequiredByte(graph.nfa, graph.sets, graph.nfa.start, true,
@@ -1102,8 +1064,6 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root, s
   const int all = Unfolder(unfolded).all(root);
   if (all == NOTHING || unfolded.size() > 4 * nodeLimit) return false;
   auto tagged = std::shared_ptr<Tagged>(new Tagged());
-  std::vector<size_t> memo(nodes.size(), size_t(-1));
-  tagged->leastBytes = leastBytes(nodes, root, memo);
   TagGraph& g = tagged->graph;
   g.tags = 2 * program.groups;
   g.sets = program.sets;

@@ -1,4 +1,5 @@
-// LazyDfa.cpp - the byte classes (LazyDfa.h), and the switch of the wide steps.
+// LazyDfa.cpp - the byte classes (LazyDfa.h), and the switches of the wide steps and of the
+// vector scans.
 #include "engine/automaton/LazyDfa.h"
 
 #include <climits>
@@ -14,6 +15,14 @@ bool wideSteps = true;
 bool setWideSteps(bool wide) {
   const bool old = wideSteps;
   wideSteps = wide;
+  return old;
+}
+
+bool vectorScans = true;
+
+bool setVectorScans(bool on) {
+  const bool old = vectorScans;
+  vectorScans = on;
   return old;
 }
 

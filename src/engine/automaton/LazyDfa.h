@@ -16,6 +16,9 @@ namespace automaton {
 
 // setWideSteps (RegexControls.h): false, the passes over whole texts step byte by byte.
 extern bool wideSteps;
+// setVectorScans (RegexControls.h): false, the scans of a text for the places of a set of bytes
+// read a byte at a time through a table (the plain path) instead of with SSE2.
+extern bool vectorScans;
 
 constexpr int DEAD = 0;
 constexpr size_t STATE_LIMIT = 4000;

@@ -12,7 +12,8 @@
 
 namespace automaton {
 
-class Tagged;  // GroupsAnywhere.cpp
+class Tagged;        // GroupsAnywhere.cpp
+struct LengthForms;  // Automaton.cpp
 
 class Program {
  public:
@@ -21,6 +22,10 @@ class Program {
   // workAllowance) and declines beyond it.
   bool metered = false;
   int groups = 0;
+  // The fewest and the most bytes a match reads (UNBOUNDED_LENGTH: no most): a text shorter or
+  // longer is no match, whatever its bytes.
+  size_t shortest = 0;
+  size_t longest = UNBOUNDED_LENGTH;
   std::vector<ByteSet> sets;
   ByteClasses classes;
   Nfa forward;
@@ -73,6 +78,11 @@ class Program {
   // form a call takes when their states cost too much to build (Automaton.cpp), which then
   // becomes the strategy.
   std::shared_ptr<const runs::Matcher> runs;
+
+  // Too large to write out in any form: none of the above, only the forms of the expression
+  // for texts too short to reach some of its counted repeats' maximums, each as a program of
+  // its own (Automaton.cpp); a longer text is declined.
+  std::shared_ptr<LengthForms> byLength;
 };
 
 }  // namespace automaton

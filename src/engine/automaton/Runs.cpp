@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ByteScan.h"
 #include "engine/automaton/LazyDfa.h"
 
 namespace automaton {
@@ -35,6 +36,8 @@ constexpr size_t MAX_STEPS_PER_BYTE = 256;
 constexpr size_t NONE = size_t(-1);
 // A piece of one set whose counts are at most this is stepped by shifts of words.
 constexpr Count SMALL_COUNT = 8;
+// A set of at most this many ranges of bytes is mapped with SSE2 (setVectorScans).
+constexpr int RANGES_SCANNED = 4;
 
 Count plus(Count a, Count b) { return std::min(INF, a + b); }
 
@@ -467,6 +470,11 @@ class Places {
   }
   bool has(size_t i) const { return (words[i / 64] >> (i % 64)) & 1; }
   bool ready() const { return size > 0; }
+  // Not ready, and gives the words' memory back when it holds more than `most` words.
+  void trim(size_t most) {
+    if (words.capacity() > most) std::vector<uint64_t>().swap(words);
+    size = 0;
+  }
   void add(size_t i) { words[i / 64] |= uint64_t(1) << (i % 64); }
   // Keeps only place i (if it is there).
   void only(size_t i) {
@@ -499,13 +507,23 @@ class Places {
   // The places i < n whose byte text[i] is in the set `in`.
   void ofBytes(const unsigned char* text, size_t n, const bool* in) {
     clear(n);
-    bool every = true;
-    for (int c = 0; c < 256; ++c) every = every && in[c];
-    if (every) {
+    bytescan::ByteRange ranges[RANGES_SCANNED + 1];
+    int count = 0;
+    for (int c = 0; c < 256 && count <= RANGES_SCANNED; ++c) {
+      if (!in[c] || (c > 0 && in[c - 1])) continue;
+      int high = c;
+      while (high < 255 && in[high + 1]) ++high;
+      ranges[count++] = {static_cast<unsigned char>(c), static_cast<unsigned char>(high)};
+    }
+    if (count == 1 && ranges[0].low == 0 && ranges[0].high == 255) {
       if (n > 0) fill(0, n - 1);
       return;
     }
     size_t w = 0;
+    if (vectorScans && bytescan::available() && count <= RANGES_SCANNED) {
+      w = n / 64;
+      bytescan::rangeBitsSse2(text, w, ranges, count, words.data());
+    }
     for (; (w + 1) * 64 <= n; ++w) {
       // Eight bytes at a time: a 0 or 1 in each byte, gathered into eight bits by one
       // multiplication (byte j's bit lands at bit 56 + j, with no carries).
@@ -615,6 +633,33 @@ class Matcher {
 
 namespace {
 
+// The bitmaps of the calls, kept from call to call (matching runs on one thread, as the
+// engine's groups do): a text of 16 MB needs a dozen bitmaps of 2 MB, and fresh ones cost
+// their pages at every call. The places of each set's bytes and of each word edge are found
+// once per text for every chain.
+struct Scratch {
+  std::vector<Places> forward, backward;  // per cut of the chain being matched
+  Places current, next;                   // stepBySmallCounts
+  std::vector<Places> byteMaps;           // per set, once asked: bytesOf
+  Places edgeMaps[WORD_END + 1];          // per word edge, once asked: holding
+
+  // Ready for a text of n bytes and a matcher of `sets` sets: no map known yet, and the
+  // memory of a much longer text given back.
+  void start(size_t n, size_t sets) {
+    const size_t most = std::max<size_t>(n / 16, 1 << 14);  // words: four times the need
+    for (std::vector<Places>* all : {&forward, &backward, &byteMaps})
+      for (Places& p : *all) p.trim(most);
+    for (Places* p : {&current, &next}) p->trim(most);
+    for (Places& p : edgeMaps) p.trim(most);
+    if (byteMaps.size() < sets) byteMaps.resize(sets);
+  }
+};
+
+Scratch& scratch() {
+  static Scratch kept;
+  return kept;
+}
+
 // One chain on one text: reachability of the cuts, with the cuts fixed so far.
 class ChainCall {
  public:
@@ -624,10 +669,15 @@ class ChainCall {
         text(text),
         n(n),
         fixed(plan.pieces.size() + 1, NONE),
-        forward(plan.pieces.size() + 1),
-        backward(plan.pieces.size() + 1),
+        forward(scratch().forward),
+        backward(scratch().backward),
         forwardKnown(plan.pieces.size() + 1, false),
-        backwardKnown(plan.pieces.size() + 1, false) {}
+        backwardKnown(plan.pieces.size() + 1, false),
+        byteMaps(scratch().byteMaps),
+        edgeMaps(scratch().edgeMaps) {
+    if (forward.size() < plan.pieces.size() + 1) forward.resize(plan.pieces.size() + 1);
+    if (backward.size() < plan.pieces.size() + 1) backward.resize(plan.pieces.size() + 1);
+  }
 
   // The places of each tag of the best way (NONE for the groups not in the chain); false when
   // the chain does not match.
@@ -796,9 +846,15 @@ class ChainCall {
   // prose).
   void stepBySmallCounts(const Piece& piece, const Places& from, Places& to, bool forwardWay) {
     const Places& in = bytesOf(piece.pattern[0]);
-    Places current = from, next;
-    next.clear(n);
     const Count most = piece.counts.back().hi;
+    if (most == 1 && piece.counts[0].lo == 1) {  // one byte of the set (" "): one shift
+      to.shifted(from, in, forwardWay);
+      return;
+    }
+    Places& current = scratch().current;
+    Places& next = scratch().next;
+    current = from;
+    next.clear(n);
     for (const Interval& i : piece.counts)
       if (i.lo == 0) to.add(from);
     for (Count k = 1; k <= most; ++k) {
@@ -826,7 +882,6 @@ class ChainCall {
 
   // The places whose byte is in the set, found once per text.
   const Places& bytesOf(int set) {
-    if (byteMaps.empty()) byteMaps.resize(m.tables.size());
     Places& map = byteMaps[size_t(set)];
     if (!map.ready()) map.ofBytes(text, n, m.tables[size_t(set)].has);
     return map;
@@ -873,6 +928,7 @@ class ChainCall {
     bool nextKnown = false;
     for (size_t first = from.nextFrom(0); first != NONE;) {
       const size_t end = from.runEnd(first);  // the run of places [first, end)
+      size_t after = end;                     // the places of `from` before it are done
       for (size_t u = first; u < end;) {
         if (u < segA || u > segB) {
           const bool left = u > 0 && bytes.has(u - 1), right = u < n && bytes.has(u);
@@ -885,7 +941,11 @@ class ChainCall {
             }
             if (nextIn >= n) return;
             u = nextIn;
-            if (u >= end) break;
+            if (u >= end) {
+              // The places of `from` before nextIn lie in empty segments too.
+              after = nextIn;
+              break;
+            }
           }
           segA = startOfRun(u);
           segB = nextOutside(u);
@@ -905,7 +965,7 @@ class ChainCall {
         }
         u = v + 1;
       }
-      first = end < n ? from.nextFrom(end) : NONE;
+      first = from.nextFrom(after);
     }
   }
 
@@ -913,12 +973,13 @@ class ChainCall {
   const Plan& plan;
   const unsigned char* text;
   size_t n;
-  std::vector<size_t> fixed;                      // per cut: its place once fixed
-  bool checked = false;                           // some cut was fixed from a way that matches
-  std::vector<Places> forward, backward;          // per cut
+  std::vector<size_t> fixed;     // per cut: its place once fixed
+  bool checked = false;          // some cut was fixed from a way that matches
+  std::vector<Places>& forward;  // per cut (and more, unused)
+  std::vector<Places>& backward;
   std::vector<bool> forwardKnown, backwardKnown;  // per cut: whether it is up to date
-  std::vector<Places> byteMaps;                   // per set, once asked: bytesOf
-  Places edgeMaps[WORD_END + 1];                  // per word edge, once asked: holding
+  std::vector<Places>& byteMaps;                  // per set, once asked: bytesOf
+  Places (&edgeMaps)[WORD_END + 1];               // per word edge, once asked: holding
 };
 
 // Whether the groups of a are better than those of b by the library's rule: in group order,
@@ -982,6 +1043,7 @@ bool match(const Matcher& matcher, const unsigned char* text, size_t n, std::vec
   groups.clear();
   bool found = false;
   std::vector<size_t> best, at;
+  scratch().start(n, matcher.tables.size());
   for (const Plan& plan : matcher.plans) {
     ChainCall call(matcher, plan, text, n);
     if (!call.match(at)) continue;

@@ -1,6 +1,7 @@
 // Syntax.cpp - the parser of the supported subset (Syntax.h).
 #include "engine/automaton/Syntax.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -686,6 +687,164 @@ bool lastIterationApart(std::vector<Node>& nodes, int id) {
   optional.kids.push_back(int(nodes.size()) - 1);
   nodes[size_t(id)] = optional;
   return true;
+}
+
+namespace {
+
+constexpr int NO_WAY = -1;  // a tree of no way at all
+
+bool holdsAssertion(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind == Node::ASSERT) return true;
+  for (int kid : n.kids)
+    if (holdsAssertion(nodes, kid)) return true;
+  return false;
+}
+
+int added(std::vector<Node>& nodes, Node n) {
+  nodes.push_back(std::move(n));
+  return int(nodes.size()) - 1;
+}
+
+// An alternation of the ways in kids that are some way (NO_WAY when none is).
+int alternation(std::vector<Node>& nodes, const std::vector<int>& kids) {
+  Node n;
+  n.kind = Node::ALT;
+  for (int kid : kids)
+    if (kid != NO_WAY) n.kids.push_back(kid);
+  if (n.kids.empty()) return NO_WAY;
+  if (n.kids.size() == 1) return n.kids[0];
+  return added(nodes, n);
+}
+
+// The ways of node id (no group, no assertion inside) that read something, as a tree of its
+// own that shares id's parts; NO_WAY when every way reads nothing.
+int readingWays(std::vector<Node>& nodes, int id) {
+  const Node n = nodes[size_t(id)];
+  switch (n.kind) {
+    case Node::EMPTY:
+    case Node::ASSERT:
+      return NO_WAY;
+    case Node::ATOM:
+      return id;
+    case Node::CAPTURE:
+      return readingWays(nodes, n.kids[0]);
+    case Node::ALT: {
+      std::vector<int> kids;
+      for (int kid : n.kids) kids.push_back(readingWays(nodes, kid));
+      return alternation(nodes, kids);
+    }
+    case Node::CONCAT: {
+      // The first byte is read in kid i, every kid before it reading nothing.
+      std::vector<int> terms;
+      for (size_t i = 0; i < n.kids.size(); ++i) {
+        const int first = readingWays(nodes, n.kids[i]);
+        if (first != NO_WAY) {
+          Node term;
+          term.kind = Node::CONCAT;
+          term.kids.push_back(first);
+          term.kids.insert(term.kids.end(), n.kids.begin() + std::ptrdiff_t(i) + 1, n.kids.end());
+          terms.push_back(term.kids.size() == 1 ? first : added(nodes, term));
+        }
+        if (!readsNothingSomeWay(nodes, n.kids[i])) break;
+      }
+      return alternation(nodes, terms);
+    }
+    case Node::REPEAT: {
+      if (n.max == 0) return NO_WAY;
+      const int body = n.kids[0];
+      const int some = readingWays(nodes, body);
+      if (some == NO_WAY) return NO_WAY;
+      // At least one iteration that reads something; where the body can read nothing, that
+      // one may be all (the library's empty iteration counts as the maximum).
+      Node r;
+      r.kind = Node::REPEAT;
+      r.min = readsNothingSomeWay(nodes, body) ? 1 : std::max(n.min, 1);
+      r.max = n.max;
+      r.kids.push_back(some);
+      if (r.min == 1 && r.max == 1) return some;
+      return added(nodes, r);
+    }
+  }
+  return NO_WAY;
+}
+
+}  // namespace
+
+void collapseEmptyIterations(std::vector<Node>& nodes, int id) {
+  for (size_t k = 0; k < nodes[size_t(id)].kids.size(); ++k)
+    collapseEmptyIterations(nodes, nodes[size_t(id)].kids[k]);
+  const Node n = nodes[size_t(id)];
+  if (n.kind != Node::REPEAT || n.max == 0) return;
+  const int body = n.kids[0];
+  if (!readsNothingSomeWay(nodes, body) || holdsCapture(nodes, body) || holdsAssertion(nodes, body))
+    return;
+  const int some = readingWays(nodes, body);
+  Node collapsed;
+  if (some != NO_WAY) {
+    collapsed.kind = Node::REPEAT;
+    collapsed.min = 0;
+    collapsed.max = n.max;
+    collapsed.kids.push_back(some);
+    // (?:Y+){0,d} reads what Y* reads: one loop instead of d copies of one.
+    const Node& ways = nodes[size_t(some)];
+    if (ways.kind == Node::REPEAT && ways.min == 1 && ways.max < 0) {
+      collapsed.max = -1;
+      collapsed.kids[0] = ways.kids[0];
+    }
+  }
+  nodes[size_t(id)] = collapsed;
+}
+
+bool someRepeatReadsNothing(const std::vector<Node>& nodes, int id) {
+  const Node& n = nodes[size_t(id)];
+  if (n.kind == Node::REPEAT && readsNothingSomeWay(nodes, n.kids[0])) return true;
+  for (int kid : n.kids)
+    if (someRepeatReadsNothing(nodes, kid)) return true;
+  return false;
+}
+
+void lengthsOf(const std::vector<Node>& nodes, int id, size_t& fewest, size_t& most) {
+  const Node& n = nodes[size_t(id)];
+  auto sum = [](size_t a, size_t b) { return std::min(a + b, UNBOUNDED_LENGTH); };
+  auto times = [](size_t a, size_t count) {
+    return count != 0 && a > UNBOUNDED_LENGTH / count ? UNBOUNDED_LENGTH : a * count;
+  };
+  fewest = 0;
+  most = 0;
+  switch (n.kind) {
+    case Node::EMPTY:
+    case Node::ASSERT:
+      return;
+    case Node::ATOM:
+      fewest = most = 1;
+      return;
+    case Node::ALT:
+      fewest = UNBOUNDED_LENGTH;
+      for (int kid : n.kids) {
+        size_t lo, hi;
+        lengthsOf(nodes, kid, lo, hi);
+        fewest = std::min(fewest, lo);
+        most = std::max(most, hi);
+      }
+      return;
+    case Node::CONCAT:
+    case Node::CAPTURE:
+      for (int kid : n.kids) {
+        size_t lo, hi;
+        lengthsOf(nodes, kid, lo, hi);
+        fewest = sum(fewest, lo);
+        most = sum(most, hi);
+      }
+      return;
+    case Node::REPEAT: {
+      size_t lo, hi;
+      lengthsOf(nodes, n.kids[0], lo, hi);
+      fewest = times(lo, size_t(n.min));
+      most = hi == 0 ? 0 : n.max < 0 ? UNBOUNDED_LENGTH : times(hi, size_t(n.max));
+      return;
+    }
+  }
 }
 
 bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root) {

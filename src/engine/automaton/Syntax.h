@@ -74,6 +74,22 @@ void trimEdges(std::vector<Node>& nodes, int id, bool start);
 // is no such repeat.
 bool lastIterationApart(std::vector<Node>& nodes, int id);
 
+// Writes every repeat B{c,d} whose body B can read nothing and holds neither a group nor an
+// assertion as N{0,d}, N being B's ways that read something, in node and below. The library
+// ends a repeat after an iteration that read nothing and counts it as having reached the
+// maximum, so B{c,d} reads what N{0,d} reads: nothing, or one to d iterations that read
+// something. Such a body's only way that reads nothing is the empty text, and with no group
+// inside the ways differ in nothing a match reports.
+void collapseEmptyIterations(std::vector<Node>& nodes, int id);
+
+// Whether the body of some repeat in the tree at id can read nothing.
+bool someRepeatReadsNothing(const std::vector<Node>& nodes, int id);
+
+// The fewest and the most bytes a way through node id reads; most is UNBOUNDED_LENGTH when
+// there is no most (and from that length on).
+constexpr size_t UNBOUNDED_LENGTH = size_t(1) << (sizeof(size_t) * 8 - 2);
+void lengthsOf(const std::vector<Node>& nodes, int id, size_t& fewest, size_t& most);
+
 // Whether every group of the tree at root stands at its top level (none inside a repeat, an
 // alternative or another group).
 bool everyGroupAtTopLevel(const std::vector<Node>& nodes, int root);
