@@ -101,6 +101,16 @@ constexpr std::ptrdiff_t ICASE_BYTE_WEIGHT = 4;
 std::ptrdiff_t statesLeft = 0;  // units left for the entry being matched
 MatchStats stats;
 
+// stats = MatchStats(), field by field: no string is made at every entry.
+void resetStats() {
+  stats.path = MatchPath::NONE;
+  stats.states = stats.bytes = stats.calls = stats.work = 0;
+  stats.cut = false;
+  stats.reason = CutReason::NONE;
+  stats.limit = 0;
+  stats.detail.clear();
+}
+
 // The byte meter of the library call that is running, if any.
 struct Meter {
   bool on = false;
@@ -426,10 +436,16 @@ struct KeyView {
 // Keys ordered by length, then icase, then bytes: most lookups decide on the length.
 struct KeyOrder {
   using is_transparent = void;
+  static constexpr size_t SHORT_KEY = 16;
   static int compare(const char* a, size_t an, bool ai, const char* b, size_t bn, bool bi) {
     if (an != bn) return an < bn ? -1 : 1;
     if (ai != bi) return ai ? 1 : -1;
-    return std::memcmp(a, b, an);
+    if (an > SHORT_KEY) return std::memcmp(a, b, an);
+    // "(.*)" and its kin: a loop costs less than the call.
+    for (size_t i = 0; i < an; ++i)
+      if (a[i] != b[i])
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return 0;
   }
   bool operator()(const CacheKey& a, const CacheKey& b) const {
     return compare(a.first.data(), a.first.size(), a.second, b.first.data(), b.first.size(),
@@ -625,6 +641,8 @@ namespace {
 constexpr int REQUIRED_PASSES = 4;
 // The most byte classes that every match must read that are looked for in the text.
 constexpr size_t REQUIRED_CLASS_SCANS = 2;
+// A text shorter than this goes to the automaton without the test of the required bytes.
+constexpr size_t AUTOMATON_ASKS_BELOW = 4096;
 
 bool containsAny(const char* begin, size_t n, const RequiredByte& r) {
   for (int i = 0; i < r.count; ++i)
@@ -788,11 +806,17 @@ bool matchAutomaton(const CompiledPattern::Impl& p, const char* begin, size_t n,
   outcome = answer == automaton::Answer::MATCH ? MatchOutcome::MATCHED : MatchOutcome::NO_MATCH;
   if (answer == automaton::Answer::DECLINED) return false;
   if (answer == automaton::Answer::NO_MATCH) return true;
-  result.groups.clear();
-  result.groups.push_back(MatchGroup{0, int(n)});
-  for (const automaton::Span& s : spans)
-    result.groups.push_back(s.matched ? MatchGroup{int(s.start), int(s.end - s.start)}
-                                      : MatchGroup{-1, 0});
+  // Member by member, in place: a group made on the stack and pushed is read back in one
+  // load right after the two stores that made it (a store-forwarding stall at every group).
+  result.groups.resize(spans.size() + 1);
+  MatchGroup* group = result.groups.data();
+  group[0].start = 0;
+  group[0].length = int(n);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const automaton::Span& s = spans[i];
+    group[i + 1].start = s.matched ? int(s.start) : -1;
+    group[i + 1].length = s.matched ? int(s.end - s.start) : 0;
+  }
   return true;
 }
 
@@ -810,9 +834,15 @@ MatchOutcome matchWhole(const char* text, const CompiledPattern& pattern, MatchR
 
 MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& pattern,
                         MatchResult& result) {
-  result.clear();
-  stats = MatchStats();
+  // A whole-text match and the automaton's write their groups in place, so they are kept for
+  // them: an entry asks for the same number of groups at every trigger.
+  result.outcome = MatchOutcome::NO_MATCH;
+  if (!pattern.ok() || (pattern.impl->strategy != Strategy::WHOLE_TEXT &&
+                        pattern.impl->strategy != Strategy::AUTOMATON))
+    result.groups.clear();
+  resetStats();
   if (!pattern.ok()) {
+    result.clear();
     result.outcome = MatchOutcome::LIBRARY_ERROR;
     return result.outcome;
   }
@@ -856,7 +886,11 @@ MatchOutcome matchWhole(const char* text, size_t length, const CompiledPattern& 
           break;
         case Strategy::AUTOMATON:
           stats.path = MatchPath::AUTOMATON;
-          if (!absent() && !matchAutomaton(p, begin, n, result, outcome)) {
+          // On a short text the matcher's walks cost little, and its top level asks for the
+          // bytes every match reads itself (TopLevel.cpp): asked here too, they cost a trigger
+          // of short texts more than the walks they save.
+          if (!(n >= AUTOMATON_ASKS_BELOW && absent()) &&
+              !matchAutomaton(p, begin, n, result, outcome)) {
             result.groups.clear();
             strategy = p.fallback;
             decided = false;

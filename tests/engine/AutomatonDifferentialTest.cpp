@@ -978,6 +978,40 @@ TEST(AutomatonDifferentialTest, SearchesOverKilobytesFindTheFirstCandidate) {
   EXPECT_EQ(c.automaton, c.compared);
 }
 
+// On texts shorter than a few kilobytes the first group's start is sought from the places of
+// a rare byte that every match of the piece before it reads (a lead), each read backwards:
+// near misses of the lead's word, leads the rest cannot follow, a piece before that must be
+// read back to the start, and texts so full of the lead's byte that the forward walk decides.
+TEST(AutomatonDifferentialTest, ShortTextsSeekTheFirstGroupFromARareLead) {
+  const char* const words[] = {"the ", "debug ", "bug ", "BUG\t", "bugbug 7", "b ",   "bu g ",
+                               "7 ",   "msdn ",  "msd ", "MSDN",  "qz ",      "zip ", "zip 1234 ",
+                               "j@ ",  "x",      "bb",   "ab12 ", "\n",       "zz9 "};
+  corpus::Random random(25);
+  std::vector<std::string> texts = {"", "bug", "bug 1", "debug 1 bug 2", "a msdn  x", "msdn"};
+  for (int i = 0; i < 40; ++i) {
+    const size_t length = 1 + random.below(i < 30 ? 120 : 700);
+    std::string text;
+    while (text.size() < length) text += words[random.below(20)];
+    texts.push_back(text);
+  }
+  for (const char* lead : {"b", "m", "z", "j@"}) {
+    std::string full;
+    for (int i = 0; i < 150; ++i) full += lead;
+    texts.push_back(full + " bug 42 msdn x zip 12345 j@k");
+    texts.push_back(full);
+  }
+  const char* const expressions[] = {
+      ".*?\\bbug[\\s]*(\\d+).*", ".*?msdn[\\s]*([^\\s]+).*", ".*?\\bzip\\s*(\\d{4,5})\\b.*",
+      "[^!]*z(\\w+).*",          "(?:.*\\s)?j@(\\S*)",       "[a-z ]*bb(\\w).*",
+      ".*?b(u*)(g).*",           ".*qz(\\s*)(.*)",
+  };
+  Comparison c;
+  for (const char* e : expressions)
+    for (int icase : {0, 1}) c.run(e, icase, texts);
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+}
+
 // Where the plain algorithm still completes on prose of a few kilobytes, the answers agree;
 // the old general way was cut here.
 TEST(AutomatonDifferentialTest, TwoWordsOnProseAsThePlainAlgorithm) {

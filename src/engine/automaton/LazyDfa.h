@@ -142,11 +142,8 @@ class Dfa {
   // The start state with the byte before the first place on side `before`.
   int start(int before = EDGE) {
     if (!nfa.hasAssertions) before = EDGE;
-    if (startState[before] < 0) {
-      std::vector<int> seed{startNode};
-      startState[before] = intern(seed, before);
-    }
-    return startState[before];
+    const int s = startState[before];
+    return s >= 0 ? s : makeStart(before);
   }
   int step(int s, unsigned char b) {
     int t = trans[(size_t(s) << rowShift) + classes.of[b]];
@@ -251,21 +248,7 @@ class Dfa {
   // Bytes on which the start state (after a byte on side `before`) does not die.
   const bool* viableFirst(int before) {
     if (!nfa.hasAssertions) before = EDGE;
-    if (!viableKnown[before]) {
-      int few = 0;
-      for (int b = 0; b < 256; ++b) {
-        viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
-        if (viable[before][b] && few >= 0) {
-          if (few == 2)
-            few = -1;
-          else
-            viableBytes[before][few++] = static_cast<unsigned char>(b);
-        }
-      }
-      viableCount[before] = few;
-      viableKnown[before] = true;
-    }
-    return viable[before];
+    return viableKnown[before] ? viable[before] : makeViable(before);
   }
   // The bytes of viableFirst(before) when they are at most two (their count), else -1.
   int viableFew(int before, const unsigned char*& bytes) {
@@ -282,6 +265,30 @@ class Dfa {
   int sideOf(unsigned char b) const { return classes.side[b]; }
 
  private:
+  // start and viableFirst when first asked, apart: their callers run once per place.
+  __attribute__((noinline)) int makeStart(int before) {
+    std::vector<int> seed{startNode};
+    startState[before] = intern(seed, before);
+    return startState[before];
+  }
+  __attribute__((noinline)) const bool* makeViable(int before) {
+    {
+      int few = 0;
+      for (int b = 0; b < 256; ++b) {
+        viable[before][b] = step(start(before), static_cast<unsigned char>(b)) != DEAD;
+        if (viable[before][b] && few >= 0) {
+          if (few == 2)
+            few = -1;
+          else
+            viableBytes[before][few++] = static_cast<unsigned char>(b);
+        }
+      }
+      viableCount[before] = few;
+      viableKnown[before] = true;
+    }
+    return viable[before];
+  }
+
   struct State {
     std::vector<int> nodes;  // BYTE nodes and waiting ASSERT nodes, sorted
     int before = EDGE;       // the side of the byte before (with assertions only)

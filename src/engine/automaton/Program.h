@@ -62,6 +62,9 @@ class Program {
   // the run of those bytes right after a place of the byte. Computed when first asked.
   bool leadsKnown = false;
   std::vector<Required> leads;
+  // The lead sought on short texts (TopLevel's leadForShortText), -1 for none.
+  bool shortLeadKnown = false;
+  int shortLead = -1;
   std::vector<int> backFirst;  // backward: the first node of seg[j]'
 
   // Else a set of bytes (the smallest of the expression's own sets that is so) of which every

@@ -145,6 +145,16 @@ class TopLevelCall {
     // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
     // FORWARD when that got dear, and the walk below goes on from q.
     bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
+    // On a short text the first group's start is sought from the places of a lead byte that
+    // prose holds rarely (leadForShortText), when seg[0] has one: a memchr and a few backward
+    // steps at each place instead of a DFA step at every byte.
+    if (j == 1 && n - P < SHORT && !useRequired) {
+      const Program::Required* lead = leadForShortText();
+      if (lead != nullptr) {
+        const size_t found = leastAfterLeads(*lead, P, std::ptrdiff_t(n - P), LEAD_PLACE_COST);
+        if (found != FORWARD) return found;
+      }
+    }
     auto backward = [&](size_t q) {
       backwardTried = true;
       if (useRequired) {
@@ -153,7 +163,7 @@ class TopLevelCall {
         return leastInRuns(j, P, q, required, runFinder);
       }
       const Program::Required* lead = rareLead(q);
-      return lead != nullptr ? leastAfterLeads(*lead, q) : FORWARD;
+      return lead != nullptr ? leastAfterLeads(*lead, q, std::ptrdiff_t(SHORT), 0) : FORWARD;
     };
     // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
     auto walk = [&](size_t& q, size_t to) {
@@ -372,15 +382,47 @@ class TopLevelCall {
     return best;
   }
 
+  // Of the leads of seg[0] (leadsOf), the one whose bytes prose holds least often, when none
+  // of them is more common than "m"; else null. Chosen once per program from the bytes alone:
+  // on a short text a sample of the text costs what the walk does.
+  const Program::Required* leadForShortText() {
+    if (!p.shortLeadKnown) {
+      p.shortLeadKnown = true;
+      const std::vector<Program::Required>& leads = leadsOf(p);
+      int bestRank = proseRank('m');
+      for (size_t i = 0; i < leads.size(); ++i) {
+        int rank = 0;  // of the most common of its bytes
+        for (int b = 0; b < leads[i].count; ++b)
+          rank = std::max(rank, proseRank(leads[i].bytes[b]));
+        if (rank < bestRank || (rank == bestRank && p.shortLead < 0)) {
+          p.shortLead = int(i);
+          bestRank = rank;
+        }
+      }
+    }
+    return p.shortLead < 0 ? nullptr : &p.leads[size_t(p.shortLead)];
+  }
+
+  // How common a byte is in prose, the rarest 0: a letter (either case) by its English
+  // frequency from "z" (1) to "e" (26), the other common() bytes 27.
+  static int proseRank(unsigned char b) {
+    static const char byFrequency[] = "etaoinshrdlcumwfgypbvkjxqz";
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (b >= 'a' && b <= 'z') return 26 - int(std::strchr(byFrequency, b) - byFrequency);
+    return common(b) ? 27 : 0;
+  }
+
   // least(1, 0) where the rest reads no required byte but every match of seg[0] reads the
   // lead's byte and then only bytes of lead.before: the candidates lie in the runs of those
   // bytes right after each place of the lead's byte (memchr), and seg[0] is read backwards
   // from each. FORWARD when those reads get dear, as in leastInRuns.
-  size_t leastAfterLeads(const Program::Required& lead, size_t from0) {
+  // allowance: the backward steps it may take before the places skipped add to it;
+  // placeCost: what each place of the lead's byte takes from it.
+  size_t leastAfterLeads(const Program::Required& lead, size_t from0, std::ptrdiff_t allowance,
+                         std::ptrdiff_t placeCost) {
     Dfa& back = *p.preBack[1];
     ByteFinder finder(text, n);
     finder.look(lead.bytes, lead.count);
-    std::ptrdiff_t allowance = std::ptrdiff_t(SHORT);
     size_t tried = from0;  // the places below this one were tried
     // A run that goes on at from0 began after the last place of the lead's byte before it.
     size_t from = runStart(from0, 0, lead.before);
@@ -388,7 +430,8 @@ class TopLevelCall {
     for (;;) {
       const size_t x = from < n ? finder.next(from) : n;
       if (x == n) return NONE;  // every candidate lies after a place of the lead's byte
-      allowance += std::ptrdiff_t(2 * (x + 1 - from));
+      allowance += std::ptrdiff_t(2 * (x + 1 - from)) - placeCost;
+      if (allowance < 0) return FORWARD;
       budget += std::ptrdiff_t(2 * (x + 1 - from));
       // Candidates q = x + 1, x + 2, ... while text(x, q) holds only bytes of lead.before.
       for (size_t q = std::max(x + 1, tried);; ++q) {
@@ -435,8 +478,17 @@ class TopLevelCall {
     int s = d.start(before(P));
     size_t universalFrom = NONE;
     size_t last = NONE;
-    std::vector<uint64_t> accepted;  // candidates below universalFrom, bit q - P
-    if (!anyRest) accepted.assign((n - P) / 64 + 1, 0);
+    // Candidates below universalFrom, bit q - P; on the stack for a short text.
+    uint64_t near[8];
+    std::vector<uint64_t> far;
+    const size_t words = anyRest ? 0 : (n - P) / 64 + 1;
+    uint64_t* accepted = near;
+    if (words > 8) {
+      far.assign(words, 0);
+      accepted = far.data();
+    } else {
+      std::fill(near, near + words, uint64_t(0));
+    }
     for (size_t q = P;; ++q) {
       if (d.universal(s)) {
         universalFrom = q;
@@ -461,7 +513,7 @@ class TopLevelCall {
       size_t q = lastSuffix(j, universalFrom);
       if (q != NONE) return q;
     }
-    for (size_t w = accepted.size(); w-- > 0;) {
+    for (size_t w = words; w-- > 0;) {
       for (uint64_t word = accepted[w]; word != 0;) {
         int top = 63 - __builtin_clzll(word);
         word &= ~(uint64_t(1) << top);
@@ -488,6 +540,9 @@ class TopLevelCall {
   static constexpr std::ptrdiff_t CHECK_BUDGET = 4096;
   // A lead is rare when the sample holds fewer places of it than one per this many bytes.
   static constexpr size_t RARE_LEAD_SHARE = 32;
+  // What each place of a lead's byte costs a short text's allowance, in backward steps: a
+  // memchr and the checks around it.
+  static constexpr std::ptrdiff_t LEAD_PLACE_COST = 8;
 
   // True when the text lacks a byte (a letter in either case) that every match reads: then
   // there is no match, however long the walk would take to find that out. Searched once:
