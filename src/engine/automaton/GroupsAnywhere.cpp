@@ -776,7 +776,6 @@ class TaggedCall {
     size_t q;
     int side;
     uint64_t copies;  // the asked tag's copies reached there
-    CopyRuns runs;    // the same by their numbers, for a wide tag
   };
 
   // search's scan from q up to the next candidate, slow step or block, the DFA alone: a least
@@ -805,11 +804,9 @@ class TaggedCall {
         const uint64_t m = d.tags(s, other);
         met |= m;
         if ((m >> asked & 1) != 0) {
-          Candidate& c = ring[ringCount++ % RING];
-          c.q = p;
-          c.side = words ? g.side(text[p - 1]) : EDGE;
-          c.copies = d.mask(s, other, asked);
-          if (wide()) c.runs = d.copiesMet(s, other, asked);
+          if (wide()) ringRuns[ringCount % RING] = d.copiesMet(s, other, asked);
+          ring[ringCount++ % RING] =
+              Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
           if (ringCount > RING) return false;
         }
         if ((p & REACH_ASKED_EVERY) == 0 && !d.reaches(s, asked)) break;
@@ -836,6 +833,7 @@ class TaggedCall {
     budget = checkBudget + std::ptrdiff_t(n / CHECK_SHARE_BYTES);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
     std::vector<Candidate> ring(least ? 0 : RING);
+    if (!least && wide()) ringRuns.assign(RING, CopyRuns());
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
     // From the last kept state before which no block can hold a candidate; for the greatest,
@@ -886,11 +884,8 @@ class TaggedCall {
           if (verdict < 0) return find(tag, least);
           if (verdict > 0) return q;
         } else {
-          Candidate& c = ring[ringCount++ % RING];
-          c.q = q;
-          c.side = f.dfa->side(f.id);
-          c.copies = copies;
-          c.runs.swap(runs);
+          if (wide()) ringRuns[ringCount % RING].swap(runs);
+          ring[ringCount++ % RING] = Candidate{q, f.dfa->side(f.id), copies};
           if (special(q)) candidateSeeds[q] = f.dfa->seeds(f.id);
           if (ringCount > RING) return find(tag, least);  // many: the two passes are cheaper
         }
@@ -908,7 +903,7 @@ class TaggedCall {
       const Candidate& c = ring[i % RING];
       auto seeds = candidateSeeds.find(c.q);
       int verdict = check(c.q, seeds != candidateSeeds.end() ? seeds->second : std::vector<int>(),
-                          c.side, c.copies, c.runs);
+                          c.side, c.copies, wide() ? ringRuns[i % RING] : noRuns);
       if (verdict < 0) return find(tag, least);
       if (verdict > 0) return c.q;
     }
@@ -1038,6 +1033,9 @@ class TaggedCall {
     size_t resets;
   };
   std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  // A wide tag's: the copies of each candidate in the ring, by their numbers (noRuns: none).
+  std::vector<CopyRuns> ringRuns;
+  const CopyRuns noRuns{};
   // Nothing fixed yet: whether a way that never takes the asked tag matches, from the
   // backward pass of a least place when it came to the text's start (-1: not known).
   int matchesWithout = -1;

@@ -115,7 +115,6 @@ class TagDfa {
     }
     masks.resize(seedsOf.size() * SIDES, 0);
     maskKnown.resize(seedsOf.size() * SIDES, 0);
-    runsOf.resize(seedsOf.size() * SIDES);
     ends.resize(seedsOf.size() * SIDES, -1);
     bitsOf.resize(seedsOf.size() * SIDES, NOT_KNOWN);
     reach.resize(seedsOf.size(), -1);
@@ -446,7 +445,7 @@ class TagDfa {
   // whose mask says only whether some copy is met.
   const CopyRuns& copiesMet(int s, int other, int t) {
     mask(s, other, t);
-    return runsOf[size_t(s) * SIDES + size_t(other)];
+    return runsAt(size_t(s) * SIDES + size_t(other));
   }
 
   uint64_t slowMask(int s, int other, int t) {
@@ -456,7 +455,7 @@ class TagDfa {
     if (s == DEAD) {
       masks[at] = 0;
       maskKnown[at] = 1;
-      runsOf[at].clear();
+      if (wide) runsAt(at).clear();
       return 0;
     }
     if (!maskKnown[at]) {
@@ -483,7 +482,7 @@ class TagDfa {
         }
         std::sort(met.begin(), met.end());
         met.erase(std::unique(met.begin(), met.end()), met.end());
-        CopyRuns& runs = runsOf[at];
+        CopyRuns& runs = runsAt(at);
         runs.clear();
         for (int c : met) {
           m |= uint64_t(1) << (c % 64);
@@ -554,6 +553,12 @@ class TagDfa {
     uint64_t tags = 0;        // tags() at a place of the state before such a byte
   };
 
+  // runsOf[at], made as long as the masks when first asked (only wide tags ask).
+  CopyRuns& runsAt(size_t at) {
+    if (runsOf.size() < masks.size()) runsOf.resize(masks.size());
+    return runsOf[at];
+  }
+
   void reset() {
     ++resets;
     held = 0;
@@ -567,7 +572,7 @@ class TagDfa {
     }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
-    runsOf.assign(SIDES, CopyRuns());
+    runsOf.clear();
     ends.assign(SIDES, 0);
     bitsOf.assign(SIDES, 0);
     reach.assign(1, 0);
@@ -706,7 +711,7 @@ class TagDfa {
   std::vector<uint64_t> spanTags;
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
-  std::vector<CopyRuns> runsOf;  // per state and side: copiesMet (a wide tag's only)
+  std::vector<CopyRuns> runsOf;  // per state and side: copiesMet (a wide tag's only; else empty)
   std::vector<signed char> ends;
   std::vector<uint64_t> bitsOf;    // per state and side: tags(s, side), or NOT_KNOWN
   std::vector<signed char> reach;  // per state: reaches(s, maskTag), -1 not known
