@@ -1879,6 +1879,11 @@ TEST(AutomatonDifferentialTest, CountedRepeatsPastTheLargeLimitAreDecidedOnShort
   // The least count met exactly, missed by one, and nothing at all.
   const std::string a300(300, 'a');
   c.run("((?:a|bc){300,100000})(c*)", 0, {a300, a300.substr(1), a300 + "c", "bc" + a300, ""});
+  // Written out past the usual limit, with a bar of 600 bytes: up to it the maximum is open,
+  // past it the maximum binds (group 1 takes 600 "b" at most).
+  const std::string b600(600, 'b');
+  c.run("((?:b|" + std::string(40, 'a') + "){1,600})(b*)", 0,
+        {b600, b600 + "b", b600 + b600, std::string(40, 'a') + b600, b600.substr(1) + "a"});
   ExpressionGenerator generator(100000);
   std::vector<std::string> tokens;
   for (int i = 0; i < 16; ++i) {

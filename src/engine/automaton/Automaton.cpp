@@ -77,6 +77,8 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
                                           size_t openUpTo = 0);
 std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
                                          const AtomBytes& bytesOfAtom);
+std::shared_ptr<LengthForms> lengthFormsOf(const std::string& match, bool icase,
+                                           const AtomBytes& bytesOfAtom);
 
 // The work a metered call may do (LazyDfa.h's workAllowance, the NFA nodes of the states a new
 // transition steps from; a step that reuses one costs nothing): a base, a share per byte, and
@@ -121,7 +123,10 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
   if (!runsFirst) {
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
-  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::LARGE)) return program;
+  if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::LARGE)) {
+    if (program->metered) program->byLength = lengthFormsOf(match, icase, bytesOfAtom);
+    return program;
+  }
   return compileByLength(match, icase, bytesOfAtom);
 }
 
@@ -148,9 +153,11 @@ long long setBuildBudget(long long work) {
 // A counted repeat X{c,d} whose body reads at least m bytes on every way takes at most n / m
 // iterations on a text of n bytes: where n <= d * m (the repeat's bar) the maximum is never
 // reached, and X{c,} has exactly the ways of X{c,d} on that text, with the same groups. An
-// expression too large to write out in any form may be small with such maximums open: it
-// gets a form per bar (the repeats whose bar is at or past it open), compiled when a text
-// first asks for it; a text longer than every bar is declined (the library's way).
+// expression written out past the usual limit, or too large to write out in any form, may be
+// small with such maximums open: it gets a form per bar (the repeats whose bar is at or past
+// it open), compiled when a text first asks for it and metered like the large form. A text
+// that has a form is matched by it first; where there is none, or it runs out, the large form
+// answers (when there is one), else the text is declined (the library's way).
 
 struct LengthForms {
   std::string match;
@@ -159,6 +166,7 @@ struct LengthForms {
   std::vector<size_t> bars;                     // ascending
   std::vector<std::shared_ptr<Program>> forms;  // per bar, when tried (null: too large too)
   std::vector<bool> tried;
+  bool alone = false;  // no large form beside them
 };
 
 namespace {
@@ -192,13 +200,11 @@ void openMaximums(std::vector<Node>& nodes, int id, size_t openUpTo) {
   if (bar != 0 && bar >= openUpTo) nodes[size_t(id)].max = -1;
 }
 
-std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
-                                         const AtomBytes& bytesOfAtom) {
+std::shared_ptr<LengthForms> lengthFormsOf(const std::string& match, bool icase,
+                                           const AtomBytes& bytesOfAtom) {
   Syntax parser;
-  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
+  if (!parse(match, icase, bytesOfAtom, parser)) return nullptr;
   const int root = parser.root;
-  trimEdges(parser.nodes, root, true);
-  trimEdges(parser.nodes, root, false);
   auto forms = std::make_shared<LengthForms>();
   collectBars(parser.nodes, root, forms->bars);
   std::sort(forms->bars.begin(), forms->bars.end());
@@ -210,10 +216,22 @@ std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
   forms->bytesOfAtom = bytesOfAtom;
   forms->forms.resize(forms->bars.size());
   forms->tried.resize(forms->bars.size());
+  return forms;
+}
+
+std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
+                                         const AtomBytes& bytesOfAtom) {
+  Syntax parser;
+  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
+  auto forms = lengthFormsOf(match, icase, bytesOfAtom);
+  if (!forms) return nullptr;
+  forms->alone = true;
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;
   program->metered = true;
-  lengthsOf(parser.nodes, root, program->shortest, program->longest);
+  trimEdges(parser.nodes, parser.root, true);
+  trimEdges(parser.nodes, parser.root, false);
+  lengthsOf(parser.nodes, parser.root, program->shortest, program->longest);
   program->byLength = forms;
   return program;
 }
@@ -231,6 +249,7 @@ Program* formFor(LengthForms& forms, size_t n) {
     if (!forms.forms[k])
       forms.forms[k] =
           compileAutomaton(forms.match, forms.icase, forms.bytesOfAtom, Size::LARGE, forms.bars[k]);
+    if (forms.forms[k]) forms.forms[k]->metered = true;
   }
   return forms.forms[k].get();
 }
@@ -386,8 +405,11 @@ Answer matchWhole(Program& program, const unsigned char* text, size_t n,
   groups.clear();
   if (n < program.shortest || n > program.longest) return Answer::NO_MATCH;
   if (program.byLength) {
-    Program* form = formFor(*program.byLength, n);
-    return form ? matchWhole(*form, text, n, groups) : Answer::DECLINED;
+    if (Program* form = formFor(*program.byLength, n)) {
+      const Answer answer = matchWhole(*form, text, n, groups);
+      if (answer != Answer::DECLINED) return answer;
+    }
+    if (program.byLength->alone) return Answer::DECLINED;
   }
   if (!program.runs || program.strategy == Strategy::RUNS)
     return matchChosen(program, text, n, groups);
