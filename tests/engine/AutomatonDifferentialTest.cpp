@@ -98,12 +98,8 @@ class ExpressionGenerator {
     static const char* const inner[] = {"", "(?:zx)*", "a\\S", "b", "&=[=[:blank:]&]{3,7}"};
     auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
     tokens.clear();
-    std::string body;
-    for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
-      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
-      body += (i > 0 ? "|" : "") + piece;
-      tokens.push_back(piece == "\\r" ? "\r" : piece);
-    }
+    std::string body =
+        alternationOf(pieces, sizeof pieces / sizeof pieces[0], 1 + random.below(3), tokens);
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
     switch (random.below(10)) {
@@ -216,12 +212,8 @@ class ExpressionGenerator {
                                            {"x(", ")b*"},  {"(.*?)", ""},    {".*(", "g)"}};
     auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
     tokens.clear();
-    std::string body;
-    for (size_t i = 0, count = 2 + random.below(2); i < count; ++i) {
-      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
-      body += (i > 0 ? "|" : "") + piece;
-      tokens.push_back(piece == "\\r" ? "\r" : piece);
-    }
+    const std::string body =
+        alternationOf(pieces, sizeof pieces / sizeof pieces[0], 2 + random.below(2), tokens);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string repeat =
@@ -231,6 +223,18 @@ class ExpressionGenerator {
   }
 
  private:
+  // An alternation of count pieces picked from the list; tokens gets what each reads.
+  std::string alternationOf(const char* const* pieces, size_t size, size_t count,
+                            std::vector<std::string>& tokens) {
+    std::string body;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string piece = pieces[random.below(size)];
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    return body;
+  }
+
   std::string concatenation(int depth) {
     std::string out;
     size_t pieces = random.below(4);  // empty alternatives too
