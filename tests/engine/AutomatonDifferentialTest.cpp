@@ -1433,7 +1433,7 @@ TEST(AutomatonDifferentialTest, LongCountedRepeatsAsRunsWhenTheirStatesCostTooMu
 // around it cannot start the group there; the candidates found must be the walk's own. Texts
 // of a few kilobytes (base64 and prose) with the group's words before and after that point,
 // at the very end, twice, inside a longer word, after a byte that ends the piece ("#", a
-// capital), and nowhere.
+// capital), near misses of their first three bytes ("abe" for "abd"), and nowhere.
 TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCannotStart) {
   // The words start with more than four bytes (with fewer, the places of those bytes are
   // sought instead).
@@ -1447,16 +1447,30 @@ TEST(AutomatonDifferentialTest, APieceThatKeepsOnlyItsLastByteSkipsPlacesThatCan
       ".*\\b(\\w+)x",
       ".*\\b(ab|cd|ef|gh|xyz)",
       ".*\\b(\\d*)",  // at the end of a text that ends in a letter: empty, at the end
+      // Words that share their first two bytes, shorter and longer than three.
+      ".*\\b(abc|abd|abx|cd|efgh|gh)\\b(.*)",
+      // A rest that starts with an edge: its beginnings depend on the byte before.
+      "[^#]*(\\Bcd\\b|\\bab\\b|\\Bef|gh\\b|xyz)(.*)",
   };
   const std::string base = corpus::pathological(corpus::Pathological::BASE64, 6000, 11);
   const std::string prose = corpus::prose(6000);
-  std::vector<std::string> texts = {base, prose, base + "/ab", base + "ab", prose + " cd"};
+  std::vector<std::string> texts = {base,          prose,         base + "/ab",  base + "ab",
+                                    prose + " cd", base + "/abd", prose + " gh", base + "+abx+"};
   for (size_t at : {size_t(100), size_t(4090), size_t(4096), size_t(4100), size_t(5000)}) {
     texts.push_back(base.substr(0, at) + "+ab+" + base.substr(at));
     texts.push_back(base.substr(0, at) + "+abc+cd " + base.substr(at));
     texts.push_back(base.substr(0, at) + "xyzab+#+cd/" + base.substr(at));
     texts.push_back(prose.substr(0, at) + " Ab cd 12x " + prose.substr(at));
+    texts.push_back(prose.substr(0, at) + " abe abcd efg abd, " + prose.substr(at));
   }
+  // Words that begin as the group's words do and then differ, a few bytes apart: after the
+  // first checks the walk also asks for the three bytes from each place.
+  std::string nearMisses;
+  while (nearMisses.size() < 5500) nearMisses += "abz cdy efx ghw xyq Abz-cDy ";
+  texts.push_back(nearMisses);
+  texts.push_back(nearMisses + "gh");
+  texts.push_back(nearMisses.substr(0, 4500) + " cd " + nearMisses.substr(4500));
+  texts.push_back(nearMisses.substr(0, 5003) + "#xyz abc " + nearMisses.substr(5003));
   Comparison c;
   for (const char* e : expressions)
     for (int icase : {0, 1}) c.run(e, icase, texts);

@@ -145,7 +145,7 @@ class Dfa {
     const int s = startState[before];
     return s >= 0 ? s : makeStart(before);
   }
-  int step(int s, unsigned char b) {
+  __attribute__((always_inline)) int step(int s, unsigned char b) {
     int t = trans[(size_t(s) << rowShift) + classes.of[b]];
     return t >= 0 ? t : slowStep(s, b);
   }

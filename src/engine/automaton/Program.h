@@ -38,6 +38,11 @@ class Program {
   // restBack[j]: seg[2k] .. seg[j] read backwards from the end, accepting where tag j can
   // stand (odd j: the start tags; null for the others).
   std::vector<std::unique_ptr<Dfa>> restBack;
+  // Per tag j, once asked (TopLevel.cpp, restBeginnings): the three-byte beginnings the rest
+  // of tag j can read without dying, hashed into a bitmap of RestBeginnings::BITS bits; empty
+  // when they are too many to narrow the candidates (or the rest may match after fewer).
+  std::vector<std::vector<uint32_t>> restBeginnings;
+  std::vector<bool> restBeginningsKnown;
 
   // A byte that every match of the rest of tag j must read (with its other case, for a
   // letter), and the bytes such a match can read before the first of them: a place q can

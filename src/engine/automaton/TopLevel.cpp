@@ -25,6 +25,17 @@ namespace {
 
 constexpr size_t NONE = size_t(-1);
 
+// The three bytes at text[q, q + 3) as a key of 24 bits, and its bit in a bitmap of
+// 1 << BITS bits (a multiplicative hash: different beginnings may share a bit, never a
+// beginning two).
+namespace beginnings {
+constexpr unsigned BITS = 17;
+constexpr size_t MOST = 4096;      // more beginnings than this: no bitmap
+constexpr size_t STEPS = 1 << 20;  // DFA steps its making may take
+inline uint32_t bitOfKey(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - BITS); }
+inline uint32_t bitOf(uint32_t a, uint32_t b, uint32_t c) { return bitOfKey(a | b << 8 | c << 16); }
+}  // namespace beginnings
+
 // The next place of a required byte (one to four of them, by memchr), or of a byte of a start
 // set (a table of bytes, read eight at a time), each answer kept while it is ahead.
 class PlaceFinder {
@@ -270,9 +281,46 @@ class TopLevelCall {
       const uint32_t w = uint32_t(text[r - 1]) << 8 | text[r];
       return (bits[w >> 5] >> (w & 31)) & 1;
     };
+    // Where the rest's three-byte beginnings are few (a bitmap) and the pairs let through a
+    // place every THREE_BELOW bytes or more often (the word starts of prose: each a check of
+    // the rest), a place also needs the three bytes from it to be one of them. A byte before
+    // that leaves d dead still stops the walk there.
+    const uint32_t* begins = restBeginningsOf(j);
+    uint32_t dead[256 / 32] = {};
+    bool anyDead = false;
+    for (int b = 0; b < 256; ++b)
+      if (after[b] == DEAD) {
+        dead[b / 32] |= uint32_t(1) << (b % 32);
+        anyDead = true;
+      }
+    auto three = [&](size_t r) {  // the bit of text[r, r + 3), r + 3 <= n
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      uint32_t bytes;  // text[r - 1, r + 3): one load for the pair and the three
+      std::memcpy(&bytes, text + r - 1, 4);
+      const uint32_t h = beginnings::bitOfKey(bytes >> 8);
+#else
+      const uint32_t h = beginnings::bitOf(text[r], text[r + 1], text[r + 2]);
+#endif
+      return begins[h >> 5] >> (h & 31);
+    };
+    auto hitThree = [&](size_t r) { return hit(r) & three(r) & 1; };
+    auto hitThreeOrDead = [&](size_t r) {
+      const unsigned char b = text[r - 1];
+      return hit(r) & (three(r) | dead[b >> 5] >> (b & 31)) & 1;
+    };
+    // The first place from r on that passes test, or one of the last three (r + 3 > n).
+    auto scanThree = [&](size_t r, auto&& test) {
+      while (r + 6 <= n && (test(r) | test(r + 1) | test(r + 2) | test(r + 3)) == 0) r += 4;
+      while (r + 3 <= n && !test(r)) ++r;
+      return r;
+    };
+    bool byThree = false;
+    size_t checked = 0;
+    const size_t first = q;
     if (d.accepting(s, next(q)) && canStart(j, q) && suffix(j, q)) return q;
     for (size_t from = q; q < n;) {
       size_t r = q + 1;
+      if (byThree) r = anyDead ? scanThree(r, hitThreeOrDead) : scanThree(r, hitThree);
       while (r + 4 <= n && (hit(r) | hit(r + 1) | hit(r + 2) | hit(r + 3)) == 0) r += 4;
       while (r < n && !hit(r)) ++r;
       if (r == n) {
@@ -285,8 +333,69 @@ class TopLevelCall {
       budget += std::ptrdiff_t(2 * (q - from));
       from = q;
       if (suffix(j, q)) return q;
+      if (++checked == THREE_AFTER && begins != nullptr)
+        byThree = q - first < THREE_AFTER * THREE_BELOW;
     }
     return d.accepting(s, EDGE) && suffix(j, n) ? n : NONE;
+  }
+
+  // The bitmap of the three-byte beginnings of the rest of start tag j (Program's
+  // restBeginnings), made when first asked; null when there is none.
+  const uint32_t* restBeginningsOf(int j) {
+    if (p.restBeginnings.size() < p.suf.size()) {
+      p.restBeginnings.resize(p.suf.size());
+      p.restBeginningsKnown.resize(p.suf.size(), false);
+    }
+    if (!p.restBeginningsKnown[size_t(j)]) {
+      p.restBeginningsKnown[size_t(j)] = true;
+      // A program whose states are metered or budgeted would pay for these in its calls.
+      if (!p.metered && p.runs == nullptr)
+        p.restBeginnings[size_t(j)] = beginningsOf(*p.suf[size_t(j)]);
+    }
+    const std::vector<uint32_t>& bitmap = p.restBeginnings[size_t(j)];
+    return bitmap.empty() ? nullptr : bitmap.data();
+  }
+
+  // The three-byte beginnings abc the rest (d, from any start) can read without dying, as a
+  // bitmap (beginnings::bitOf): a rest that matches from place q with three bytes or more
+  // left reads one of them there, since it dies nowhere before it has matched, and a state
+  // that is universal matches whatever follows (then there is no bitmap, nor when they are
+  // more than MOST or their states cost more than STEPS).
+  __attribute__((cold)) std::vector<uint32_t> beginningsOf(Dfa& d) {
+    std::vector<uint32_t> bitmap(size_t(1) << (beginnings::BITS - 5), 0);
+    const size_t resets = d.resetCount();
+    size_t count = 0, steps = 0;
+    // A step, or false when the states so far no longer hold (the DFA made room) or the
+    // steps ran out.
+    auto step = [&](int from, int byte, int& to) {
+      to = d.step(from, static_cast<unsigned char>(byte));
+      return d.resetCount() == resets && ++steps <= beginnings::STEPS;
+    };
+    for (int side = EDGE; side < (assertions ? p.classes.sides : EDGE + 1); ++side) {
+      const int s0 = d.start(side);
+      if (d.resetCount() != resets || d.universal(s0)) return {};
+      for (int a = 0; a < 256; ++a) {
+        int s1, s2, s3;
+        if (!step(s0, a, s1)) return {};
+        if (s1 == DEAD) continue;
+        if (d.universal(s1)) return {};
+        for (int b = 0; b < 256; ++b) {
+          if (!step(s1, b, s2)) return {};
+          if (s2 == DEAD) continue;
+          const bool every = d.universal(s2);
+          for (int c = 0; c < 256; ++c) {
+            if (!every) {
+              if (!step(s2, c, s3)) return {};
+              if (s3 == DEAD) continue;
+            }
+            const uint32_t h = beginnings::bitOf(uint32_t(a), uint32_t(b), uint32_t(c));
+            bitmap[h >> 5] |= uint32_t(1) << (h & 31);
+            if (++count > beginnings::MOST) return {};
+          }
+        }
+      }
+    }
+    return bitmap;
   }
 
   // least(j, P) where the rest of tag j must read a required byte: only the places in the
@@ -540,6 +649,10 @@ class TopLevelCall {
   static constexpr std::ptrdiff_t CHECK_BUDGET = 4096;
   // A lead is rare when the sample holds fewer places of it than one per this many bytes.
   static constexpr size_t RARE_LEAD_SHARE = 32;
+  // leastByBytesBefore asks for the three bytes too after this many checks of the rest,
+  // when they came more often than one per THREE_BELOW bytes.
+  static constexpr size_t THREE_AFTER = 64;
+  static constexpr size_t THREE_BELOW = 24;
   // What each place of a lead's byte costs a short text's allowance, in backward steps: a
   // memchr and the checks around it.
   static constexpr std::ptrdiff_t LEAD_PLACE_COST = 8;
