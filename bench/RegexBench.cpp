@@ -726,6 +726,20 @@ const CountedCase COUNTED_CASES[] = {
     {"nullable-x-y", "((?:x?y?){1,20000})z", 0, {"x", "y"}, "", "z", 600},
     {"abc-de-f-past-large", ".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, "", "g", 600},
     {"aB-or-b-past-large-icase", "((?:aB|b){1,100000})", 1, {"ab", "B"}, "", "", 600},
+    // Groups that only some iterations enter (more copies of their marks than a word's bits):
+    // the tagged matcher with the copies met kept as runs of their numbers, metered.
+    {"a-group-or-b", "(?:(a)|b){3000}", 0, {"a", "b"}, "", "", 3000},
+    {"a-group-or-b-search", ".*((?:(a)|b){3000}).*", 0, {"a", "b"}, "", "", 3200},
+    {"ab-group-or-c-or-d-group",
+     ".*?z((?:(ab)|c|(d)){500,4000}).*",
+     0,
+     {"ab", "c"},
+     "zd",
+     "",
+     1000},
+    {"x-group-x-or-y", "((?:(x)x|(y)){1,6000})(zx)*", 0, {"xx", "y"}, "", "zx", 600},
+    {"x-group-x-or-y-search", ".*((?:(x)x|y){200,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "", 600},
+    {"x-group-x-or-y-2000", ".*((?:(x)x|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, "", "zx", 5000},
 };
 
 std::string countedText(const CountedCase& c, size_t size) {

@@ -83,8 +83,10 @@ class ExpressionGenerator {
   // limit), of a short alternation or sequence: a group around it, the whole body a group
   // (also inside a repeat of its own), or none; greedy or lazy; as the group of a search
   // (".*(R).*", ".*?\\r(R).*") or between a lead and a tail. tokens gets what the body's
-  // alternatives read (texts are made of them).
-  std::string countedInThousands(std::vector<std::string>& tokens) {
+  // alternatives read (texts are made of them). With someEnter, one to all but one of the
+  // body's alternatives are groups, so that only some iterations enter each, and the body is
+  // repeated as it is, as the group of a search or between a lead and a tail.
+  std::string countedInThousands(std::vector<std::string>& tokens, bool someEnter = false) {
     static const char* const pieces[] = {"a",   "b",  "B", "ab", "aB", "ba", "bb",
                                          "\\r", "=v", "k", "xx", "y",  "Ba", "a b"};
     static const char* const counts[] = {"{2000,6000}", "{1,5000}", "{1000,6000}", "{1,25000}",
@@ -102,6 +104,29 @@ class ExpressionGenerator {
         alternationOf(pieces, sizeof pieces / sizeof pieces[0], 1 + random.below(3), tokens);
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
+    if (someEnter) {
+      // Two or three alternatives, a group around some: "(?:(ab)|c|(d))".
+      body.clear();
+      tokens.clear();
+      const size_t alternatives = 2 + random.below(2);
+      for (size_t i = 0; i < alternatives; ++i) {
+        const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
+        const bool group = i == 0 || (i + 1 < alternatives && random.below(2) == 0);
+        body += (i > 0 ? "|" : "") + (group ? "(" + piece + ")" : piece);
+        tokens.push_back(piece == "\\r" ? "\r" : piece);
+      }
+      // (Counts whose copies of such a body pass the matcher's largest write-out, as
+      // {0,30000} does, only go to the library's way, which answers them more slowly.)
+      static const char* const written[] = {"{2000,6000}", "{1,5000}",   "{1000,6000}", "{6000}",
+                                            "{5000,}",     "{200,6000}", "{1,9000}",    "{0,6000}"};
+      body = "(?:" + body + ")" + pick(written, 8) + lazy;
+      if (random.below(3) == 0) {
+        const auto& search = searches[random.below(sizeof searches / sizeof searches[0])];
+        return search[0] + body + pick(inner, sizeof inner / sizeof inner[0]) + search[1];
+      }
+      return pick(leads, sizeof leads / sizeof leads[0]) + body +
+             pick(tails, sizeof tails / sizeof tails[0]);
+    }
     switch (random.below(10)) {
       case 0:
       case 1:
@@ -1767,6 +1792,67 @@ void compareTokenTexts(Comparison& c, corpus::Random& random, const std::vector<
 }
 
 }  // namespace
+
+// Groups that only some iterations of a counted repeat in the thousands enter: each reports
+// the last iteration that entered it, and iterations after it that did not keep it. Exactly
+// the counts' edges, the last entering iteration first, in the middle and last, none at all,
+// icase both ways, and the generator's family of such bodies; the plain algorithm is the
+// oracle, and a cut where it answers counts as a difference.
+TEST(AutomatonDifferentialTest, GroupsThatOnlySomeIterationsEnterKeepTheLastThatDid) {
+  corpus::Random random(25);
+  auto tokenText = [&](const std::vector<std::string>& tokens, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += tokens[random.below(tokens.size())];
+    return text;
+  };
+  const std::string b2999(2999, 'b');
+  const std::string b1500(1500, 'b');
+  Comparison c;
+  c.run("(?:(a)|b){3000}", 0,
+        {"a" + b2999, b1500 + "a" + b1500.substr(1), b2999 + "a", "b" + b2999, b2999});
+  c.run("(?:(A)|b){3000}", 1, {b1500 + "a" + b1500.substr(1)});
+  c.run("x(?:(a)|b|(c)){0,3000}y", 0,
+        {"xy", "xay", "xcy", "xacby", "x" + b1500 + "y",
+         "x" + tokenText({"a", "b", "c"}, 1000) + "y"});
+  std::vector<std::string> abcd;
+  for (size_t tokens : {size_t(499), size_t(500)})
+    abcd.push_back(tokenText({"ab", "c", "d", "c"}, tokens));
+  abcd.push_back("d" + std::string(499, 'c'));
+  abcd.push_back("ab" + std::string(600, 'c'));
+  c.run("(?:(ab)|c|(d)){500,4000}", 0, abcd);
+  c.run("((?:(ab)|c|(d)){500,4000}?)(c*)", 0, {abcd[1]});
+  std::vector<std::string> xxy;
+  for (size_t tokens : {size_t(199), size_t(200), size_t(400)})
+    xxy.push_back(tokenText({"xx", "y"}, tokens) + "zx");
+  xxy.push_back("xx" + std::string(300, 'y'));
+  xxy.push_back(std::string(300, 'y') + "zxzx");
+  // (On 400 tokens the library's search ran out where the plain algorithm answers.)
+  c.run(".*((?:(x)x|y){200,6000}(?:zx)*).*", 0, {xxy[1], xxy[2], xxy[3]});
+  c.run(".*((?:(x)x|y){2000,6000}(?:zx)*).*", 0, {xxy[2], xxy[3]});
+  c.run("((?:(x)x|(y)){1,6000})(zx)*", 0, {xxy[0], xxy[1]});
+  // Where the library's search and walk ran out on 2,500 bytes and the plain algorithm answers.
+  c.run(".*?z((?:(ab)|c|(d)){500,4000}).*", 0, {"zd" + tokenText({"ab", "c"}, 1660)});
+  c.run("x(?:(a)|b){300,3000}.*", 0, {"x" + tokenText({"a", "b"}, 2500)});
+  ExpressionGenerator generator(2501);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 12; ++i) {
+    const std::string e = generator.countedInThousands(tokens, true);
+    const int icase = i % 2;
+    std::vector<std::string> texts;
+    for (size_t n : {150, 300}) {
+      const char* const leads[] = {"", "x", "z\r", "\r", "z"};
+      const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
+      std::string text = leads[random.below(5)] + tokenText(tokens, n + random.below(30));
+      if (icase)
+        for (char& ch : text)
+          if (random.below(2) == 0 && std::isalpha(static_cast<unsigned char>(ch))) ch ^= 32;
+      texts.push_back(text + tails[random.below(6)]);
+    }
+    c.run(e, icase, texts);
+  }
+  EXPECT_EQ(c.failures, 0);
+  EXPECT_EQ(c.automaton, c.compared);
+}
 
 // A counted body that can read nothing without an assertion, its counts in the thousands: its
 // empty iterations are collapsed when the expression is compiled (an empty iteration ends the

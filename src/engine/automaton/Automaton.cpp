@@ -110,6 +110,11 @@ std::shared_ptr<Program> compile(const std::string& match, bool icase,
     if (auto program = compileRuns(match, icase, bytesOfAtom)) return program;
   }
   if (auto program = compileAutomaton(match, icase, bytesOfAtom, Size::USUAL)) {
+    // Metered within the usual limit: a group with more copies of its marks than a word has
+    // bits. The runs form, linear in the text whatever the counts, takes it first where it can.
+    if (program->metered && !runsFirst) {
+      if (auto asRuns = compileRuns(match, icase, bytesOfAtom)) return asRuns;
+    }
     // The same expression as runs, for the calls whose states would cost too much.
     if (auto asRuns = compileRuns(match, icase, bytesOfAtom, true)) program->runs = asRuns->runs;
     return program;
@@ -330,7 +335,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
     if (!compileTagged(*program, parser.nodes, root,
                        size == Size::LARGE ? LARGE_NODE_LIMIT : NODE_LIMIT))
       return nullptr;
-    program->metered = size == Size::LARGE;
+    program->metered = program->metered || size == Size::LARGE;
     return program;
   }
   program->strategy = Strategy::TOP_LEVEL;

@@ -554,8 +554,20 @@ class TaggedCall {
     std::vector<uint8_t> live;
     std::vector<uint8_t> hits;  // some place of the block may hold the edge
     std::vector<uint64_t> masks;
+    std::vector<CopyRuns> runs;  // a wide tag's: the copies met per place (where masks is not 0)
     std::map<size_t, std::vector<int>> specialSeeds;  // the other side's nodes at fixed places
   };
+
+  // The asked tag has more copies than a mask's bits (which then only say whether some copy
+  // is met): where two masks share a bit, their runs of copies decide.
+  bool wide() const { return g.wide(asked); }
+  // A wide tag's copies met at the place `at` of the block being met, kept beside its mask.
+  void keepRuns(Kept& kept, size_t at, const CopyRuns& runs) const {
+    if (!wide()) return;
+    if (kept.runs.empty()) kept.runs.resize(BLOCK);
+    chargeWork(runs.size());
+    kept.runs[at] = runs;
+  }
 
   // The least place: backward over everything, then forward from the first block that can
   // hold the edge, meeting the backward side of each such block again.
@@ -583,7 +595,9 @@ class TaggedCall {
           if (found != kept.specialSeeds.end() && meets(f.dfa->seeds(f.id), found->second, q))
             return q;
         } else if (kept.masks[q - a] != 0 &&
-                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0) {
+                   (f.dfa->mask(f.id, sideAfter(q), asked) & kept.masks[q - a]) != 0 &&
+                   (!wide() ||
+                    shareACopy(f.dfa->copiesMet(f.id, sideAfter(q), asked), kept.runs[q - a]))) {
           return q;
         }
         if (q < n) f = forwardStep(f, q);
@@ -641,6 +655,8 @@ class TaggedCall {
           kept.specialSeeds[q] = back.dfa->seeds(back.id);
         else
           kept.masks[q - a] = back.dfa->mask(back.id, sideBefore(q), asked);
+        if (kept.masks[q - a] != 0)
+          keepRuns(kept, q - a, back.dfa->copiesMet(back.id, sideBefore(q), asked));
       }
       if (q == a) break;
       back = backwardStep(back, q - 1);
@@ -666,7 +682,9 @@ class TaggedCall {
             if (found != kept.specialSeeds.end() && meets(found->second, b.dfa->seeds(b.id), q))
               return q;
           } else if (kept.masks[q - a] != 0 &&
-                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0) {
+                     (b.dfa->mask(b.id, sideBefore(q), asked) & kept.masks[q - a]) != 0 &&
+                     (!wide() ||
+                      shareACopy(b.dfa->copiesMet(b.id, sideBefore(q), asked), kept.runs[q - a]))) {
             return q;
           }
           if (q == a) break;
@@ -732,6 +750,8 @@ class TaggedCall {
           kept.specialSeeds[q] = ahead.dfa->seeds(ahead.id);
         else
           kept.masks[q - a] = ahead.dfa->mask(ahead.id, sideAfter(q), asked);
+        if (kept.masks[q - a] != 0)
+          keepRuns(kept, q - a, ahead.dfa->copiesMet(ahead.id, sideAfter(q), asked));
       }
       if (q + 1 < e) ahead = forwardStep(ahead, q);
     }
@@ -784,6 +804,7 @@ class TaggedCall {
         const uint64_t m = d.tags(s, other);
         met |= m;
         if ((m >> asked & 1) != 0) {
+          if (wide()) ringRuns[ringCount % RING] = d.copiesMet(s, other, asked);
           ring[ringCount++ % RING] =
               Candidate{p, words ? g.side(text[p - 1]) : EDGE, d.mask(s, other, asked)};
           if (ringCount > RING) return false;
@@ -812,6 +833,7 @@ class TaggedCall {
     budget = checkBudget + std::ptrdiff_t(n / CHECK_SHARE_BYTES);
     // Greatest: the last candidates, in a ring (the forward nodes kept at fixed tags' places).
     std::vector<Candidate> ring(least ? 0 : RING);
+    if (!least && wide()) ringRuns.assign(RING, CopyRuns());
     size_t ringCount = 0;  // candidates seen; the last min(ringCount, RING) are kept
     std::map<size_t, std::vector<int>> candidateSeeds;
     // From the last kept state before which no block can hold a candidate; for the greatest,
@@ -846,6 +868,7 @@ class TaggedCall {
       met |= f.dfa->tags(f.id, sideAfter(q));
       bool candidate = false;
       uint64_t copies = 0;
+      CopyRuns runs;
       if (special(q)) {
         for (const auto& x : flagged(false, f.dfa->seeds(f.id), q))
           candidate = candidate || (g.copyBit[size_t(x.first)] >= 0 &&
@@ -853,13 +876,15 @@ class TaggedCall {
       } else {
         copies = f.dfa->mask(f.id, sideAfter(q), asked);
         candidate = copies != 0;
+        if (candidate && wide()) runs = f.dfa->copiesMet(f.id, sideAfter(q), asked);
       }
       if (candidate) {
         if (least) {
-          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies);
+          int verdict = check(q, f.dfa->seeds(f.id), f.dfa->side(f.id), copies, runs);
           if (verdict < 0) return find(tag, least);
           if (verdict > 0) return q;
         } else {
+          if (wide()) ringRuns[ringCount % RING].swap(runs);
           ring[ringCount++ % RING] = Candidate{q, f.dfa->side(f.id), copies};
           if (special(q)) candidateSeeds[q] = f.dfa->seeds(f.id);
           if (ringCount > RING) return find(tag, least);  // many: the two passes are cheaper
@@ -878,7 +903,7 @@ class TaggedCall {
       const Candidate& c = ring[i % RING];
       auto seeds = candidateSeeds.find(c.q);
       int verdict = check(c.q, seeds != candidateSeeds.end() ? seeds->second : std::vector<int>(),
-                          c.side, c.copies);
+                          c.side, c.copies, wide() ? ringRuns[i % RING] : noRuns);
       if (verdict < 0) return find(tag, least);
       if (verdict > 0) return c.q;
     }
@@ -887,8 +912,21 @@ class TaggedCall {
 
   // The rest's first state after the asked tag's copies reached at q (v; q moves past a fixed
   // tag's place), or, at the end of the text, the verdict itself (0 or 1; -1: not decided).
-  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies, At& v) {
-    if (!special(q)) {
+  int restStart(size_t& q, const std::vector<int>& seeds, int side, uint64_t copies,
+                const CopyRuns& runs, At& v) {
+    if (!special(q) && wide()) {
+      // A wide tag's copies by their numbers (no first state kept: the mask does not name them).
+      std::vector<int> reached;
+      const std::vector<int>& all = g.copies[size_t(asked)];
+      for (const auto& r : runs)
+        for (int c = r.first; c <= r.second; ++c)
+          reached.push_back(g.nfa.nodes[size_t(all[size_t(c)])].out);
+      chargeWork(reached.size());
+      std::sort(reached.begin(), reached.end());
+      reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+      TagDfa& d = t.dfa(false, forbidAt(q, false));
+      v = At{&d, d.intern(reached, side)};
+    } else if (!special(q)) {
       // The rest's first state, kept for each set of copies and side in this run of places
       // (the closed tags change only at fixed tags' places).
       TagDfa& d = t.dfa(false, forbidAt(q, false));
@@ -936,7 +974,8 @@ class TaggedCall {
 
   // Does the rest match from the asked tag's copies reached at q (forward nodes `seeds`, the
   // byte before on `side`), the tag never taken after them? 1 yes, 0 no, -1 out of budget.
-  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies) {
+  int check(size_t q, const std::vector<int>& seeds, int side, uint64_t copies,
+            const CopyRuns& runs) {
     budget -= CHECK_COST;
     struct Closing {
       bool& flag;
@@ -945,7 +984,7 @@ class TaggedCall {
     } closed(closing);
     const size_t lastSpecial = specials.empty() ? NOWHERE : specials.back();
     At v{nullptr, DEAD};
-    const int ended = restStart(q, seeds, side, copies, v);
+    const int ended = restStart(q, seeds, side, copies, runs, v);
     if (ended >= 0) return ended;
     for (;;) {
       if (v.id == DEAD) return 0;
@@ -994,6 +1033,9 @@ class TaggedCall {
     size_t resets;
   };
   std::unordered_map<uint64_t, RestStart> restStarts;  // check's first states
+  // A wide tag's: the copies of each candidate in the ring, by their numbers (noRuns: none).
+  std::vector<CopyRuns> ringRuns;
+  const CopyRuns noRuns{};
   // Nothing fixed yet: whether a way that never takes the asked tag matches, from the
   // backward pass of a least place when it came to the text's start (-1: not known).
   int matchesWithout = -1;
@@ -1030,6 +1072,9 @@ bool compileTagged(Program& program, const std::vector<Node>& nodes, int root, s
   g.nfa.limit = nodeLimit;
   if (!build(unfolded, all, g.match, BuildWay::TAGGED, g.nfa, g.nfa.start)) return false;
   if (!g.prepare()) return false;
+  // A tag with more copies than a word's bits costs runs of copies at the places where it is
+  // met: such calls are metered as the large ones are.
+  for (int tag = 1; tag <= g.tags; ++tag) program.metered = program.metered || g.wide(tag);
   program.tagged = std::move(tagged);
   return true;
 }

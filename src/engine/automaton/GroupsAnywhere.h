@@ -36,8 +36,8 @@
 namespace automaton {
 
 // Builds program.tagged from the tree at root (the library's ways to match, then their tagged
-// NFA); false when it is too large (its NFA past nodeLimit nodes, or a tag with more copies
-// than MARK_COPY_LIMIT).
+// NFA); false when it is too large (its NFA past nodeLimit nodes). A program with a tag of
+// more copies than MARK_COPY_LIMIT is metered.
 bool compileTagged(Program& program, const std::vector<Node>& nodes, int root,
                    size_t nodeLimit = NODE_LIMIT);
 

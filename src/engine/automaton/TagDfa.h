@@ -3,6 +3,7 @@
 // header so that the passes of GroupsAnywhere.cpp, its only user, inline the steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,8 +17,30 @@
 
 namespace automaton {
 
-// The marks of a tag's copies are bits of one 64-bit word.
+// The marks of a tag's copies are bits of one 64-bit word: copy c is bit c % 64. A tag with
+// more copies (a group in a repeat written out in the thousands, which only some iterations
+// enter) keeps the copies met at a place as runs of their numbers too (CopyRuns), since two
+// words that share a bit may then name different copies.
 constexpr size_t MARK_COPY_LIMIT = 64;
+
+// Copies of a tag by their numbers, as runs [first, last], ascending.
+using CopyRuns = std::vector<std::pair<int, int>>;
+
+// Some copy is in both.
+inline bool shareACopy(const CopyRuns& a, const CopyRuns& b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].second < b[j].first) {
+      ++i;
+    } else if (b[j].second < a[i].first) {
+      ++j;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
 
 // The tagged NFA with what both directions need.
 struct TagGraph {
@@ -29,7 +52,7 @@ struct TagGraph {
   std::vector<std::vector<int>> epsilonBefore;  // per node: the nodes with an empty edge to it
   std::vector<std::vector<int>> byteBefore;     // per node: the BYTE nodes whose edge leads to it
   std::vector<std::vector<int>> copies;         // per tag: its MARK nodes
-  std::vector<int> copyBit;                     // per MARK node: its index among its tag's
+  std::vector<int> copyBit;                     // per MARK node: its number among its tag's
 
   bool prepare() {
     const size_t size = nfa.nodes.size();
@@ -50,11 +73,12 @@ struct TagGraph {
         std::vector<int>& c = copies[size_t(x.mark)];
         copyBit[id] = int(c.size());
         c.push_back(int(id));
-        if (c.size() > MARK_COPY_LIMIT) return false;
       }
     }
     return true;
   }
+  // The tag's copies do not fit in one word (mask() then folds them).
+  bool wide(int t) const { return copies[size_t(t)].size() > MARK_COPY_LIMIT; }
   int side(unsigned char b) const { return !nfa.hasAssertions ? int(EDGE) : int(classes.side[b]); }
 };
 
@@ -417,21 +441,57 @@ class TagDfa {
     return u != 0;
   }
 
+  // The copies of tag t met at this place, as mask() but each by its number: for a wide tag,
+  // whose mask says only whether some copy is met.
+  const CopyRuns& copiesMet(int s, int other, int t) {
+    mask(s, other, t);
+    return runsAt(size_t(s) * SIDES + size_t(other));
+  }
+
   uint64_t slowMask(int s, int other, int t) {
     retag(t);
     size_t at = size_t(s) * SIDES + size_t(other);
+    const bool wide = g.wide(t);
     if (s == DEAD) {
       masks[at] = 0;
       maskKnown[at] = 1;
+      if (wide) runsAt(at).clear();
       return 0;
     }
     if (!maskKnown[at]) {
       closure(s, other);
       uint64_t m = 0;
-      for (int c = 0; c < int(g.copies[size_t(t)].size()); ++c) {
-        int id = g.copies[size_t(t)][size_t(c)];
-        int probe = backward ? g.nfa.nodes[size_t(id)].out : id;
-        if (stamp[size_t(probe)] == stampValue) m |= uint64_t(1) << c;
+      if (!wide) {
+        for (int c = 0; c < int(g.copies[size_t(t)].size()); ++c) {
+          int id = g.copies[size_t(t)][size_t(c)];
+          int probe = backward ? g.nfa.nodes[size_t(id)].out : id;
+          if (stamp[size_t(probe)] == stampValue) m |= uint64_t(1) << c;
+        }
+      } else {
+        // The copies among the nodes reached (backward: before them), not every copy.
+        std::vector<int> met;
+        for (int id : visited) {
+          if (!backward) {
+            if (g.nfa.nodes[size_t(id)].type == NfaNode::MARK && g.nfa.nodes[size_t(id)].mark == t)
+              met.push_back(g.copyBit[size_t(id)]);
+            continue;
+          }
+          for (int p : g.epsilonBefore[size_t(id)])
+            if (g.nfa.nodes[size_t(p)].type == NfaNode::MARK && g.nfa.nodes[size_t(p)].mark == t)
+              met.push_back(g.copyBit[size_t(p)]);
+        }
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
+        CopyRuns& runs = runsAt(at);
+        runs.clear();
+        for (int c : met) {
+          m |= uint64_t(1) << (c % 64);
+          if (!runs.empty() && runs.back().second == c - 1)
+            runs.back().second = c;
+          else
+            runs.emplace_back(c, c);
+        }
+        chargeWork(met.size() + 1);
       }
       masks[at] = m;
       maskKnown[at] = 1;
@@ -493,6 +553,12 @@ class TagDfa {
     uint64_t tags = 0;        // tags() at a place of the state before such a byte
   };
 
+  // runsOf[at], made as long as the masks when first asked (only wide tags ask).
+  CopyRuns& runsAt(size_t at) {
+    if (runsOf.size() < masks.size()) runsOf.resize(masks.size());
+    return runsOf[at];
+  }
+
   void reset() {
     ++resets;
     held = 0;
@@ -506,6 +572,7 @@ class TagDfa {
     }
     masks.assign(SIDES, 0);
     maskKnown.assign(SIDES, 1);
+    runsOf.clear();
     ends.assign(SIDES, 0);
     bitsOf.assign(SIDES, 0);
     reach.assign(1, 0);
@@ -644,6 +711,7 @@ class TagDfa {
   std::vector<uint64_t> spanTags;
   std::vector<uint64_t> masks;
   std::vector<uint8_t> maskKnown;
+  std::vector<CopyRuns> runsOf;  // per state and side: copiesMet (a wide tag's only; else empty)
   std::vector<signed char> ends;
   std::vector<uint64_t> bitsOf;    // per state and side: tags(s, side), or NOT_KNOWN
   std::vector<signed char> reach;  // per state: reaches(s, maskTag), -1 not known
