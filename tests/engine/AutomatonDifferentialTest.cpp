@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +100,8 @@ class ExpressionGenerator {
     static const char* const inner[] = {"", "(?:zx)*", "a\\S", "b", "&=[=[:blank:]&]{3,7}"};
     auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
     tokens.clear();
-    std::string body;
-    for (size_t i = 0, count = 1 + random.below(3); i < count; ++i) {
-      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
-      body += (i > 0 ? "|" : "") + piece;
-      tokens.push_back(piece == "\\r" ? "\r" : piece);
-    }
+    std::string body =
+        alternationOf(pieces, sizeof pieces / sizeof pieces[0], 1 + random.below(3), tokens);
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
     if (someEnter) {
@@ -240,12 +237,8 @@ class ExpressionGenerator {
                                            {"x(", ")b*"},  {"(.*?)", ""},    {".*(", "g)"}};
     auto pick = [&](const char* const* list, size_t size) { return list[random.below(size)]; };
     tokens.clear();
-    std::string body;
-    for (size_t i = 0, count = 2 + random.below(2); i < count; ++i) {
-      const std::string piece = pick(pieces, sizeof pieces / sizeof pieces[0]);
-      body += (i > 0 ? "|" : "") + piece;
-      tokens.push_back(piece == "\\r" ? "\r" : piece);
-    }
+    const std::string body =
+        alternationOf(pieces, sizeof pieces / sizeof pieces[0], 2 + random.below(2), tokens);
     const std::string lazy = random.below(3) == 0 ? "?" : "";
     const std::string count = pick(counts, sizeof counts / sizeof counts[0]);
     const std::string repeat =
@@ -255,6 +248,18 @@ class ExpressionGenerator {
   }
 
  private:
+  // An alternation of count pieces picked from the list; tokens gets what each reads.
+  std::string alternationOf(const char* const* pieces, size_t size, size_t count,
+                            std::vector<std::string>& tokens) {
+    std::string body;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string piece = pieces[random.below(size)];
+      body += (i > 0 ? "|" : "") + piece;
+      tokens.push_back(piece == "\\r" ? "\r" : piece);
+    }
+    return body;
+  }
+
   std::string concatenation(int depth) {
     std::string out;
     size_t pieces = random.below(4);  // empty alternatives too
@@ -1742,6 +1747,52 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }
 
+namespace {
+
+// A counted repeat seen on texts of its tokens, about `bytes` of them between a lead and a tail.
+struct TokenCase {
+  const char* match;
+  int icase;
+  std::vector<std::string> tokens;
+  size_t bytes;
+  const char* lead;
+  const char* tail;
+};
+
+std::string tokenText(corpus::Random& random, const std::vector<std::string>& tokens, size_t n,
+                      const std::string& lead, const std::string& tail) {
+  std::string text = lead;
+  while (text.size() < n) text += tokens[random.below(tokens.size())];
+  return text + tail;
+}
+
+// Each seen case on two texts; then `count` expressions made by `make` (icase every other one),
+// each on a text of about each of `sizes(i)` bytes of its tokens with a lead and a tail.
+void compareTokenTexts(Comparison& c, corpus::Random& random, const std::vector<TokenCase>& seen,
+                       int count, const std::function<std::string(std::vector<std::string>&)>& make,
+                       const std::function<std::vector<size_t>(int)>& sizes,
+                       const std::vector<std::string>& leads,
+                       const std::vector<std::string>& tails) {
+  for (const TokenCase& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(random, k.tokens, k.bytes + random.below(20), k.lead, k.tail));
+    c.run(k.match, k.icase, texts);
+  }
+  std::vector<std::string> tokens;
+  for (int i = 0; i < count; ++i) {
+    const std::string e = make(tokens);
+    std::vector<std::string> texts;
+    for (size_t n : sizes(i))
+      texts.push_back(tokenText(random, tokens, n + random.below(30),
+                                leads[random.below(leads.size())],
+                                tails[random.below(tails.size())]));
+    c.run(e, i % 2, texts);
+  }
+}
+
+}  // namespace
+
 // Groups that only some iterations of a counted repeat in the thousands enter: each reports
 // the last iteration that entered it, and iterations after it that did not keep it. Exactly
 // the counts' edges, the last entering iteration first, in the middle and last, none at all,
@@ -1808,51 +1859,26 @@ TEST(AutomatonDifferentialTest, GroupsThatOnlySomeIterationsEnterKeepTheLastThat
 // repeat as if at its maximum), so the least count is no bar, and the matcher decides it.
 TEST(AutomatonDifferentialTest, CountedNullableBodiesInTheThousandsAreDecidedNotCut) {
   corpus::Random random(25);
-  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
-                       const std::string& tail) {
-    std::string text = lead;
-    while (text.size() < n) text += tokens[random.below(tokens.size())];
-    return text + tail;
-  };
-  const struct {
-    const char* match;
-    int icase;
-    std::vector<std::string> tokens;
-    size_t bytes;
-    const char* lead;
-    const char* tail;
-  } seen[] = {
-      {".*((?:(?:ba|y)?){1,25000}b)", 0, {"ba", "y"}, 600, "", "b"},
-      {"(?:(?:ab|c)?){1,30000}x", 0, {"ab", "c"}, 600, "", "x"},
-      {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "z"},
-      {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "zz"},
-      {".*((?:(?:Ba|a)?){2,25000}?b)", 1, {"bA", "a"}, 300, "", "b"},
-      {"(.*?)((?:ab|){1000,30000})", 0, {"ab", "b"}, 500, "", "ab"},
-  };
   Comparison c;
-  for (const auto& k : seen) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2; ++i)
-      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail));
-    c.run(k.match, k.icase, texts);
-  }
   // Nothing, one iteration, and the empty iteration after some that read something.
   c.run("((?:x?y?){2,20000})(z?)", 0, {"", "z", "x", "yz", "xyxz", "xyxyyx"});
   c.run("a((?:(?:bc|d)?){3000}?)(d*)", 0, {"a", "ad", "abcd", "addd", "abcbcdd", "abc"});
   ExpressionGenerator generator(2501);
-  std::vector<std::string> tokens;
-  for (int i = 0; i < 24; ++i) {
-    const std::string e = generator.countedNullable(tokens);
-    const int icase = i % 2;
-    std::vector<std::string> texts;
-    for (size_t n : {size_t(0), size_t(300), size_t(600)}) {
-      const char* const leads[] = {"", "x", "q"};
-      const char* const tails[] = {"", "b", "z", "x", "zb"};
-      texts.push_back(
-          tokenText(tokens, n + random.below(30), leads[random.below(3)], tails[random.below(5)]));
-    }
-    c.run(e, icase, texts);
-  }
+  compareTokenTexts(
+      c, random,
+      {
+          {".*((?:(?:ba|y)?){1,25000}b)", 0, {"ba", "y"}, 600, "", "b"},
+          {"(?:(?:ab|c)?){1,30000}x", 0, {"ab", "c"}, 600, "", "x"},
+          {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "z"},
+          {"((?:x?y?){1,20000})z", 0, {"x", "y"}, 600, "", "zz"},
+          {".*((?:(?:Ba|a)?){2,25000}?b)", 1, {"bA", "a"}, 300, "", "b"},
+          {"(.*?)((?:ab|){1000,30000})", 0, {"ab", "b"}, 500, "", "ab"},
+      },
+      24, [&](std::vector<std::string>& tokens) { return generator.countedNullable(tokens); },
+      [](int) {
+        return std::vector<size_t>{0, 300, 600};
+      },
+      {"", "x", "q"}, {"", "b", "z", "x", "zb"});
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }
@@ -1862,34 +1888,7 @@ TEST(AutomatonDifferentialTest, CountedNullableBodiesInTheThousandsAreDecidedNot
 // nothing matches, so the matcher decides the texts the plain algorithm answers.
 TEST(AutomatonDifferentialTest, CountedRepeatsPastTheLargeLimitAreDecidedOnShorterTexts) {
   corpus::Random random(2025);
-  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
-                       const std::string& tail) {
-    std::string text = lead;
-    while (text.size() < n) text += tokens[random.below(tokens.size())];
-    return text + tail;
-  };
-  const struct {
-    const char* match;
-    int icase;
-    std::vector<std::string> tokens;
-    size_t bytes;
-    const char* lead;
-    const char* tail;
-  } seen[] = {
-      {".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, 2000, "", "g"},
-      {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", ""},
-      {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", "a"},
-      {".*?z((?:ba|=v|k){2,90000}?)(.*)", 0, {"ba", "=v", "k"}, 2000, "z", "k"},
-      {"(.*?)((ab|b){1,100000})", 0, {"ab", "b"}, 300, "", ""},
-      {"x((?:\\r|xx){1,80000})b*", 0, {"\r", "xx"}, 500, "x", "bb"},
-  };
   Comparison c;
-  for (const auto& k : seen) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2; ++i)
-      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail));
-    c.run(k.match, k.icase, texts);
-  }
   // The least count met exactly, missed by one, and nothing at all.
   const std::string a300(300, 'a');
   c.run("((?:a|bc){300,100000})(c*)", 0, {a300, a300.substr(1), a300 + "c", "bc" + a300, ""});
@@ -1899,20 +1898,23 @@ TEST(AutomatonDifferentialTest, CountedRepeatsPastTheLargeLimitAreDecidedOnShort
   c.run("((?:b|" + std::string(40, 'a') + "){1,600})(b*)", 0,
         {b600, b600 + "b", b600 + b600, std::string(40, 'a') + b600, b600.substr(1) + "a"});
   ExpressionGenerator generator(100000);
-  std::vector<std::string> tokens;
-  for (int i = 0; i < 16; ++i) {
-    const std::string e = generator.countedPastTheLargeLimit(tokens);
-    const int icase = i % 2;
-    std::vector<std::string> texts;
-    // Some kilobytes, where the library's searches ran out, for every fourth.
-    for (size_t n : {size_t(0), size_t(300), size_t(i % 4 == 0 ? 2000 : 600)}) {
-      const char* const leads[] = {"", "x", "z"};
-      const char* const tails[] = {"", "b", "g", "zg"};
-      texts.push_back(
-          tokenText(tokens, n + random.below(30), leads[random.below(3)], tails[random.below(4)]));
-    }
-    c.run(e, icase, texts);
-  }
+  compareTokenTexts(
+      c, random,
+      {
+          {".*((?:abc|de|f){30000,90000}g).*", 0, {"abc", "de"}, 2000, "", "g"},
+          {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", ""},
+          {"((?:aB|b){1,100000})", 1, {"ab", "B"}, 600, "", "a"},
+          {".*?z((?:ba|=v|k){2,90000}?)(.*)", 0, {"ba", "=v", "k"}, 2000, "z", "k"},
+          {"(.*?)((ab|b){1,100000})", 0, {"ab", "b"}, 300, "", ""},
+          {"x((?:\\r|xx){1,80000})b*", 0, {"\r", "xx"}, 500, "x", "bb"},
+      },
+      16,
+      [&](std::vector<std::string>& tokens) { return generator.countedPastTheLargeLimit(tokens); },
+      // Some kilobytes, where the library's searches ran out, for every fourth.
+      [](int i) {
+        return std::vector<size_t>{0, 300, i % 4 == 0 ? size_t(2000) : size_t(600)};
+      },
+      {"", "x", "z"}, {"", "b", "g", "zg"});
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }

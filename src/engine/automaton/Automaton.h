@@ -61,7 +61,10 @@ class Program;
 // limit (NODE_LIMIT), an expression is tried once more with the earlier iterations of its
 // repeated groups written as plain ones (lastIterationApart), then written out up to
 // LARGE_NODE_LIMIT, with every group at the top level or with groups anywhere, and its calls
-// are metered.
+// are metered. Such a program, and an expression too large for every form, also has forms for
+// the texts too short to reach some counted repeats' maximums (those maximums open: the same
+// ways), compiled when a text first asks, metered too; a text too long for every form of an
+// expression with no large form is declined.
 std::shared_ptr<Program> compile(const std::string& match, bool icase,
                                  const AtomBytes& bytesOfAtom);
 
