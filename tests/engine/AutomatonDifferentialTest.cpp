@@ -1648,6 +1648,58 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
   EXPECT_GT(matched, 320);
 }
 
+namespace {
+
+// A counted repeat seen on texts of its tokens, about `bytes` of them between a lead and a tail.
+struct TokenCase {
+  const char* match;
+  int icase;
+  std::vector<std::string> tokens;
+  size_t bytes;
+  const char* lead;
+  const char* tail;
+};
+
+// With mixCase, each token is spelled in the other case at random.
+std::string tokenText(corpus::Random& random, const std::vector<std::string>& tokens, size_t n,
+                      const std::string& lead, const std::string& tail, bool mixCase = false) {
+  std::string text = lead;
+  while (text.size() < n) {
+    std::string token = tokens[random.below(tokens.size())];
+    if (mixCase && random.below(2) == 0)
+      for (char& c : token) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 32 : 0));
+    text += token;
+  }
+  return text + tail;
+}
+
+// Each seen case on two texts; then `count` expressions made by `make` (icase every other one),
+// each on a text of about each of `sizes(i)` bytes of its tokens with a lead and a tail.
+void compareTokenTexts(Comparison& c, corpus::Random& random, const std::vector<TokenCase>& seen,
+                       int count, const std::function<std::string(std::vector<std::string>&)>& make,
+                       const std::function<std::vector<size_t>(int)>& sizes,
+                       const std::vector<std::string>& leads,
+                       const std::vector<std::string>& tails) {
+  for (const TokenCase& k : seen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i)
+      texts.push_back(tokenText(random, k.tokens, k.bytes + random.below(20), k.lead, k.tail));
+    c.run(k.match, k.icase, texts);
+  }
+  std::vector<std::string> tokens;
+  for (int i = 0; i < count; ++i) {
+    const std::string e = make(tokens);
+    std::vector<std::string> texts;
+    for (size_t n : sizes(i))
+      texts.push_back(tokenText(random, tokens, n + random.below(30),
+                                leads[random.below(leads.size())],
+                                tails[random.below(tails.size())]));
+    c.run(e, i % 2, texts);
+  }
+}
+
+}  // namespace
+
 // Counted repeats of short alternations and sequences too large to write out within the usual
 // limit (the cases seen cut and the generator's family, groups around, inside and outside,
 // lazy and greedy, icase both ways), on texts of their bodies' tokens of a few kilobytes where
@@ -1656,27 +1708,8 @@ TEST(AutomatonDifferentialTest, PassesThatReadSeveralBytesAStepAsByteByByte) {
 // answers counts as a difference.
 TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   corpus::Random random(4);
-  // A text of tokens (their other case too, with icase), n bytes or one token more, between a
-  // lead and a tail.
-  auto tokenText = [&](const std::vector<std::string>& tokens, size_t n, const std::string& lead,
-                       const std::string& tail, bool icase) {
-    std::string text = lead;
-    while (text.size() < n) {
-      std::string token = tokens[random.below(tokens.size())];
-      if (icase && random.below(2) == 0)
-        for (char& c : token) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 32 : 0));
-      text += token;
-    }
-    return text + tail;
-  };
-  const struct {
-    const char* match;
-    int icase;
-    std::vector<std::string> tokens;
-    size_t bytes;
-    const char* lead;
-    const char* tail;
-  } seen[] = {
+  // Texts of tokens in their other case too with icase.
+  const TokenCase seen[] = {
       {".*((?:xx|y){2000,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", ""},
       {".*((?:xx|y){1,6000}(?:zx)*).*", 0, {"xx", "y"}, 600, "", "zx"},
       {".*?((?:aB|b){2000,6000}a\\S).*", 0, {"aB", "b"}, 600, "z", "ax"},
@@ -1702,12 +1735,13 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   for (const auto& k : seen) {
     std::vector<std::string> texts;
     for (int i = 0; i < 2; ++i)
-      texts.push_back(tokenText(k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
+      texts.push_back(
+          tokenText(random, k.tokens, k.bytes + random.below(20), k.lead, k.tail, k.icase));
     c.run(k.match, k.icase, texts);
   }
   // Where the library's walk ran out on a repeated group that may take no iteration (one text:
   // its states grow with the place, the dearest case here).
-  c.run("(.*?)(ba|=v){0,6000}", 0, {tokenText({"ba", "=v"}, 1300, "", "", false)});
+  c.run("(.*?)(ba|=v){0,6000}", 0, {tokenText(random, {"ba", "=v"}, 1300, "", "")});
   // A repeated group whose earlier iterations are written as plain ones: exactly the least
   // and the most iterations, one fewer and one more, and outer iterations without any.
   const std::string a200(200, 'a');
@@ -1738,7 +1772,7 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
     for (size_t n = 400; n <= 700; n += 100) {
       const char* const leads[] = {"", "x", "z\r", "\r", "z"};
       const char* const tails[] = {"", "b", "ax", "zx", "&= &", "bb"};
-      texts.push_back(tokenText(tokens, n + random.below(30), leads[random.below(5)],
+      texts.push_back(tokenText(random, tokens, n + random.below(30), leads[random.below(5)],
                                 tails[random.below(6)], icase));
     }
     c.run(e, icase, texts);
@@ -1746,52 +1780,6 @@ TEST(AutomatonDifferentialTest, CountedRepeatsInTheThousandsAreDecidedNotCut) {
   EXPECT_EQ(c.failures, 0);
   EXPECT_GT(c.automaton, c.compared * 3 / 4);
 }
-
-namespace {
-
-// A counted repeat seen on texts of its tokens, about `bytes` of them between a lead and a tail.
-struct TokenCase {
-  const char* match;
-  int icase;
-  std::vector<std::string> tokens;
-  size_t bytes;
-  const char* lead;
-  const char* tail;
-};
-
-std::string tokenText(corpus::Random& random, const std::vector<std::string>& tokens, size_t n,
-                      const std::string& lead, const std::string& tail) {
-  std::string text = lead;
-  while (text.size() < n) text += tokens[random.below(tokens.size())];
-  return text + tail;
-}
-
-// Each seen case on two texts; then `count` expressions made by `make` (icase every other one),
-// each on a text of about each of `sizes(i)` bytes of its tokens with a lead and a tail.
-void compareTokenTexts(Comparison& c, corpus::Random& random, const std::vector<TokenCase>& seen,
-                       int count, const std::function<std::string(std::vector<std::string>&)>& make,
-                       const std::function<std::vector<size_t>(int)>& sizes,
-                       const std::vector<std::string>& leads,
-                       const std::vector<std::string>& tails) {
-  for (const TokenCase& k : seen) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 2; ++i)
-      texts.push_back(tokenText(random, k.tokens, k.bytes + random.below(20), k.lead, k.tail));
-    c.run(k.match, k.icase, texts);
-  }
-  std::vector<std::string> tokens;
-  for (int i = 0; i < count; ++i) {
-    const std::string e = make(tokens);
-    std::vector<std::string> texts;
-    for (size_t n : sizes(i))
-      texts.push_back(tokenText(random, tokens, n + random.below(30),
-                                leads[random.below(leads.size())],
-                                tails[random.below(tails.size())]));
-    c.run(e, i % 2, texts);
-  }
-}
-
-}  // namespace
 
 // Groups that only some iterations of a counted repeat in the thousands enter: each reports
 // the last iteration that entered it, and iterations after it that did not keep it. Exactly
