@@ -123,6 +123,30 @@ class TopLevelCall {
     return q;
   }
 
+  // On a short text, the first group's start sought from the places of a lead byte that
+  // prose holds rarely (leadForShortText), when seg[0] has one: a memchr and a few backward
+  // steps at each place instead of a DFA step at every byte. FORWARD when there is no such
+  // byte or the places got dear.
+  size_t leastFromShortLead(size_t P) {
+    const Program::Required* lead = leadForShortText();
+    return lead != nullptr ? leastAfterLeads(*lead, P, std::ptrdiff_t(n - P), LEAD_PLACE_COST)
+                           : FORWARD;
+  }
+
+  // The least candidate from q on, sought from the places of the required byte (when required
+  // is given) or of a rare lead byte, the piece before read backwards from each; FORWARD when
+  // that got dear and the forward walk goes on from q.
+  size_t leastBackward(int j, size_t P, size_t q, const Program::Required* required,
+                       const PlaceFinder& requiredFinder) {
+    if (required != nullptr) {
+      // A copy: what it finds ahead is kept for the search, the walk may go on from q.
+      PlaceFinder runFinder = requiredFinder;
+      return leastInRuns(j, P, q, *required, runFinder);
+    }
+    const Program::Required* lead = rareLead(q);
+    return lead != nullptr ? leastAfterLeads(*lead, q, std::ptrdiff_t(SHORT), 0) : FORWARD;
+  }
+
   // The place of start tag j (the least candidate), the tags before it fixed, the last of
   // them at P; NONE when there is no candidate.
   size_t least(int j, size_t P) {
@@ -156,25 +180,13 @@ class TopLevelCall {
     // must read, the piece before read backwards from each (leastInRuns, leastAfterLeads);
     // FORWARD when that got dear, and the walk below goes on from q.
     bool backwardTried = n - P < SHORT || (!useRequired && j != 1);
-    // On a short text the first group's start is sought from the places of a lead byte that
-    // prose holds rarely (leadForShortText), when seg[0] has one: a memchr and a few backward
-    // steps at each place instead of a DFA step at every byte.
     if (j == 1 && n - P < SHORT && !useRequired) {
-      const Program::Required* lead = leadForShortText();
-      if (lead != nullptr) {
-        const size_t found = leastAfterLeads(*lead, P, std::ptrdiff_t(n - P), LEAD_PLACE_COST);
-        if (found != FORWARD) return found;
-      }
+      const size_t found = leastFromShortLead(P);
+      if (found != FORWARD) return found;
     }
     auto backward = [&](size_t q) {
       backwardTried = true;
-      if (useRequired) {
-        // A copy: what it finds ahead is kept for the search, the walk may go on from q.
-        PlaceFinder runFinder = requiredFinder;
-        return leastInRuns(j, P, q, required, runFinder);
-      }
-      const Program::Required* lead = rareLead(q);
-      return lead != nullptr ? leastAfterLeads(*lead, q, std::ptrdiff_t(SHORT), 0) : FORWARD;
+      return leastBackward(j, P, q, useRequired ? &required : nullptr, requiredFinder);
     };
     // The piece before the tag read over text[q, to) in a tight loop; false when it dies.
     auto walk = [&](size_t& q, size_t to) {
