@@ -48,7 +48,7 @@ bool holdsLongCount(const std::vector<Node>& nodes, int id) {
 std::shared_ptr<Program> compileRuns(const std::string& match, bool icase,
                                      const AtomBytes& bytesOfAtom, bool longOnly = false) {
   Syntax parser;
-  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
+  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > MOST_GROUPS) return nullptr;
   const int root = parser.root;
   // The anchors at the edges always hold, as below; the word edges outside repeats keep the
   // places where they hold; any other assertion is declined.
@@ -222,7 +222,7 @@ std::shared_ptr<LengthForms> lengthFormsOf(const std::string& match, bool icase,
 std::shared_ptr<Program> compileByLength(const std::string& match, bool icase,
                                          const AtomBytes& bytesOfAtom) {
   Syntax parser;
-  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > 31) return nullptr;
+  if (!parse(match, icase, bytesOfAtom, parser) || parser.groups > MOST_GROUPS) return nullptr;
   auto forms = lengthFormsOf(match, icase, bytesOfAtom);
   if (!forms) return nullptr;
   forms->alone = true;
@@ -302,8 +302,7 @@ std::shared_ptr<Program> compileAutomaton(const std::string& match, bool icase,
   if (lineAssertions)
     for (unsigned char c : separators)
       if (word.has[c]) return nullptr;
-  // 64 bits of marks: at most 31 groups.
-  if (parser.groups > 31) return nullptr;
+  if (parser.groups > MOST_GROUPS) return nullptr;
 
   auto program = std::make_shared<Program>();
   program->groups = parser.groups;

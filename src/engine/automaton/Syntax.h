@@ -26,6 +26,8 @@ constexpr size_t NODE_LIMIT = 20000;
 // The most for an expression that neither that limit nor the runs form (Runs.h) takes: its
 // calls are metered (Automaton.cpp), since a state of its DFAs can hold that many nodes.
 constexpr size_t LARGE_NODE_LIMIT = 250000;
+// The most groups the matcher takes: their marks, two a group, are bits of a 64-bit word.
+constexpr int MOST_GROUPS = 31;
 
 // The zero-width assertions, each decided from the bytes on both sides of its place.
 enum Assertion : int {

@@ -1074,7 +1074,7 @@ bool matchTopLevel(Program& program, const unsigned char* text, size_t n,
   TopLevelCall call(program, text, n);
   if (program.groups == 0) return call.whole();
   const int tags = 2 * program.groups;
-  size_t at[2 * 31 + 1];  // at most 31 groups (compileAutomaton); at[1 .. tags] are set
+  size_t at[2 * MOST_GROUPS + 1];  // at[1 .. tags] are set
   size_t P = 0;
   for (int j = 1; j <= tags; ++j) {
     size_t q = j % 2 == 1 ? call.least(j, P) : call.greatest(j, P);
